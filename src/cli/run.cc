@@ -1,0 +1,94 @@
+#include "cli/run.h"
+
+#include <exception>
+#include <new>
+#include <string_view>
+
+#include "cli/base_dir.h"
+#include "phrases/language_data.h"
+#include "phrases/phrase_list.h"
+#include "phrases/stop_words.h"
+
+namespace cli {
+namespace {
+
+constexpr std::string_view kProgram = "search-vocab";
+
+// A command: its word, the names of the arguments it needs after the word,
+// and its handler, which receives those arguments in order.
+struct Command {
+  std::string_view word;
+  std::vector<std::string_view> params;
+  void (*handler)(const std::vector<std::string>& args, std::ostream& out);
+};
+
+void buildphrase(const std::vector<std::string>& args, std::ostream&) {
+  phrases::parsefileandcolloc(args[0], args[1], args[2]);
+}
+
+void create_search_chains(const std::vector<std::string>&, std::ostream&) {
+  throw std::runtime_error(
+      "create_search_chains is not available in this version");
+}
+
+// Searched in order; words are compared whole and case-sensitively.
+const Command kCommands[] = {
+    {"buildphrase", {"CORPUS", "SYNONYMS", "PHRASES"}, buildphrase},
+    {"create_search_chains",
+     {"CORE_URL", "DEST", "DAYS", "LOW", "HIGH"},
+     create_search_chains},
+};
+
+void print_usage(std::ostream& err) {
+  err << "usage:\n";
+  for (const Command& c : kCommands) {
+    err << "  " << kProgram << ' ' << c.word;
+    for (std::string_view p : c.params) err << ' ' << p;
+    err << '\n';
+  }
+}
+
+int dispatch(const std::vector<std::string>& args, std::ostream& out,
+             std::ostream& err) {
+  if (args.size() < 2) {
+    err << kProgram << ": no command given\n";
+    print_usage(err);
+    return 2;
+  }
+  for (const Command& c : kCommands) {
+    if (args[1] != c.word) continue;
+    const std::vector<std::string> params(
+        args.begin() + 2,
+        args.begin() + static_cast<std::ptrdiff_t>(
+                           std::min(args.size(), 2 + c.params.size())));
+    if (params.size() < c.params.size()) {
+      err << kProgram << ": " << c.word << ": missing argument "
+          << c.params[params.size()] << '\n';
+      print_usage(err);
+      return 2;
+    }
+    c.handler(params, out);
+    return 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, std::ostream& out,
+        std::ostream& err) {
+  try {
+    const std::string data_dir =
+        (base_dir() / phrases::kLanguageDataDirName).string();
+    phrases::set_language_data_dir(data_dir);
+    phrases::load_stop(data_dir);
+    return dispatch(args, out, err);
+  } catch (const std::bad_alloc&) {
+    err << kProgram << ": error: out of memory\n";
+  } catch (const std::exception& e) {
+    err << kProgram << ": error: " << e.what() << '\n';
+  }
+  return 1;
+}
+
+}  // namespace cli

@@ -1,0 +1,23 @@
+// Start-up and command dispatch.
+
+#ifndef SRC_CLI_RUN_H_
+#define SRC_CLI_RUN_H_
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// Runs the program: fixes the base directory and the language data directory
+// beneath it, loads the stop-word list, then carries out the command named by
+// `args[1]` with the arguments after it (`args[0]` is the program name).
+// A word that names no command does nothing. Failures are reported on `err`
+// as one diagnostic. Returns the exit status: 0 when the command returned or
+// no command was named, 2 for a missing argument, 1 for any other failure.
+int run(const std::vector<std::string>& args, std::ostream& out,
+        std::ostream& err);
+
+}  // namespace cli
+
+#endif  // SRC_CLI_RUN_H_

@@ -1,0 +1,36 @@
+// Corpus cleaning: reduces a text to lower-case ASCII words.
+
+#ifndef SRC_PHRASES_CLEAN_H_
+#define SRC_PHRASES_CLEAN_H_
+
+#include <cstddef>
+#include <string>
+
+namespace phrases {
+
+// Cleans the UTF-8 corpus `*text` in place and lower-cases what is left.
+//
+// Line ends are read in universal mode first (CR LF and a lone CR count as
+// one LF). Then, scanning from the start, each of these stretches is replaced
+// by one space, the first that applies at the current position winning:
+//   1. a run of ASCII letters (possibly empty), one marked character, and the
+//      run of letters after it; a marked character is anything but Unicode
+//      whitespace, an ASCII letter and the nine signs . : ! ' ? , ; ) -
+//   2. a run of letters, one of . : ! ? , ; ) and every further character up
+//      to the next whitespace, when at least one such character follows;
+//   3. a character other than an ASCII letter, a hyphen-minus and the run of
+//      letters after it;
+//   4. a single whitespace character other than U+0020, or one of
+//      . : ! ? , ; ) - standing alone.
+// Everything else (ASCII letters, apostrophes, U+0020) is copied. The result
+// holds only a-z, the apostrophe and the space, and is never longer than the
+// input. A byte-order mark is an ordinary (marked) character.
+//
+// Returns false, and stores in `*bad_offset` the offset of the first byte
+// that is not UTF-8, when the corpus cannot be decoded; `*text` is then left
+// in an unspecified state.
+bool clean_corpus(std::string* text, size_t* bad_offset);
+
+}  // namespace phrases
+
+#endif  // SRC_PHRASES_CLEAN_H_

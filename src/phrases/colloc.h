@@ -1,0 +1,58 @@
+// The collocation finder: two-word collocations ranked by Dunning's
+// log-likelihood ratio.
+
+#ifndef SRC_PHRASES_COLLOC_H_
+#define SRC_PHRASES_COLLOC_H_
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "phrases/sentence_splitter.h"
+
+namespace phrases {
+
+// One ranked pair: indices into `Collocations::words` and its G² score.
+struct Collocation {
+  double score;
+  uint32_t first;
+  uint32_t second;
+};
+
+// Pairs best first. `words` holds every distinct token of the text, in order
+// of first appearance; its views point into the text the pairs were found in
+// (or at static strings), so the text must outlive this value.
+struct Collocations {
+  std::vector<std::string_view> words;
+  std::vector<Collocation> ranked;
+
+  std::string_view first(const Collocation& c) const { return words[c.first]; }
+  std::string_view second(const Collocation& c) const {
+    return words[c.second];
+  }
+};
+
+// Dunning's log-likelihood ratio G² of a pair seen `n` times whose first word
+// occurs `ca` times and second word `cb` times among `total` tokens.
+double log_likelihood(uint64_t n, uint64_t ca, uint64_t cb, uint64_t total);
+
+// Finds the collocations of `text` with the sentence model `model`.
+//
+// The text is split into sentences and each sentence into Treebank word
+// tokens, which form one sequence. Every token is counted, and so is every
+// pair of adjacent tokens. A pair is dropped when either word has fewer than
+// three characters or is in `stop`, or when its first word occurs inside its
+// second; word counts and the token total still include everything. The
+// remaining pairs are scored with `log_likelihood` and sorted by score,
+// highest first. Pairs with equal scores are ordered by the first appearance
+// of their first word, then of their second word, so the result depends on
+// the text alone.
+Collocations find_colloc(std::string_view text, const SentenceModel& model);
+
+// As above, with the English sentence model read from the language data
+// directory. Throws `std::runtime_error` when the model cannot be read.
+Collocations find_colloc(std::string_view text);
+
+}  // namespace phrases
+
+#endif  // SRC_PHRASES_COLLOC_H_

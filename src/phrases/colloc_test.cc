@@ -1,0 +1,141 @@
+#include "phrases/colloc.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "phrases/stop_words.h"
+
+namespace phrases {
+namespace {
+
+// Runs the finder with a stop-word list of the test's choosing.
+class FindColloc : public testing::Test {
+ protected:
+  void SetUp() override { saved_ = stop; }
+  void TearDown() override { stop = saved_; }
+
+  // "first second score" lines, best first, scores to four decimals.
+  static std::string ranked(std::string_view text) {
+    const Collocations c = find_colloc(text, SentenceModel{});
+    std::string out;
+    char score[32];
+    for (const Collocation& p : c.ranked) {
+      std::snprintf(score, sizeof score, "%.4f", p.score);
+      out.append(c.first(p)).append(" ").append(c.second(p));
+      out.append(" ").append(score).append("\n");
+    }
+    return out;
+  }
+
+ private:
+  std::vector<std::string> saved_;
+};
+
+TEST_F(FindColloc, RanksPairsByLogLikelihood) {
+  stop = {};
+  const struct {
+    std::string_view text;
+    std::string_view expected;
+  } cases[] = {
+      {"search index search index query parser",
+       "search index 7.6382\n"
+       "query parser 5.4067\n"
+       "index query 2.6341\n"
+       "index search 0.3669\n"},
+      {"i don't know", "n't know 4.4987\n"},
+      // A pair seen once can outrank a pair seen twice.
+      {"query cache query cache search index query",
+       "search index 5.7416\n"
+       "query cache 4.5567\n"
+       "cache search 2.9690\n"
+       "index query 1.9225\n"
+       "cache query 0.0580\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.expected, ranked(c.text));
+  }
+}
+
+TEST_F(FindColloc, FiltersWordsAndPairsButCountsEveryToken) {
+  stop = {"the", "don't", "index"};
+  const struct {
+    std::string_view text;
+    std::string_view expected;
+  } cases[] = {
+      {"", ""},
+      {"     ", ""},
+      {"lonely", ""},
+      // Removed words leave a gap; no pair closes over it.
+      {"index of terms", ""},
+      {"search of terms", ""},
+      {"data data", ""},
+      // The first word inside the second removes the pair, not the reverse.
+      {"data database", ""},
+      {"log catalog", ""},
+      {"database data", "database data 2.7726\n"},
+      // A contraction in the list does not remove its pieces.
+      {"don't know", "n't know 3.8191\n"},
+      // No case folding: INDEX is not the stop word index.
+      {"INDEX query", "INDEX query 2.7726\n"},
+      // Lengths count characters, not bytes.
+      {"\xc3\xa9\xc3\xa9\xc3\xa9 word",
+       "\xc3\xa9\xc3\xa9\xc3\xa9 word 2.7726\n"},
+      {"\xc3\xa9\xc3\xa9 word", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.expected, ranked(c.text));
+  }
+}
+
+TEST_F(FindColloc, FilteredWordsStillWeighInTheScores) {
+  stop = {"the"};
+  // Without "the" these pairs score 7.6382, 5.4067 and 2.6341.
+  EXPECT_EQ(
+      "search index 8.3758\n"
+      "query parser 5.7416\n"
+      "index query 2.9690\n",
+      ranked("search index the search index query parser"));
+}
+
+TEST_F(FindColloc, ListsEachPairOnceAndBreaksTiesByFirstAppearance) {
+  stop = {};
+  EXPECT_EQ(
+      "delta alpha 5.0040\n"
+      "alpha beta 5.0040\n"
+      "gamma delta 2.2314\n"
+      "beta gamma 2.2314\n",
+      ranked("gamma delta alpha beta gamma"))
+      << "equal scores keep the order in which their first words appeared";
+  const Collocations c = find_colloc("fast search fast search fast search", {});
+  ASSERT_EQ(2u, c.ranked.size());
+  EXPECT_EQ("fast", c.first(c.ranked[0]));
+  EXPECT_EQ("search", c.second(c.ranked[0]));
+}
+
+TEST_F(FindColloc, CountsPairsAcrossSentences) {
+  stop = {};
+  // The ellipsis ends the first sentence; its token pairs with the next one.
+  EXPECT_EQ(
+      "Wait ... 4.4987\n"
+      "... What 4.4987\n"
+      "What now 4.4987\n",
+      ranked("Wait... What now"));
+}
+
+TEST(LogLikelihood, MatchesTheContingencyTable) {
+  // Worked by hand: n=2, ca=2, cb=2, N=6.
+  const double expected =
+      2 * (2 * std::log(2 / (4.0 / 6)) + 4 * std::log(4 / (16.0 / 6)));
+  EXPECT_DOUBLE_EQ(expected, log_likelihood(2, 2, 2, 6));
+  // Cells with nothing observed add nothing.
+  EXPECT_DOUBLE_EQ(2 * 2 * std::log(2.0), log_likelihood(1, 1, 1, 2));
+  EXPECT_GE(log_likelihood(1, 50, 50, 2500), 0.0);
+}
+
+}  // namespace
+}  // namespace phrases

@@ -1,0 +1,196 @@
+#include "phrases/sentence_splitter.h"
+
+#include <cctype>
+#include <cstring>
+#include <stdexcept>
+
+#include "phrases/text_file.h"
+#include "phrases/utf8.h"
+
+namespace phrases {
+namespace {
+
+bool is_space_at(std::string_view text, size_t pos) {
+  const auto b = static_cast<unsigned char>(text[pos]);
+  if (b < 0x80) return is_unicode_space(b);
+  const Utf8Char c = decode_utf8(text, pos);
+  return c.len != 0 && is_unicode_space(c.cp);
+}
+
+size_t char_len_at(std::string_view text, size_t pos) {
+  const Utf8Char c = decode_utf8(text, pos);
+  return c.len == 0 ? 1 : static_cast<size_t>(c.len);
+}
+
+size_t skip_space(std::string_view text, size_t pos) {
+  while (pos < text.size() && is_space_at(text, pos)) {
+    pos += char_len_at(text, pos);
+  }
+  return pos;
+}
+
+std::string_view trim_end(std::string_view s) {
+  // Whitespace is ASCII or ends in a byte >= 0x80; step back whole characters.
+  while (!s.empty()) {
+    size_t start = s.size() - 1;
+    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) {
+      --start;
+    }
+    if (!is_space_at(s, start)) break;
+    s.remove_suffix(s.size() - start);
+  }
+  return s;
+}
+
+bool is_opener(char c) {
+  return c == '(' || c == '[' || c == '{' || c == '"' || c == '\'' || c == '`';
+}
+
+bool is_closer(char c) {
+  return c == ')' || c == ']' || c == '}' || c == '"' || c == '\'';
+}
+
+// Lower-cased ASCII form of a word without the punctuation around it.
+std::string word_type(std::string_view w) {
+  while (!w.empty() && is_opener(w.front())) w.remove_prefix(1);
+  std::string t(w);
+  for (char& c : t) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return t;
+}
+
+class Splitter {
+ public:
+  Splitter(std::string_view text, const SentenceModel& model)
+      : text_(text), model_(model) {}
+
+  std::vector<std::string_view> run() {
+    std::vector<std::string_view> out;
+    size_t start = skip_space(text_, 0);
+    size_t pos = start;
+    while (true) {
+      const size_t mark = next_terminator(pos);
+      if (mark == std::string_view::npos) break;
+      size_t end = mark;
+      bool strong = false;
+      while (end < text_.size() &&
+             (text_[end] == '.' || text_[end] == '?' || text_[end] == '!')) {
+        strong |= text_[end] != '.';
+        ++end;
+      }
+      const size_t run = end - mark;
+      while (end < text_.size() && is_closer(text_[end])) ++end;
+      pos = end;
+      if (end < text_.size() && !is_space_at(text_, end)) continue;
+      const bool boundary = strong || (run > 1 ? next_is_capitalised(end)
+                                               : full_stop_ends(mark, end));
+      if (!boundary) continue;
+      out.push_back(text_.substr(start, end - start));
+      start = skip_space(text_, end);
+      pos = start;
+    }
+    const std::string_view last = trim_end(text_.substr(start));
+    if (!last.empty()) out.push_back(last);
+    return out;
+  }
+
+ private:
+  // memchr per character keeps the scan fast on long texts with no
+  // sentence-ending characters at all, the common case for cleaned corpora.
+  size_t next_terminator(size_t from) {
+    size_t best = std::string_view::npos;
+    for (int i = 0; i < 3; ++i) {
+      if (!searched_[i] ||
+          (next_[i] != std::string_view::npos && next_[i] < from)) {
+        searched_[i] = true;
+        const void* hit = from < text_.size()
+                              ? std::memchr(text_.data() + from, ".?!"[i],
+                                            text_.size() - from)
+                              : nullptr;
+        next_[i] = hit ? static_cast<const char*>(hit) - text_.data()
+                       : std::string_view::npos;
+      }
+      if (next_[i] < best) best = next_[i];
+    }
+    return best;
+  }
+
+  std::string_view next_word(size_t end) const {
+    const size_t from = skip_space(text_, end);
+    size_t to = from;
+    while (to < text_.size() && !is_space_at(text_, to)) {
+      to += char_len_at(text_, to);
+    }
+    return text_.substr(from, to - from);
+  }
+
+  bool next_is_capitalised(size_t end) const {
+    std::string_view w = next_word(end);
+    while (!w.empty() && is_opener(w.front())) w.remove_prefix(1);
+    return !w.empty() && w.front() >= 'A' && w.front() <= 'Z';
+  }
+
+  bool full_stop_ends(size_t mark, size_t end) const {
+    size_t from = mark;
+    while (from > 0 && !is_space_at(text_, from - 1)) --from;
+    const std::string type = word_type(text_.substr(from, mark - from));
+    const bool abbreviation =
+        type.size() == 1 ? std::isalpha(static_cast<unsigned char>(type[0]))
+                         : (type.find('.') != std::string::npos ||
+                            model_.abbreviations.count(type) != 0);
+    if (!abbreviation) return true;
+    return next_is_capitalised(end) &&
+           model_.sentence_starters.count(word_type(next_word(end))) != 0;
+  }
+
+  std::string_view text_;
+  const SentenceModel& model_;
+  size_t next_[3] = {};
+  bool searched_[3] = {};
+};
+
+}  // namespace
+
+SentenceModel load_sentence_model(const std::string& path) {
+  const std::string text = read_utf8_file(path, "sentence model");
+  SentenceModel model;
+  std::unordered_set<std::string>* section = nullptr;
+  std::string_view rest = text;
+  int line_no = 0;
+  while (!rest.empty()) {
+    ++line_no;
+    const size_t nl = rest.find('\n');
+    std::string_view line = rest.substr(0, nl);
+    rest.remove_prefix(nl == std::string_view::npos ? rest.size() : nl + 1);
+    while (!line.empty() &&
+           (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
+      line.remove_suffix(1);
+    }
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+      line.remove_prefix(1);
+    }
+    if (line.empty() || line.front() == '#') continue;
+    if (line == "[abbreviations]") {
+      section = &model.abbreviations;
+    } else if (line == "[sentence-starters]") {
+      section = &model.sentence_starters;
+    } else if (line.front() == '[' || section == nullptr) {
+      throw std::runtime_error("sentence model '" + path + "', line " +
+                               std::to_string(line_no) +
+                               ": expected [abbreviations] or "
+                               "[sentence-starters], got '" +
+                               std::string(line) + "'");
+    } else {
+      section->insert(word_type(line));
+    }
+  }
+  return model;
+}
+
+std::vector<std::string_view> split_sentences(std::string_view text,
+                                              const SentenceModel& model) {
+  return Splitter(text, model).run();
+}
+
+}  // namespace phrases

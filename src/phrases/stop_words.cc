@@ -1,0 +1,54 @@
+#include "phrases/stop_words.h"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <filesystem>
+#include <string_view>
+
+#include "phrases/language_data.h"
+#include "phrases/text_file.h"
+#include "phrases/utf8.h"
+
+namespace phrases {
+
+std::vector<std::string> stop;
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+  auto is_space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+  };
+  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::string to_lower(std::string_view word) {
+  std::string out;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(word.data(), word.size()))
+      .toLower(icu::Locale::getRoot())
+      .toUTF8String(out);
+  return out;
+}
+
+}  // namespace
+
+void load_stop(const std::string& dir) {
+  const std::string path =
+      (std::filesystem::path(dir) / kStopWordsFileName).string();
+  const std::string text = read_utf8_file(path, "stop-word list");
+  std::vector<std::string> words;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    const std::string_view line = trim(rest.substr(0, end));
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (line.empty() || line.front() == '#') continue;
+    words.push_back(to_lower(line));
+  }
+  stop = std::move(words);
+}
+
+}  // namespace phrases

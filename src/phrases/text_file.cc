@@ -1,0 +1,93 @@
+#include "phrases/text_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "phrases/utf8.h"
+
+namespace phrases {
+
+InputFile::InputFile(const std::string& path, const char* what)
+    : path_(path),
+      what_(what),
+      fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+  if (fd_ < 0) fail(std::strerror(errno));
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) {
+    const int saved = errno;
+    ::close(fd_);
+    fd_ = -1;
+    fail(std::strerror(saved));
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    fail("it is a directory");
+  }
+}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : path_(std::move(other.path_)), what_(other.what_), fd_(other.fd_) {
+  other.fd_ = -1;
+}
+
+InputFile::~InputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void InputFile::fail(const char* why) const {
+  throw std::runtime_error(std::string("cannot read ") + what_ + " '" + path_ +
+                           "': " + why);
+}
+
+std::string InputFile::read_all() {
+  std::string data;
+  struct stat st;
+  if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    // One extra byte, so that the read that finds the end needs no regrowth.
+    data.reserve(static_cast<size_t>(st.st_size) + 1);
+  }
+  size_t used = 0;
+  for (;;) {
+    if (used == data.capacity()) data.reserve(data.capacity() * 2 + 65536);
+    data.resize(data.capacity());
+    const ssize_t got = ::read(fd_, data.data() + used, data.size() - used);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      fail(std::strerror(errno));
+    }
+    if (got == 0) break;
+    used += static_cast<size_t>(got);
+  }
+  data.resize(used);
+  return data;
+}
+
+std::string read_file(const std::string& path, const char* what) {
+  return InputFile(path, what).read_all();
+}
+
+void require_utf8(const std::string& text, const std::string& path,
+                  const char* what) {
+  const size_t bad = find_invalid_utf8(text);
+  if (bad != std::string::npos) throw_not_utf8(path, what, bad);
+}
+
+void throw_not_utf8(const std::string& path, const char* what, size_t offset) {
+  throw std::runtime_error(std::string(what) + " '" + path +
+                           "' is not valid UTF-8: bad byte at offset " +
+                           std::to_string(offset));
+}
+
+std::string read_utf8_file(const std::string& path, const char* what) {
+  std::string text = read_file(path, what);
+  require_utf8(text, path, what);
+  return text;
+}
+
+}  // namespace phrases

@@ -1,0 +1,52 @@
+// Reading whole files, with diagnostics that name the file.
+
+#ifndef SRC_PHRASES_TEXT_FILE_H_
+#define SRC_PHRASES_TEXT_FILE_H_
+
+#include <cstddef>
+#include <string>
+
+namespace phrases {
+
+// A file open for reading. Move-only; closes the file when destroyed.
+// Every failure throws `std::runtime_error` naming what the file is for
+// (`what`, such as "corpus"), its path, and the reason.
+class InputFile {
+ public:
+  // Opens `path`; a missing file or a directory is an error.
+  InputFile(const std::string& path, const char* what);
+  InputFile(InputFile&& other) noexcept;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile();
+
+  // Reads the rest of the file.
+  std::string read_all();
+
+ private:
+  [[noreturn]] void fail(const char* why) const;
+
+  std::string path_;
+  const char* what_;
+  int fd_;
+};
+
+// Returns the bytes of the file at `path` (see `InputFile`).
+std::string read_file(const std::string& path, const char* what);
+
+// Throws a `std::runtime_error` naming `what`, `path` and the offset of the
+// first byte that is not UTF-8 when `text` is not valid UTF-8.
+void require_utf8(const std::string& text, const std::string& path,
+                  const char* what);
+
+// Throws the `std::runtime_error` for a file whose byte at `offset` is not
+// UTF-8.
+[[noreturn]] void throw_not_utf8(const std::string& path, const char* what,
+                                 size_t offset);
+
+// `read_file` followed by `require_utf8`.
+std::string read_utf8_file(const std::string& path, const char* what);
+
+}  // namespace phrases
+
+#endif  // SRC_PHRASES_TEXT_FILE_H_

@@ -1,0 +1,317 @@
+#include "phrases/word_tokenizer.h"
+
+#include <array>
+#include <cstdint>
+
+#include "phrases/utf8.h"
+
+namespace phrases {
+namespace {
+
+constexpr std::string_view kOpenQuote = "``";
+constexpr std::string_view kCloseQuote = "''";
+
+// Byte kinds for the scan of a word: plain letters need no further work.
+enum ByteKind : uint8_t { kPlain, kSpace, kOther };
+
+constexpr std::array<uint8_t, 256> make_byte_kinds() {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+      t[c] = kPlain;
+    } else if ((c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20)) {
+      t[c] = kSpace;
+    } else {
+      t[c] = kOther;
+    }
+  }
+  return t;
+}
+
+constexpr std::array<uint8_t, 256> kByteKind = make_byte_kinds();
+
+char lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool iequals(std::string_view a, std::string_view lower_b) {
+  if (a.size() != lower_b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower_b[i]) return false;
+  }
+  return true;
+}
+
+bool iends_with(std::string_view s, std::string_view lower_suffix) {
+  return s.size() >= lower_suffix.size() &&
+         iequals(s.substr(s.size() - lower_suffix.size()), lower_suffix);
+}
+
+struct Fused {
+  std::string_view word;
+  size_t cut;
+};
+
+constexpr Fused kFused[] = {
+    {"cannot", 3}, {"gimme", 3}, {"gonna", 3}, {"gotta", 3}, {"lemme", 3},
+    {"wanna", 3},  {"'tis", 2},  {"'twas", 2}, {"d'ye", 1},  {"more'n", 4},
+};
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_space_at(std::string_view text, size_t pos, size_t* len) {
+  const auto b = static_cast<unsigned char>(text[pos]);
+  if (b < 0x80) {
+    *len = 1;
+    return kByteKind[b] == kSpace;
+  }
+  const Utf8Char c = decode_utf8(text, pos);
+  *len = c.len == 0 ? 1 : static_cast<size_t>(c.len);
+  return c.len != 0 && is_unicode_space(c.cp);
+}
+
+bool is_single_token_char(char c) {
+  switch (c) {
+    case '?':
+    case '!':
+    case ';':
+    case '@':
+    case '#':
+    case '$':
+    case '%':
+    case '&':
+    case '(':
+    case ')':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+    case '<':
+    case '>':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_closing_token(std::string_view t) {
+  return t == ")" || t == "]" || t == "}" || t == ">" || t == kCloseQuote ||
+         t == "\xE2\x80\x9D" || t == "\xC2\xBB" || t == "\xE2\x80\xBA";
+}
+
+// Typographic double quotes and guillemets, which stand alone.
+size_t quote_mark_len(std::string_view word, size_t i) {
+  static constexpr std::string_view kMarks[] = {
+      "\xE2\x80\x9C", "\xE2\x80\x9D", "\xE2\x80\x9E",  // “ ” „
+      "\xC2\xAB",     "\xC2\xBB",                      // « »
+      "\xE2\x80\xB9", "\xE2\x80\xBA",                  // ‹ ›
+  };
+  for (std::string_view m : kMarks) {
+    if (word.substr(i, m.size()) == m) return m.size();
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool WordTokenizer::next(std::string_view* token) {
+  if (pending_pos_ < pending_.size()) {
+    *token = pending_[pending_pos_++];
+    return true;
+  }
+  pending_.clear();
+  pending_pos_ = 0;
+  const size_t n = text_.size();
+  for (;;) {
+    size_t len = 1;
+    while (pos_ < n && is_space_at(text_, pos_, &len)) pos_ += len;
+    if (pos_ >= n) return false;
+    const size_t start = pos_;
+    bool plain = true;
+    bool apostrophes_only =
+        true;  // letters and apostrophes, as in cleaned text
+    while (pos_ < n) {
+      const auto b = static_cast<unsigned char>(text_[pos_]);
+      const uint8_t kind = kByteKind[b];
+      if (kind == kPlain) {
+        ++pos_;
+        continue;
+      }
+      if (kind == kSpace) break;
+      if (b >= 0x80 && is_space_at(text_, pos_, &len)) break;
+      plain = false;
+      apostrophes_only &= b == '\'';
+      ++pos_;
+    }
+    const std::string_view word = text_.substr(start, pos_ - start);
+    if (plain && (word.size() < 5 || word.size() > 6)) {
+      *token = word;  // the common case: nothing to split
+      return true;
+    }
+    if (plain) {
+      split_fused(word);
+    } else if (apostrophes_only) {
+      split_apostrophes(word);
+    } else {
+      size_t rest = pos_;
+      while (rest < n && is_space_at(text_, rest, &len)) rest += len;
+      split_word(word, rest >= n);
+    }
+    if (!pending_.empty()) {
+      *token = pending_[pending_pos_++];
+      return true;
+    }
+  }
+}
+
+void WordTokenizer::split_word(std::string_view word, bool last_in_sentence) {
+  // Pieces between punctuation tokens still need their apostrophes split;
+  // remember where they are so the final full stop can be found afterwards.
+  struct Piece {
+    std::string_view text;
+    bool plain;
+  };
+  std::vector<Piece> pieces;
+  size_t piece_start = 0;
+  auto flush = [&](size_t end) {
+    if (end > piece_start) {
+      pieces.push_back({word.substr(piece_start, end - piece_start), true});
+    }
+  };
+  auto punct = [&](size_t at, size_t len, std::string_view as) {
+    flush(at);
+    pieces.push_back({as.empty() ? word.substr(at, len) : as, false});
+    piece_start = at + len;
+  };
+  auto run_of = [&](size_t at, char c) {
+    size_t e = at;
+    while (e < word.size() && word[e] == c) ++e;
+    return e - at;
+  };
+  auto opens_word = [&]() {
+    for (const Piece& p : pieces) {
+      if (p.plain) return false;
+    }
+    return true;
+  };
+  size_t i = 0;
+  while (i < word.size()) {
+    const char c = word[i];
+    const bool has_next = i + 1 < word.size();
+    if (is_single_token_char(c)) {
+      punct(i, 1, {});
+      i += 1;
+    } else if (c == '"') {
+      const bool opening = piece_start == i && opens_word();
+      punct(i, 1, opening ? kOpenQuote : kCloseQuote);
+      i += 1;
+    } else if (c == '`') {
+      const size_t len = run_of(i, '`');
+      punct(i, len, {});
+      i += len;
+    } else if (c == '-' && has_next && word[i + 1] == '-') {
+      const size_t len = run_of(i, '-');
+      punct(i, len, {});
+      i += len;
+    } else if (c == '.' && run_of(i, '.') >= 3) {
+      const size_t len = run_of(i, '.');
+      punct(i, len, {});
+      i += len;
+    } else if (c == ',' && !(i > 0 && is_digit(word[i - 1]) && has_next &&
+                             is_digit(word[i + 1]))) {
+      punct(i, 1, {});
+      i += 1;
+    } else if (c == ':' && !(has_next && is_digit(word[i + 1]))) {
+      punct(i, 1, {});
+      i += 1;
+    } else if (const size_t q = quote_mark_len(word, i); q != 0) {
+      punct(i, q, {});
+      i += q;
+    } else {
+      const Utf8Char u = decode_utf8(word, i);
+      i += u.len == 0 ? 1 : static_cast<size_t>(u.len);
+    }
+  }
+  flush(word.size());
+
+  if (last_in_sentence) {
+    size_t k = pieces.size();
+    while (k > 0 && !pieces[k - 1].plain &&
+           is_closing_token(pieces[k - 1].text)) {
+      --k;
+    }
+    if (k > 0 && pieces[k - 1].plain) {
+      const std::string_view t = pieces[k - 1].text;
+      if (t.size() > 1 && t.back() == '.' && t[t.size() - 2] != '.') {
+        pieces[k - 1].text = t.substr(0, t.size() - 1);
+        pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(k),
+                      Piece{t.substr(t.size() - 1), false});
+      }
+    }
+  }
+  for (const Piece& p : pieces) {
+    if (p.plain) {
+      split_apostrophes(p.text);
+    } else {
+      pending_.push_back(p.text);
+    }
+  }
+}
+
+void WordTokenizer::split_apostrophes(std::string_view piece) {
+  size_t start = 0;
+  size_t i = 0;
+  while (i < piece.size()) {
+    if (piece[i] != '\'' || i + 1 >= piece.size() || piece[i + 1] != '\'') {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < piece.size() && piece[end] == '\'') ++end;
+    if (i > start) split_enclitics(piece.substr(start, i - start));
+    pending_.push_back(i == 0 ? kOpenQuote : kCloseQuote);
+    start = i = end;
+  }
+  if (start < piece.size()) split_enclitics(piece.substr(start));
+}
+
+void WordTokenizer::split_enclitics(std::string_view piece) {
+  static constexpr std::string_view kEnclitics[] = {
+      "'s", "'m", "'d", "'ll", "'re", "'ve", "n't",
+  };
+  suffixes_.clear();
+  std::string_view stem = piece;
+  for (;;) {
+    size_t cut = 0;
+    if (stem.size() >= 2 && stem.back() == '\'' &&
+        stem[stem.size() - 2] != '\'') {
+      cut = 1;
+    } else {
+      for (std::string_view e : kEnclitics) {
+        if (stem.size() > e.size() && iends_with(stem, e) &&
+            stem[stem.size() - e.size() - 1] != '\'') {
+          cut = e.size();
+          break;
+        }
+      }
+    }
+    if (cut == 0) break;
+    suffixes_.push_back(stem.substr(stem.size() - cut));
+    stem.remove_suffix(cut);
+  }
+  split_fused(stem);
+  pending_.insert(pending_.end(), suffixes_.rbegin(), suffixes_.rend());
+}
+
+void WordTokenizer::split_fused(std::string_view word) {
+  for (const Fused& f : kFused) {
+    if (iequals(word, f.word)) {
+      pending_.push_back(word.substr(0, f.cut));
+      pending_.push_back(word.substr(f.cut));
+      return;
+    }
+  }
+  pending_.push_back(word);
+}
+
+}  // namespace phrases

@@ -1,0 +1,160 @@
+#include "phrases/word_tokenizer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace phrases {
+namespace {
+
+// Tokens joined by "|", so a whole case compares as one string.
+std::string tokens(std::string_view sentence) {
+  WordTokenizer tokenizer(sentence);
+  std::string out;
+  std::string_view t;
+  while (tokenizer.next(&t)) {
+    if (!out.empty()) out += '|';
+    out += t;
+  }
+  return out;
+}
+
+struct Case {
+  std::string_view in;
+  std::string_view out;
+};
+
+void check(const Case* begin, const Case* end) {
+  for (const Case* c = begin; c != end; ++c) {
+    SCOPED_TRACE(c->in);
+    EXPECT_EQ(c->out, tokens(c->in));
+  }
+}
+
+TEST(WordTokenizer, SplitsCleanedWordsByTheTreebankRules) {
+  const Case cases[] = {
+      {"it's", "it|'s"},
+      {"i'm", "i|'m"},
+      {"she'd", "she|'d"},
+      {"we'll", "we|'ll"},
+      {"they're", "they|'re"},
+      {"you've", "you|'ve"},
+      {"don't", "do|n't"},
+      {"can't", "ca|n't"},
+      {"users'", "users|'"},
+      {"cannot", "can|not"},
+      {"gimme", "gim|me"},
+      {"gonna", "gon|na"},
+      {"gotta", "got|ta"},
+      {"lemme", "lem|me"},
+      {"wanna", "wan|na"},
+      {"'tis", "'t|is"},
+      {"'twas", "'t|was"},
+      {"o'clock", "o'clock"},
+      {"'hello", "'hello"},
+      {"'quoted'", "'quoted|'"},
+      {"o'clock's", "o'clock|'s"},
+      // Spaces never belong to a token.
+      {"", ""},
+      {"     ", ""},
+      {"  search   index  ", "search|index"},
+      {"i don't know", "i|do|n't|know"},
+      // Fused forms only as whole words.
+      {"cannots", "cannots"},
+      {"wannabe", "wannabe"},
+      {"xcannot", "xcannot"},
+  };
+  check(std::begin(cases), std::end(cases));
+}
+
+TEST(WordTokenizer, SettlesTheCasesTheRulesLeaveOpen) {
+  const Case cases[] = {
+      // Stacked enclitics come off one after another.
+      {"isn't's", "is|n't|'s"},
+      {"we'll've", "we|'ll|'ve"},
+      {"it's'", "it|'s|'"},
+      {"don't'", "do|n't|'"},
+      // A fused form keeps being cut once its enclitics are off.
+      {"cannot's", "can|not|'s"},
+      {"'tis'", "'t|is|'"},
+      {"gonna've", "gon|na|'ve"},
+      // Rare fused forms.
+      {"d'ye", "d|'ye"},
+      {"more'n", "more|'n"},
+      // Other apostrophes stay inside the token.
+      {"rock'n'roll", "rock'n'roll"},
+      {"rock'n", "rock'n"},
+      {"a'b'c", "a'b'c"},
+      // An enclitic or a final apostrophe needs something before it.
+      {"'s", "'s"},
+      {"n't", "n't"},
+      {"'ll", "'ll"},
+      {"'", "'"},
+      {"x'n't", "x'n't"},
+      // Two or more apostrophes are a quotation mark.
+      {"''quoted''", "``|quoted|''"},
+      {"it''s", "it|''|s"},
+      {"''", "``"},
+      {"'''", "``"},
+      {"end'''", "end|''"},
+      {"a''b''c", "a|''|b|''|c"},
+  };
+  check(std::begin(cases), std::end(cases));
+}
+
+TEST(WordTokenizer, MatchesEncliticsAndFusedFormsInAnyCase) {
+  const Case cases[] = {
+      {"DON'T", "DO|N'T"}, {"It'S", "It|'S"},   {"Cannot", "Can|not"},
+      {"WANNA", "WAN|NA"}, {"'Twas", "'T|was"},
+  };
+  check(std::begin(cases), std::end(cases));
+}
+
+TEST(WordTokenizer, SeparatesPunctuationInOtherText) {
+  const Case cases[] = {
+      {"He said \"hello,\" then left.", "He|said|``|hello|,|''|then|left|."},
+      {"(see here)", "(|see|here|)"},
+      {"Costs $5 & more; really?", "Costs|$|5|&|more|;|really|?"},
+      {"1,000 items: at 10:30", "1,000|items|:|at|10:30"},
+      {"wait... what", "wait|...|what"},
+      {"a--b", "a|--|b"},
+      {"e.g. this", "e.g.|this"},
+      {"Done.)", "Done|.|)"},
+      {"It is 3.14.", "It|is|3.14|."},
+      {"\xe2\x80\x9csmart\xe2\x80\x9d quotes",
+       "\xe2\x80\x9c|smart|\xe2\x80\x9d|quotes"},
+      {"caf\xc3\xa9\xc2\xa0"
+       "au\xe2\x80\x83lait",
+       "caf\xc3\xa9|au|lait"},
+      {"users' guide.", "users|'|guide|."},
+      {"Isn't it?", "Is|n't|it|?"},
+      {"`code`", "`|code|`"},
+      {"<tag>", "<|tag|>"},
+      {"...", "..."},
+      {".", "."},
+  };
+  check(std::begin(cases), std::end(cases));
+}
+
+TEST(WordTokenizer, NeverYieldsEmptyTokensOrSpaces) {
+  const std::string_view inputs[] = {
+      "'' ' '''' x'' ''x",
+      "\"\" \"a\" (\"\")",
+      "-- --- ---- .. .... ,,",
+      "a.b. c.d.",
+      "?!?! ;; @@",
+      "\xe2\x80\x83\xe3\x80\x80 x \xc2\x85",
+  };
+  for (std::string_view in : inputs) {
+    SCOPED_TRACE(in);
+    WordTokenizer tokenizer(in);
+    std::string_view t;
+    while (tokenizer.next(&t)) {
+      EXPECT_FALSE(t.empty());
+      EXPECT_EQ(std::string_view::npos, t.find(' '));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace phrases

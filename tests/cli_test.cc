@@ -1,0 +1,302 @@
+// Runs the built search-vocab binary as a user would and checks its exit
+// status, its output and every file it may touch.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::read_file;
+using testsupport::TempDir;
+using testsupport::write_file;
+
+struct RunResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Runs `exe` with `args` in `cwd`; as the unprivileged user "nobody" when
+// `as_nobody` is set, so that file permissions apply even to root.
+RunResult run(const fs::path& exe, const std::vector<std::string>& args,
+              const fs::path& cwd, bool as_nobody = false) {
+  TempDir io;
+  const std::string out_path = io.file("out");
+  const std::string err_path = io.file("err");
+  std::vector<std::string> argv_s = {exe.string()};
+  argv_s.insert(argv_s.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT, 0600);
+    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT, 0600);
+    if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+        ::chdir(cwd.c_str()) != 0) {
+      ::_exit(125);
+    }
+    if (as_nobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+      ::_exit(126);
+    }
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+          read_file(out_path), read_file(err_path)};
+}
+
+const fs::path kBinary = SEARCH_VOCAB_BIN;
+
+TEST(Dispatch, RunsOnlyTheCommandNamedExactly) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    bool lists_written;
+    std::string err_has;
+  } cases[] = {
+      {{}, 2, false, "usage"},
+      {{"buildphrase", "corpus.txt", "syn.txt", "phrases.txt"}, 0, true, ""},
+      {{"buildphrase", "corpus.txt", "syn.txt", "phrases.txt", "extra"},
+       0,
+       true,
+       ""},
+      {{"buildphrase", "corpus.txt", "syn.txt"}, 2, false, "PHRASES"},
+      {{"buildphrase", "corpus.txt"}, 2, false, "SYNONYMS"},
+      {{"buildphrase"}, 2, false, "CORPUS"},
+      {{"BuildPhrase", "corpus.txt", "syn.txt", "phrases.txt"}, 0, false, ""},
+      {{"BUILDPHRASE", "corpus.txt", "syn.txt", "phrases.txt"}, 0, false, ""},
+      {{"", "corpus.txt", "syn.txt", "phrases.txt"}, 0, false, ""},
+      {{"frobnicate"}, 0, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    TempDir dir;
+    write_file(dir.path() / "corpus.txt", "Sales report. The sales report.");
+    const RunResult r = run(kBinary, c.args, dir.path());
+    EXPECT_EQ(c.status, r.status) << r.err;
+    EXPECT_EQ("", r.out);
+    if (c.err_has.empty()) {
+      EXPECT_EQ("", r.err);
+    } else {
+      EXPECT_NE(std::string::npos, r.err.find(c.err_has)) << r.err;
+    }
+    EXPECT_EQ(c.lists_written, fs::exists(dir.path() / "syn.txt"));
+    EXPECT_EQ(c.lists_written, fs::exists(dir.path() / "phrases.txt"));
+    if (c.lists_written) {
+      EXPECT_EQ("sales report\n", read_file(dir.path() / "phrases.txt"));
+      EXPECT_EQ("sales report,salesreport\n",
+                read_file(dir.path() / "syn.txt"));
+    }
+  }
+}
+
+// A copy of the binary outside the installed layout reads its language data
+// from ./langdata beneath the working directory.
+class CopiedBinary : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(dir_.path() / "elsewhere");
+    fs::copy_file(kBinary, exe_);
+  }
+
+  void add_language_data(bool with_sentence_model) {
+    fs::create_directories(dir_.path() / "langdata");
+    fs::copy_file(fs::path(LANGDATA_SOURCE_DIR) / "stopwords-en.txt",
+                  dir_.path() / "langdata" / "stopwords-en.txt");
+    if (with_sentence_model) {
+      fs::copy_file(fs::path(LANGDATA_SOURCE_DIR) / "punkt-en.txt",
+                    dir_.path() / "langdata" / "punkt-en.txt");
+    }
+  }
+
+  TempDir dir_;
+  const fs::path exe_ = dir_.path() / "elsewhere" / "search-vocab";
+};
+
+TEST_F(CopiedBinary, FailsAtStartUpWithoutLanguageDataWhateverTheCommand) {
+  write_file(dir_.path() / "corpus.txt", "sales report");
+  const std::vector<std::string> cases[] = {
+      {},
+      {"buildphrase", "corpus.txt", "syn.txt", "phrases.txt"},
+      {"buildphrase"},
+      {"create_search_chains", "http://127.0.0.1:1/solr/x", "out.json", "1",
+       "1", "2"},
+      {"nothing"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const RunResult r = run(exe_, args, dir_.path());
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("", r.out);
+    EXPECT_NE(std::string::npos, r.err.find("langdata/stopwords-en.txt"))
+        << r.err;
+    EXPECT_FALSE(fs::exists(dir_.path() / "syn.txt"));
+    EXPECT_FALSE(fs::exists(dir_.path() / "phrases.txt"));
+    EXPECT_FALSE(fs::exists(dir_.path() / "out.json"));
+  }
+}
+
+TEST_F(CopiedBinary, RunsWithLanguageDataInTheWorkingDirectory) {
+  add_language_data(true);
+  write_file(dir_.path() / "corpus.txt", "sales report");
+  const RunResult r =
+      run(exe_, {"buildphrase", "corpus.txt", "s.txt", "p.txt"}, dir_.path());
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_EQ("sales report\n", read_file(dir_.path() / "p.txt"));
+}
+
+TEST_F(CopiedBinary, LeavesBothListsAsTheyWereWhenTheSentenceModelIsMissing) {
+  add_language_data(false);
+  write_file(dir_.path() / "corpus.txt", "sales report");
+  write_file(dir_.path() / "syn.txt", "old synonyms\n");
+  const RunResult r =
+      run(exe_, {"buildphrase", "corpus.txt", "syn.txt", "p.txt"}, dir_.path());
+  EXPECT_EQ(1, r.status);
+  EXPECT_NE(std::string::npos, r.err.find("punkt-en.txt")) << r.err;
+  EXPECT_EQ("old synonyms\n", read_file(dir_.path() / "syn.txt"));
+  EXPECT_EQ("", read_file(dir_.path() / "p.txt"));
+}
+
+TEST(BuildPhraseFailures, LeaveTheListsInTheStateTheFailureAllows) {
+  enum State { kAbsent, kEmpty, kOld };
+  const struct {
+    std::string name;
+    std::function<void(const fs::path&)> setup;
+    std::vector<std::string> args;
+    bool as_nobody;
+    std::string err_has;
+    State syn;
+    State phrases;
+  } cases[] = {
+      {"corpus missing",
+       [](const fs::path&) {},
+       {"buildphrase", "missing.txt", "syn.txt", "phrases.txt"},
+       false,
+       "missing.txt",
+       kAbsent,
+       kAbsent},
+      {"corpus is a directory",
+       [](const fs::path& d) { fs::create_directory(d / "dir.txt"); },
+       {"buildphrase", "dir.txt", "syn.txt", "phrases.txt"},
+       false,
+       "dir.txt",
+       kAbsent,
+       kAbsent},
+      {"corpus unreadable",
+       [](const fs::path& d) {
+         write_file(d / "secret.txt", "sales report");
+         fs::permissions(d / "secret.txt", fs::perms::none);
+       },
+       {"buildphrase", "secret.txt", "syn.txt", "phrases.txt"},
+       true,
+       "secret.txt",
+       kAbsent,
+       kAbsent},
+      {"corpus not UTF-8",
+       [](const fs::path& d) { write_file(d / "bad.txt", "sales\xff report"); },
+       {"buildphrase", "bad.txt", "syn.txt", "phrases.txt"},
+       false,
+       "offset 5",
+       kAbsent,
+       kAbsent},
+      {"synonym list cannot be opened",
+       [](const fs::path& d) { write_file(d / "c.txt", "sales report"); },
+       {"buildphrase", "c.txt", "no/such/syn.txt", "phrases.txt"},
+       false,
+       "no/such/syn.txt",
+       kAbsent,
+       kAbsent},
+      {"phrase list cannot be opened",
+       [](const fs::path& d) { write_file(d / "c.txt", "sales report"); },
+       {"buildphrase", "c.txt", "syn.txt", "no/such/phrases.txt"},
+       false,
+       "no/such/phrases.txt",
+       kEmpty,
+       kAbsent},
+      {"phrase list cannot be opened, synonym list kept",
+       [](const fs::path& d) {
+         write_file(d / "c.txt", "sales report");
+         write_file(d / "syn.txt", "old\n");
+       },
+       {"buildphrase", "c.txt", "syn.txt", "no/such/phrases.txt"},
+       false,
+       "no/such/phrases.txt",
+       kOld,
+       kAbsent},
+      {"writing the synonym list fails",
+       [](const fs::path& d) { write_file(d / "c.txt", "sales report"); },
+       {"buildphrase", "c.txt", "/dev/full", "phrases.txt"},
+       false,
+       "/dev/full",
+       kAbsent,
+       kEmpty},
+      {"writing the synonym list fails, phrase list kept",
+       [](const fs::path& d) {
+         write_file(d / "c.txt", "sales report");
+         write_file(d / "phrases.txt", "old\n");
+       },
+       {"buildphrase", "c.txt", "/dev/full", "phrases.txt"},
+       false,
+       "/dev/full",
+       kAbsent,
+       kOld},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms::all);
+    c.setup(dir.path());
+    const RunResult r =
+        run(kBinary, c.args, dir.path(), c.as_nobody && ::geteuid() == 0);
+    EXPECT_NE(0, r.status);
+    EXPECT_EQ("", r.out);
+    EXPECT_NE(std::string::npos, r.err.find(c.err_has)) << r.err;
+    const std::pair<State, std::string> files[] = {{c.syn, "syn.txt"},
+                                                   {c.phrases, "phrases.txt"}};
+    for (const auto& [state, name] : files) {
+      SCOPED_TRACE(name);
+      const fs::path p = dir.path() / name;
+      EXPECT_EQ(state != kAbsent, fs::exists(p));
+      if (state != kAbsent) {
+        EXPECT_EQ(state == kOld ? "old\n" : "", read_file(p));
+      }
+    }
+  }
+}
+
+TEST(BuildPhrase, GivesTheSameListsWhateverTheLineEnds) {
+  const std::string lines[] = {"Open the sales report.",
+                               "Export the sales report as a table.",
+                               "The report table lists sales."};
+  std::string outputs[3];
+  const char* ends[] = {"\n", "\r\n", "\r"};
+  for (int i = 0; i < 3; ++i) {
+    TempDir dir;
+    std::string corpus;
+    for (const std::string& l : lines) corpus += l + ends[i];
+    write_file(dir.path() / "c.txt", corpus);
+    const RunResult r =
+        run(kBinary, {"buildphrase", "c.txt", "s.txt", "p.txt"}, dir.path());
+    ASSERT_EQ(0, r.status) << r.err;
+    outputs[i] = read_file(dir.path() / "s.txt");
+  }
+  EXPECT_FALSE(outputs[0].empty());
+  EXPECT_EQ(outputs[0], outputs[1]);
+  EXPECT_EQ(outputs[0], outputs[2]);
+}
+
+}  // namespace
