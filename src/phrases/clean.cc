@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
+#include "phrases/ascii.h"
 #include "phrases/utf8.h"
 
 namespace phrases {
@@ -47,129 +49,140 @@ constexpr std::array<uint8_t, 128> make_ascii_classes() {
 
 constexpr std::array<uint8_t, 128> kAsciiClass = make_ascii_classes();
 
-inline bool is_letter(char b) {
-  return static_cast<unsigned char>(b) < 0x80 && kAsciiClass[b] == kLetter;
-}
-
 // A character of the text after universal-newline translation.
 struct Char {
   Class cls;
   int len;  // bytes it takes in the raw text; 0 for undecodable bytes
 };
 
-class Cleaner {
- public:
-  explicit Cleaner(std::string* text) : s_(*text) {}
+inline Char char_at(const char* s, size_t n, size_t p) {
+  const auto b = static_cast<unsigned char>(s[p]);
+  if (b < 0x80) {
+    if (b == '\r' && p + 1 < n && s[p + 1] == '\n') return {kOtherSpace, 2};
+    return {static_cast<Class>(kAsciiClass[b]), 1};
+  }
+  const Utf8Char u = decode_utf8(std::string_view(s, n), p);
+  return {is_unicode_space(u.cp) ? kOtherSpace : kMarked, u.len};
+}
 
-  bool run(size_t* bad_offset) {
-    const size_t n = s_.size();
-    size_t p = 0;
-    while (p < n) {
-      Char c = at(p);
-      if (c.len == 0) return fail(p, bad_offset);
-      if (c.cls == kLetter) {
-        size_t q = letters_end(p);
-        if (q < n) {
-          const Char d = at(q);
-          if (d.len == 0) return fail(q, bad_offset);
-          if (d.cls == kMarked) {
-            emit_space();
-            p = letters_end(q + d.len);
-            continue;
-          }
-          if (d.cls == kCloser && q + d.len < n) {
-            const Char e = at(q + d.len);
-            if (e.len == 0) return fail(q + d.len, bad_offset);
-            if (!is_space(e.cls)) {
-              emit_space();
-              if (!skip_to_space(q + d.len, &p, bad_offset)) return false;
-              continue;
-            }
-          }
-        }
-        // Neither alternative applies anywhere inside this run: copy it.
-        for (; p < q; ++p) s_[w_++] = static_cast<char>(s_[p] | 0x20);
-        continue;
-      }
-      if (c.cls == kMarked) {
-        emit_space();
-        p = letters_end(p + c.len);
-        continue;
-      }
-      const size_t next = p + c.len;
-      if (c.cls == kCloser && next < n) {
-        const Char e = at(next);
-        if (e.len == 0) return fail(next, bad_offset);
-        if (!is_space(e.cls)) {
-          emit_space();
-          if (!skip_to_space(next, &p, bad_offset)) return false;
-          continue;
-        }
-      }
-      if (next < n && s_[next] == '-') {
-        emit_space();
-        p = letters_end(next + 1);
-        continue;
-      }
-      if (c.cls == kOtherSpace || c.cls == kCloser || c.cls == kHyphen) {
-        emit_space();
-      } else {
-        s_[w_++] = s_[p];  // U+0020 or an apostrophe
-      }
-      p = next;
+inline bool is_space(Class c) { return c == kSpace || c == kOtherSpace; }
+
+inline size_t letters_end(const char* s, size_t n, size_t p) {
+  return letter_run_end(s + p, s + n) - s;
+}
+
+// The first whitespace at or after `p`, or `n`; `*bad` is set to the offset
+// of an undecodable byte met on the way (and left alone otherwise).
+inline size_t space_at_or_after(const char* s, size_t n, size_t p,
+                                size_t* bad) {
+  while (p < n) {
+    const Char c = char_at(s, n, p);
+    if (c.len == 0) {
+      *bad = p;
+      return n;
     }
-    s_.resize(w_);
-    return true;
+    if (is_space(c.cls)) break;
+    p += c.len;
   }
-
- private:
-  static bool is_space(Class c) { return c == kSpace || c == kOtherSpace; }
-
-  Char at(size_t p) const {
-    const auto b = static_cast<unsigned char>(s_[p]);
-    if (b < 0x80) {
-      if (b == '\r' && p + 1 < s_.size() && s_[p + 1] == '\n') {
-        return {kOtherSpace, 2};
-      }
-      return {static_cast<Class>(kAsciiClass[b]), 1};
-    }
-    const Utf8Char u = decode_utf8(s_, p);
-    return {is_unicode_space(u.cp) ? kOtherSpace : kMarked, u.len};
-  }
-
-  size_t letters_end(size_t p) const {
-    while (p < s_.size() && is_letter(s_[p])) ++p;
-    return p;
-  }
-
-  // Sets `*p` to the first whitespace at or after `from`, or to the end.
-  bool skip_to_space(size_t from, size_t* p, size_t* bad_offset) const {
-    size_t i = from;
-    while (i < s_.size()) {
-      const Char c = at(i);
-      if (c.len == 0) return fail(i, bad_offset);
-      if (is_space(c.cls)) break;
-      i += c.len;
-    }
-    *p = i;
-    return true;
-  }
-
-  void emit_space() { s_[w_++] = ' '; }
-
-  static bool fail(size_t at, size_t* bad_offset) {
-    *bad_offset = at;
-    return false;
-  }
-
-  std::string& s_;
-  size_t w_ = 0;  // never passes the read position, so cleaning is in place
-};
+  return p;
+}
 
 }  // namespace
 
+// Works on raw pointers held in locals: stores through a char pointer could
+// alias the string's own fields, which would force a reload per character.
 bool clean_corpus(std::string* text, size_t* bad_offset) {
-  return Cleaner(text).run(bad_offset);
+  char* const s = text->data();
+  const size_t n = text->size();
+  constexpr size_t kNone = static_cast<size_t>(-1);
+  size_t bad = kNone;
+  size_t w = 0;  // never passes p, so the text is cleaned in place
+  size_t p = 0;
+  while (p < n) {
+    const Char c = char_at(s, n, p);
+    if (c.len == 0) {
+      bad = p;
+      break;
+    }
+    if (c.cls == kLetter) {
+      // Copy the letter run while scanning it; should an alternative match
+      // after all, the copy is dropped by moving `w` back. The copy only
+      // overwrites bytes that have already been read.
+      const size_t run_w = w;
+      const size_t q = letter_run_end(s + p, s + n) - s;
+      for (; q - p >= 8; p += 8, w += 8) {
+        uint64_t v;
+        std::memcpy(&v, s + p, 8);
+        v |= 0x2020202020202020ull;  // lower case, letters only
+        std::memcpy(s + w, &v, 8);
+      }
+      for (; p < q; ++p) s[w++] = static_cast<char>(s[p] | 0x20);
+      if (q < n) {
+        const Char d = char_at(s, n, q);
+        if (d.len == 0) {
+          bad = q;
+          break;
+        }
+        if (d.cls == kMarked) {
+          w = run_w;
+          s[w++] = ' ';
+          p = letters_end(s, n, q + d.len);
+          continue;
+        }
+        if (d.cls == kCloser && q + d.len < n) {
+          const Char e = char_at(s, n, q + d.len);
+          if (e.len == 0) {
+            bad = q + d.len;
+            break;
+          }
+          if (!is_space(e.cls)) {
+            w = run_w;
+            s[w++] = ' ';
+            p = space_at_or_after(s, n, q + d.len, &bad);
+            if (bad != kNone) break;
+            continue;
+          }
+        }
+      }
+      continue;
+    }
+    if (c.cls == kMarked) {
+      s[w++] = ' ';
+      p = letters_end(s, n, p + c.len);
+      continue;
+    }
+    const size_t next = p + c.len;
+    if (c.cls == kCloser && next < n) {
+      const Char e = char_at(s, n, next);
+      if (e.len == 0) {
+        bad = next;
+        break;
+      }
+      if (!is_space(e.cls)) {
+        s[w++] = ' ';
+        p = space_at_or_after(s, n, next, &bad);
+        if (bad != kNone) break;
+        continue;
+      }
+    }
+    if (next < n && s[next] == '-') {
+      s[w++] = ' ';
+      p = letters_end(s, n, next + 1);
+      continue;
+    }
+    if (c.cls == kOtherSpace || c.cls == kCloser || c.cls == kHyphen) {
+      s[w++] = ' ';
+    } else {
+      s[w++] = s[p];  // U+0020 or an apostrophe
+    }
+    p = next;
+  }
+  if (bad != kNone) {
+    *bad_offset = bad;
+    return false;
+  }
+  text->resize(w);
+  return true;
 }
 
 }  // namespace phrases

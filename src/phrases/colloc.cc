@@ -38,52 +38,77 @@ uint64_t hash_bytes(std::string_view s) {
   return h ^ (h >> 33);
 }
 
+// Up to the first eight bytes of `w`, zero-padded.
+uint64_t prefix_of(std::string_view w) {
+  uint64_t v = 0;
+  std::memcpy(&v, w.data(), w.size() < 8 ? w.size() : 8);
+  return v;
+}
+
 // Interns tokens as dense ids in order of first appearance and counts them.
-// Open addressing with the high hash bits kept beside the id, so a probe
-// seldom has to compare the strings themselves.
+// A slot holds a word's length and first eight bytes, which settle most
+// lookups (English words are short) without touching the word itself; longer
+// words are compared in full in a compact arena of the distinct words.
 class WordTable {
  public:
-  WordTable() : slots_(1024, Slot{kEmpty, 0}), mask_(1023) {}
+  WordTable() : slots_(1024, Slot{0, kEmpty, 0}), mask_(1023) {}
 
   uint32_t add(std::string_view w) {
-    const uint64_t h = hash_bytes(w);
-    const auto tag = static_cast<uint32_t>(h >> 32);
-    for (size_t i = h & mask_;; i = (i + 1) & mask_) {
+    if (w.size() > UINT32_MAX) throw std::length_error("word too long");
+    const uint64_t prefix = prefix_of(w);
+    const auto size = static_cast<uint32_t>(w.size());
+    for (size_t i = hash_bytes(w) & mask_;; i = (i + 1) & mask_) {
       Slot& s = slots_[i];
-      if (s.id == kEmpty) {
-        if (words.size() >= kEmpty - 1) {
-          throw std::length_error("too many distinct words");
-        }
-        s = {static_cast<uint32_t>(words.size()), tag};
-        words.push_back(w);
-        counts.push_back(1);
-        if (words.size() * 2 > slots_.size()) grow();
-        return static_cast<uint32_t>(words.size() - 1);
-      }
-      if (s.tag == tag && words[s.id] == w) {
+      if (s.id == kEmpty) return insert(&s, prefix, w);
+      if (s.prefix == prefix && s.size == size &&
+          (size <= 8 || word(s.id) == w)) {
         ++counts[s.id];
         return s.id;
       }
     }
   }
 
-  std::vector<std::string_view> words;
+  std::string_view word(uint32_t id) const { return word(id, arena.data()); }
+
+  // The word `id` in a copy of `arena` that starts at `base`.
+  std::string_view word(uint32_t id, const char* base) const {
+    return std::string_view(base + offsets_[id],
+                            offsets_[id + 1] - offsets_[id]);
+  }
+
+  size_t size() const { return counts.size(); }
+
+  std::vector<char> arena;
   std::vector<uint64_t> counts;
 
  private:
   static constexpr uint32_t kEmpty = UINT32_MAX;
   struct Slot {
+    uint64_t prefix;
     uint32_t id;
-    uint32_t tag;
+    uint32_t size;
   };
 
+  uint32_t insert(Slot* s, uint64_t prefix, std::string_view w) {
+    if (counts.size() >= kEmpty - 1) {
+      throw std::length_error("too many distinct words");
+    }
+    const auto id = static_cast<uint32_t>(counts.size());
+    *s = {prefix, id, static_cast<uint32_t>(w.size())};
+    arena.insert(arena.end(), w.begin(), w.end());
+    offsets_.push_back(arena.size());
+    counts.push_back(1);
+    if (counts.size() * 2 > slots_.size()) grow();
+    return id;
+  }
+
   void grow() {
-    std::vector<Slot> old(slots_.size() * 2, Slot{kEmpty, 0});
+    std::vector<Slot> old(slots_.size() * 2, Slot{0, kEmpty, 0});
     old.swap(slots_);
     mask_ = slots_.size() - 1;
     for (const Slot& s : old) {
       if (s.id == kEmpty) continue;
-      size_t i = hash_bytes(words[s.id]) & mask_;
+      size_t i = hash_bytes(word(s.id)) & mask_;
       while (slots_[i].id != kEmpty) i = (i + 1) & mask_;
       slots_[i] = s;
     }
@@ -91,32 +116,40 @@ class WordTable {
 
   std::vector<Slot> slots_;
   size_t mask_;
+  std::vector<uint64_t> offsets_ = {
+      0};  // word i is arena[offsets_[i], offsets_[i+1])
 };
 
 // Counts of adjacent (first, second) id pairs in a flat open-addressing table
-// keyed by both ids packed into one 64-bit word.
+// of 12-byte slots. Most of the run's time goes into these counts on large
+// texts, and nearly every slot access misses the cache, so callers announce a
+// pair with `prefetch` some time before they `add` it.
 class PairTable {
  public:
   struct Slot {
-    uint64_t key;
-    uint64_t count;
+    uint32_t first;
+    uint32_t second;
+    uint32_t count;
   };
-  static constexpr uint64_t kEmpty = UINT64_MAX;
+  static constexpr uint32_t kEmpty = UINT32_MAX;  // never a word id
 
   PairTable() { resize(1 << 12); }
 
+  void prefetch(uint32_t a, uint32_t b) const {
+    __builtin_prefetch(&slots_[index(a, b)], 1);
+  }
+
   void add(uint32_t a, uint32_t b) {
-    const uint64_t key = uint64_t{a} << 32 | b;
-    for (size_t i = index(key);; i = (i + 1) & mask_) {
+    for (size_t i = index(a, b);; i = (i + 1) & mask_) {
       Slot& s = slots_[i];
-      if (s.key == key) {
-        ++s.count;
+      if (s.first == a && s.second == b) {
+        if (++s.count == 0) throw std::length_error("pair count overflow");
         return;
       }
-      if (s.key == kEmpty) {
-        s = {key, 1};
-        // Keep the load at or below 5/8: short probes, modest memory.
-        if (++size_ * 8 > slots_.size() * 5) grow();
+      if (s.first == kEmpty) {
+        s = {a, b, 1};
+        // Keep the load at or below 3/4: short probes, modest memory.
+        if (++size_ * 4 > slots_.size() * 3) grow();
         return;
       }
     }
@@ -126,10 +159,12 @@ class PairTable {
   void release() { std::vector<Slot>().swap(slots_); }
 
  private:
-  size_t index(uint64_t key) const { return (key * kGolden) >> shift_; }
+  size_t index(uint32_t a, uint32_t b) const {
+    return ((uint64_t{a} << 32 | b) * kGolden) >> shift_;
+  }
 
   void resize(size_t capacity) {
-    slots_.assign(capacity, Slot{kEmpty, 0});
+    slots_.assign(capacity, Slot{kEmpty, kEmpty, 0});
     mask_ = capacity - 1;
     shift_ = 64 - std::countr_zero(capacity);
   }
@@ -139,9 +174,9 @@ class PairTable {
     old.swap(slots_);
     resize(old.size() * 2);
     for (const Slot& s : old) {
-      if (s.key == kEmpty) continue;
-      size_t i = index(s.key);
-      while (slots_[i].key != kEmpty) i = (i + 1) & mask_;
+      if (s.first == kEmpty) continue;
+      size_t i = index(s.first, s.second);
+      while (slots_[i].first != kEmpty) i = (i + 1) & mask_;
       slots_[i] = s;
     }
   }
@@ -150,6 +185,38 @@ class PairTable {
   size_t mask_ = 0;
   int shift_ = 0;
   size_t size_ = 0;
+};
+
+// Holds each pair back for a few tokens between `prefetch` and `add`, so
+// that the memory accesses of several pairs overlap.
+class PairCounter {
+ public:
+  explicit PairCounter(PairTable* table) : table_(table) {}
+
+  void push(uint32_t a, uint32_t b) {
+    table_->prefetch(a, b);
+    Pending& slot = ring_[next_ % kLag];
+    if (next_ >= kLag) table_->add(slot.a, slot.b);
+    slot = {a, b};
+    ++next_;
+  }
+
+  void flush() {
+    for (size_t i = next_ > kLag ? next_ - kLag : 0; i < next_; ++i) {
+      table_->add(ring_[i % kLag].a, ring_[i % kLag].b);
+    }
+    next_ = 0;
+  }
+
+ private:
+  static constexpr size_t kLag = 16;
+  struct Pending {
+    uint32_t a;
+    uint32_t b;
+  };
+  PairTable* table_;
+  Pending ring_[kLag];
+  size_t next_ = 0;
 };
 
 double term(double observed, double expected) {
@@ -173,6 +240,7 @@ double log_likelihood(uint64_t n, uint64_t ca, uint64_t cb, uint64_t total) {
 Collocations find_colloc(std::string_view text, const SentenceModel& model) {
   WordTable words;
   PairTable pairs;
+  PairCounter counter(&pairs);
   uint64_t total = 0;
   bool have_prev = false;
   uint32_t prev = 0;
@@ -182,27 +250,28 @@ Collocations find_colloc(std::string_view text, const SentenceModel& model) {
     while (tokenizer.next(&token)) {
       const uint32_t id = words.add(token);
       ++total;
-      if (have_prev) pairs.add(prev, id);
+      if (have_prev) counter.push(prev, id);
       prev = id;
       have_prev = true;
     }
   }
+  counter.flush();
 
   // The word filter depends on the word alone: decide it once per word.
   const std::unordered_set<std::string_view> stop_set(stop.begin(), stop.end());
-  std::vector<bool> kept(words.words.size());
-  for (size_t id = 0; id < kept.size(); ++id) {
-    const std::string_view w = words.words[id];
+  std::vector<bool> kept(words.size());
+  for (uint32_t id = 0; id < kept.size(); ++id) {
+    const std::string_view w = words.word(id);
     kept[id] = count_code_points(w) >= 3 && stop_set.count(w) == 0;
   }
 
   Collocations result;
   for (const PairTable::Slot& s : pairs.slots()) {
-    if (s.key == PairTable::kEmpty) continue;
-    const auto a = static_cast<uint32_t>(s.key >> 32);
-    const auto b = static_cast<uint32_t>(s.key);
+    if (s.first == PairTable::kEmpty) continue;
+    const uint32_t a = s.first;
+    const uint32_t b = s.second;
     if (!kept[a] || !kept[b]) continue;
-    if (words.words[b].find(words.words[a]) != std::string_view::npos) continue;
+    if (words.word(b).find(words.word(a)) != std::string_view::npos) continue;
     result.ranked.push_back(
         {log_likelihood(s.count, words.counts[a], words.counts[b], total), a,
          b});
@@ -214,7 +283,13 @@ Collocations find_colloc(std::string_view text, const SentenceModel& model) {
               if (x.first != y.first) return x.first < y.first;
               return x.second < y.second;
             });
-  result.words = std::move(words.words);
+  // Moving a vector keeps its buffer, so views taken now stay valid.
+  result.storage = std::move(words.arena);
+  result.words.reserve(words.size());
+  for (uint32_t id = 0; id < words.size(); ++id) {
+    const std::string_view w = words.word(id, result.storage.data());
+    result.words.push_back(w);
+  }
   return result;
 }
 

@@ -20,9 +20,17 @@ struct Collocation {
 };
 
 // Pairs best first. `words` holds every distinct token of the text, in order
-// of first appearance; its views point into the text the pairs were found in
-// (or at static strings), so the text must outlive this value.
+// of first appearance, as views into `storage` (or into other storage that
+// outlives the value, when built by hand). Move-only, since a copy's views
+// would point into the original.
 struct Collocations {
+  Collocations() = default;
+  Collocations(Collocations&&) = default;
+  Collocations& operator=(Collocations&&) = default;
+  Collocations(const Collocations&) = delete;
+  Collocations& operator=(const Collocations&) = delete;
+
+  std::vector<char> storage;
   std::vector<std::string_view> words;
   std::vector<Collocation> ranked;
 

@@ -1,8 +1,8 @@
 #include "phrases/word_tokenizer.h"
 
-#include <array>
 #include <cstdint>
 
+#include "phrases/ascii.h"
 #include "phrases/utf8.h"
 
 namespace phrases {
@@ -11,24 +11,9 @@ namespace {
 constexpr std::string_view kOpenQuote = "``";
 constexpr std::string_view kCloseQuote = "''";
 
-// Byte kinds for the scan of a word: plain letters need no further work.
-enum ByteKind : uint8_t { kPlain, kSpace, kOther };
-
-constexpr std::array<uint8_t, 256> make_byte_kinds() {
-  std::array<uint8_t, 256> t{};
-  for (int c = 0; c < 256; ++c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-      t[c] = kPlain;
-    } else if ((c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20)) {
-      t[c] = kSpace;
-    } else {
-      t[c] = kOther;
-    }
-  }
-  return t;
+inline bool is_ascii_space(unsigned char b) {
+  return (b >= 0x09 && b <= 0x0D) || (b >= 0x1C && b <= 0x20);
 }
-
-constexpr std::array<uint8_t, 256> kByteKind = make_byte_kinds();
 
 char lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -57,13 +42,22 @@ constexpr Fused kFused[] = {
     {"wanna", 3},  {"'tis", 2},  {"'twas", 2}, {"d'ye", 1},  {"more'n", 4},
 };
 
+// Where a fused form is cut in two, or 0 when `word` is none.
+size_t fused_cut(std::string_view word) {
+  if (word.size() < 4 || word.size() > 6) return 0;
+  for (const Fused& f : kFused) {
+    if (iequals(word, f.word)) return f.cut;
+  }
+  return 0;
+}
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_space_at(std::string_view text, size_t pos, size_t* len) {
   const auto b = static_cast<unsigned char>(text[pos]);
   if (b < 0x80) {
     *len = 1;
-    return kByteKind[b] == kSpace;
+    return is_ascii_space(b);
   }
   const Utf8Char c = decode_utf8(text, pos);
   *len = c.len == 0 ? 1 : static_cast<size_t>(c.len);
@@ -121,35 +115,37 @@ bool WordTokenizer::next(std::string_view* token) {
   }
   pending_.clear();
   pending_pos_ = 0;
+  const char* const data = text_.data();
   const size_t n = text_.size();
   for (;;) {
     size_t len = 1;
-    while (pos_ < n && is_space_at(text_, pos_, &len)) pos_ += len;
+    while (pos_ < n && (data[pos_] == ' ' || is_space_at(text_, pos_, &len))) {
+      pos_ += data[pos_] == ' ' ? 1 : len;
+    }
     if (pos_ >= n) return false;
     const size_t start = pos_;
     bool plain = true;
-    bool apostrophes_only =
-        true;  // letters and apostrophes, as in cleaned text
-    while (pos_ < n) {
-      const auto b = static_cast<unsigned char>(text_[pos_]);
-      const uint8_t kind = kByteKind[b];
-      if (kind == kPlain) {
-        ++pos_;
-        continue;
+    bool apostrophes_only = true;  // as in cleaned text
+    for (;;) {
+      pos_ = letter_run_end(data + pos_, data + n) - data;
+      if (pos_ >= n) break;
+      const auto b = static_cast<unsigned char>(data[pos_]);
+      if (b < 0x80 ? is_ascii_space(b) : is_space_at(text_, pos_, &len)) {
+        break;
       }
-      if (kind == kSpace) break;
-      if (b >= 0x80 && is_space_at(text_, pos_, &len)) break;
       plain = false;
       apostrophes_only &= b == '\'';
       ++pos_;
     }
     const std::string_view word = text_.substr(start, pos_ - start);
-    if (plain && (word.size() < 5 || word.size() > 6)) {
-      *token = word;  // the common case: nothing to split
-      return true;
-    }
     if (plain) {
-      split_fused(word);
+      const size_t cut = fused_cut(word);
+      if (cut == 0) {
+        *token = word;  // the common case: nothing to split
+        return true;
+      }
+      pending_.push_back(word.substr(0, cut));
+      pending_.push_back(word.substr(cut));
     } else if (apostrophes_only) {
       split_apostrophes(word);
     } else {
@@ -304,14 +300,9 @@ void WordTokenizer::split_enclitics(std::string_view piece) {
 }
 
 void WordTokenizer::split_fused(std::string_view word) {
-  for (const Fused& f : kFused) {
-    if (iequals(word, f.word)) {
-      pending_.push_back(word.substr(0, f.cut));
-      pending_.push_back(word.substr(f.cut));
-      return;
-    }
-  }
-  pending_.push_back(word);
+  const size_t cut = fused_cut(word);
+  if (cut != 0) pending_.push_back(word.substr(0, cut));
+  pending_.push_back(word.substr(cut));
 }
 
 }  // namespace phrases

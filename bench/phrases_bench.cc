@@ -1,0 +1,68 @@
+// Kernels of buildphrase: cleaning a corpus and finding its collocations.
+//
+// The corpus is the file named by SEARCH_VOCAB_BENCH_CORPUS, or else the
+// sample corpus repeated to 16 MB.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "phrases/clean.h"
+#include "phrases/colloc.h"
+#include "phrases/language_data.h"
+#include "phrases/sentence_splitter.h"
+#include "phrases/stop_words.h"
+#include "phrases/text_file.h"
+
+namespace {
+
+const std::string& corpus() {
+  static const std::string text = [] {
+    const char* path = std::getenv("SEARCH_VOCAB_BENCH_CORPUS");
+    if (path != nullptr) return phrases::read_file(path, "corpus");
+    const std::string sample =
+        phrases::read_file(SOURCE_DIR "/examples/sample-corpus.txt", "corpus");
+    std::string t;
+    while (t.size() < (16u << 20)) t += sample;
+    return t;
+  }();
+  return text;
+}
+
+const std::string& cleaned() {
+  static const std::string text = [] {
+    std::string t = corpus();
+    size_t bad = 0;
+    if (!phrases::clean_corpus(&t, &bad)) std::abort();
+    return t;
+  }();
+  return text;
+}
+
+void BM_CleanCorpus(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string text = corpus();
+    state.ResumeTiming();
+    size_t bad = 0;
+    benchmark::DoNotOptimize(phrases::clean_corpus(&text, &bad));
+  }
+  state.SetBytesProcessed(state.iterations() * corpus().size());
+}
+BENCHMARK(BM_CleanCorpus)->Unit(benchmark::kMillisecond);
+
+void BM_FindColloc(benchmark::State& state) {
+  phrases::load_stop(SOURCE_DIR "/data/langdata");
+  const phrases::SentenceModel model =
+      phrases::load_sentence_model(SOURCE_DIR "/data/langdata/punkt-en.txt");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(phrases::find_colloc(cleaned(), model));
+  }
+  state.SetBytesProcessed(state.iterations() * cleaned().size());
+}
+BENCHMARK(BM_FindColloc)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

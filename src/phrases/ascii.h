@@ -1,0 +1,43 @@
+// Fast scanning of runs of ASCII letters, the bulk of every corpus.
+
+#ifndef SRC_PHRASES_ASCII_H_
+#define SRC_PHRASES_ASCII_H_
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace phrases {
+
+inline bool is_ascii_letter(char c) {
+  return static_cast<unsigned char>((c | 0x20) - 'a') < 26;
+}
+
+// A mask with the high bit set in every byte of `v` that is an ASCII letter.
+// Works a word at a time, without carries between bytes: each byte is first
+// reduced to seven bits.
+inline uint64_t letter_bytes(uint64_t v) {
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  const uint64_t x = (v & ~kHigh) | 0x2020202020202020ull;  // fold case
+  const uint64_t at_least_a = x + 0x1F1F1F1F1F1F1F1Full;    // x >= 'a'
+  const uint64_t above_z = x + 0x0505050505050505ull;       // x >  'z'
+  return at_least_a & ~above_z & ~v & kHigh;
+}
+
+// The end of the run of ASCII letters that starts at `p` (`p` if none),
+// never past `end`.
+inline const char* letter_run_end(const char* p, const char* end) {
+  while (end - p >= 8) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    const uint64_t others = ~letter_bytes(v) & 0x8080808080808080ull;
+    if (others != 0) return p + std::countr_zero(others) / 8;
+    p += 8;
+  }
+  while (p < end && is_ascii_letter(*p)) ++p;
+  return p;
+}
+
+}  // namespace phrases
+
+#endif  // SRC_PHRASES_ASCII_H_
