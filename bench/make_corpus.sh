@@ -35,8 +35,9 @@ if [ ! -s "$data/pool-html.txt" ]; then
   mv "$data/pool-html.tmp" "$data/pool-html.txt"
 fi
 if [ ! -s "$data/pool-pod.txt" ]; then
+  # pod2text reads one file per call (a second name would be its output).
   find /usr/share/perl -name '*.pod' -print0 | sort -z |
-    xargs -0 -r -n 50 pod2text 2>/dev/null >"$data/pool-pod.tmp" || true
+    xargs -0 -r -n 1 pod2text 2>/dev/null >"$data/pool-pod.tmp" || true
   mv "$data/pool-pod.tmp" "$data/pool-pod.txt"
 fi
 if [ ! -s "$data/pool-man.txt" ]; then

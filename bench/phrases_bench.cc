@@ -41,6 +41,7 @@ const std::string& cleaned() {
 }
 
 void BM_CleanCorpus(benchmark::State& state) {
+  corpus();  // read outside the timed loop
   for (auto _ : state) {
     state.PauseTiming();
     std::string text = corpus();

@@ -116,6 +116,20 @@ bool clean_corpus(std::string* text, size_t* bad_offset) {
         v |= 0x2020202020202020ull;  // lower case, letters only
         std::memcpy(s + w, &v, 8);
       }
+      if (p < q && p + 8 <= n) {
+        // Fewer than eight letters left: blend them into the eight bytes at
+        // `w`, writing back unchanged whatever else lies there.
+        const size_t k = q - p;
+        uint64_t v;
+        uint64_t old;
+        std::memcpy(&v, s + p, 8);
+        std::memcpy(&old, s + w, 8);
+        const uint64_t mask = (uint64_t{1} << (8 * k)) - 1;
+        v = ((v | 0x2020202020202020ull) & mask) | (old & ~mask);
+        std::memcpy(s + w, &v, 8);
+        w += k;
+        p = q;
+      }
       for (; p < q; ++p) s[w++] = static_cast<char>(s[p] | 0x20);
       if (q < n) {
         const Char d = char_at(s, n, q);

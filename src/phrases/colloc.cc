@@ -18,31 +18,35 @@ namespace {
 
 constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ull;
 
-uint64_t hash_bytes(std::string_view s) {
-  uint64_t h = s.size() * kGolden;
-  const char* p = s.data();
-  size_t n = s.size();
-  for (; n >= 8; p += 8, n -= 8) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    h = (h ^ v) * kGolden;
-    h ^= h >> 32;
+// The first eight bytes of a word, zero-padded, and a hash of the whole
+// word; computed once per token.
+struct WordKey {
+  uint64_t prefix;
+  uint64_t hash;
+};
+
+// `readable` is a range that may be read past the end of `w`, which lets
+// short words be loaded with one eight-byte read.
+inline WordKey key_of(std::string_view w, std::string_view readable) {
+  const auto at = reinterpret_cast<uintptr_t>(w.data());
+  const auto begin = reinterpret_cast<uintptr_t>(readable.data());
+  uint64_t prefix = 0;
+  if (at >= begin && at - begin + 8 <= readable.size()) {
+    std::memcpy(&prefix, w.data(), 8);
+    if (w.size() < 8) prefix &= (uint64_t{1} << (8 * w.size())) - 1;
+  } else {
+    std::memcpy(&prefix, w.data(), w.size() < 8 ? w.size() : 8);
   }
-  if (n != 0) {
+  uint64_t h = (prefix ^ (w.size() * kGolden)) * kGolden;
+  h ^= h >> 32;
+  for (size_t i = 8; i < w.size(); i += 8) {
     uint64_t v = 0;
-    std::memcpy(&v, p, n);
+    std::memcpy(&v, w.data() + i, w.size() - i < 8 ? w.size() - i : 8);
     h = (h ^ v) * kGolden;
     h ^= h >> 32;
   }
   h *= 0xFF51AFD7ED558CCDull;
-  return h ^ (h >> 33);
-}
-
-// Up to the first eight bytes of `w`, zero-padded.
-uint64_t prefix_of(std::string_view w) {
-  uint64_t v = 0;
-  std::memcpy(&v, w.data(), w.size() < 8 ? w.size() : 8);
-  return v;
+  return {prefix, h ^ (h >> 33)};
 }
 
 // Interns tokens as dense ids in order of first appearance and counts them.
@@ -53,11 +57,16 @@ class WordTable {
  public:
   WordTable() : slots_(1024, Slot{0, kEmpty, 0}), mask_(1023) {}
 
-  uint32_t add(std::string_view w) {
+  void prefetch(const WordKey& key) const {
+    __builtin_prefetch(&slots_[key.hash & mask_]);
+  }
+
+  // Adds one occurrence of `w`, whose key is `key`; returns its id.
+  uint32_t add(std::string_view w, const WordKey& key) {
     if (w.size() > UINT32_MAX) throw std::length_error("word too long");
-    const uint64_t prefix = prefix_of(w);
+    const uint64_t prefix = key.prefix;
     const auto size = static_cast<uint32_t>(w.size());
-    for (size_t i = hash_bytes(w) & mask_;; i = (i + 1) & mask_) {
+    for (size_t i = key.hash & mask_;; i = (i + 1) & mask_) {
       Slot& s = slots_[i];
       if (s.id == kEmpty) return insert(&s, prefix, w);
       if (s.prefix == prefix && s.size == size &&
@@ -108,7 +117,8 @@ class WordTable {
     mask_ = slots_.size() - 1;
     for (const Slot& s : old) {
       if (s.id == kEmpty) continue;
-      size_t i = hash_bytes(word(s.id)) & mask_;
+      const std::string_view w = word(s.id);
+      size_t i = key_of(w, w).hash & mask_;
       while (slots_[i].id != kEmpty) i = (i + 1) & mask_;
       slots_[i] = s;
     }
@@ -187,36 +197,86 @@ class PairTable {
   size_t size_ = 0;
 };
 
-// Holds each pair back for a few tokens between `prefetch` and `add`, so
-// that the memory accesses of several pairs overlap.
-class PairCounter {
+// Counts tokens and adjacent pairs. Both tables are larger than the caches
+// on big texts, so each token and each pair is held back for a few steps
+// between the prefetch of its slot and its count: the memory accesses of
+// several of them then overlap instead of following one another.
+class Counter {
  public:
-  explicit PairCounter(PairTable* table) : table_(table) {}
+  // `text` holds the tokens, apart from a few static ones.
+  Counter(std::string_view text, WordTable* words, PairTable* pairs)
+      : text_(text), words_(words), pairs_(pairs) {}
 
-  void push(uint32_t a, uint32_t b) {
-    table_->prefetch(a, b);
+  void push(std::string_view token) {
+    const WordKey key = key_of(token, text_);
+    words_->prefetch(key);
     Pending& slot = ring_[next_ % kLag];
-    if (next_ >= kLag) table_->add(slot.a, slot.b);
-    slot = {a, b};
+    if (next_ >= kLag) count(slot);
+    slot = {token, key};
     ++next_;
   }
 
-  void flush() {
+  // Counts what is still held back; returns the number of tokens.
+  uint64_t finish() {
     for (size_t i = next_ > kLag ? next_ - kLag : 0; i < next_; ++i) {
-      table_->add(ring_[i % kLag].a, ring_[i % kLag].b);
+      count(ring_[i % kLag]);
     }
-    next_ = 0;
+    pair_ring_.flush();
+    return next_;
   }
 
  private:
-  static constexpr size_t kLag = 16;
+  static constexpr size_t kLag = 8;
   struct Pending {
-    uint32_t a;
-    uint32_t b;
+    std::string_view token;
+    WordKey key;
   };
-  PairTable* table_;
+
+  void count(const Pending& p) {
+    const uint32_t id = words_->add(p.token, p.key);
+    if (have_prev_) pair_ring_.push(prev_, id);
+    prev_ = id;
+    have_prev_ = true;
+  }
+
+  // Holds pairs back between `prefetch` and `add`.
+  class PairRing {
+   public:
+    explicit PairRing(PairTable* table) : table_(table) {}
+
+    void push(uint32_t a, uint32_t b) {
+      table_->prefetch(a, b);
+      Ids& slot = ring_[next_ % kPairLag];
+      if (next_ >= kPairLag) table_->add(slot.a, slot.b);
+      slot = {a, b};
+      ++next_;
+    }
+
+    void flush() {
+      for (size_t i = next_ > kPairLag ? next_ - kPairLag : 0; i < next_; ++i) {
+        table_->add(ring_[i % kPairLag].a, ring_[i % kPairLag].b);
+      }
+    }
+
+   private:
+    static constexpr size_t kPairLag = 16;
+    struct Ids {
+      uint32_t a;
+      uint32_t b;
+    };
+    PairTable* table_;
+    Ids ring_[kPairLag];
+    size_t next_ = 0;
+  };
+
+  std::string_view text_;
+  WordTable* words_;
+  PairTable* pairs_;
   Pending ring_[kLag];
   size_t next_ = 0;
+  bool have_prev_ = false;
+  uint32_t prev_ = 0;
+  PairRing pair_ring_{pairs_};
 };
 
 double term(double observed, double expected) {
@@ -240,22 +300,13 @@ double log_likelihood(uint64_t n, uint64_t ca, uint64_t cb, uint64_t total) {
 Collocations find_colloc(std::string_view text, const SentenceModel& model) {
   WordTable words;
   PairTable pairs;
-  PairCounter counter(&pairs);
-  uint64_t total = 0;
-  bool have_prev = false;
-  uint32_t prev = 0;
+  Counter counter(text, &words, &pairs);
   for (std::string_view sentence : split_sentences(text, model)) {
     WordTokenizer tokenizer(sentence);
     std::string_view token;
-    while (tokenizer.next(&token)) {
-      const uint32_t id = words.add(token);
-      ++total;
-      if (have_prev) counter.push(prev, id);
-      prev = id;
-      have_prev = true;
-    }
+    while (tokenizer.next(&token)) counter.push(token);
   }
-  counter.flush();
+  const uint64_t total = counter.finish();
 
   // The word filter depends on the word alone: decide it once per word.
   const std::unordered_set<std::string_view> stop_set(stop.begin(), stop.end());

@@ -43,8 +43,20 @@ constexpr Fused kFused[] = {
 };
 
 // Where a fused form is cut in two, or 0 when `word` is none.
-size_t fused_cut(std::string_view word) {
+inline size_t fused_cut(std::string_view word) {
   if (word.size() < 4 || word.size() > 6) return 0;
+  switch (lower(word[0])) {
+    case 'c':
+    case 'g':
+    case 'l':
+    case 'w':
+    case '\'':
+    case 'd':
+    case 'm':
+      break;
+    default:
+      return 0;
+  }
   for (const Fused& f : kFused) {
     if (iequals(word, f.word)) return f.cut;
   }
@@ -119,10 +131,12 @@ bool WordTokenizer::next(std::string_view* token) {
   const size_t n = text_.size();
   for (;;) {
     size_t len = 1;
-    while (pos_ < n && (data[pos_] == ' ' || is_space_at(text_, pos_, &len))) {
-      pos_ += data[pos_] == ' ' ? 1 : len;
+    for (;;) {
+      while (pos_ < n && data[pos_] == ' ') ++pos_;
+      if (pos_ >= n) return false;
+      if (is_ascii_letter(data[pos_]) || !is_space_at(text_, pos_, &len)) break;
+      pos_ += len;
     }
-    if (pos_ >= n) return false;
     const size_t start = pos_;
     bool plain = true;
     bool apostrophes_only = true;  // as in cleaned text
