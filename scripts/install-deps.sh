@@ -4,6 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libicu-dev libgtest-dev libgmock-dev
+  libcurl4-openssl-dev libsimdjson-dev nlohmann-json3-dev libcpp-httplib-dev
   clang-format "$@")
 
 missing=()

@@ -1,0 +1,102 @@
+// The query client for one core of a Solr server.
+
+#ifndef SRC_SEARCH_CORE_H_
+#define SRC_SEARCH_CORE_H_
+
+#include <iostream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "search/json_answer.h"
+#include "search/query_params.h"
+
+namespace search {
+
+// A client for the core at `url`: an ordered parameter set for its select
+// handler, operations that edit the set, and the select request itself.
+//
+// The editing operations never fail: an argument of the wrong kind is turned
+// away with one fixed line on `*out` and nothing changes. `executeQuery`
+// catches every failure, prints what happened, and gives no result.
+class Core {
+ public:
+  explicit Core(std::string url);
+
+  // The multi-valued parameters, in order: q, fq, sort, facet.query,
+  // facet.field, facet.range, facet.interval, facet.pivot.
+  static const std::vector<std::string> multiples;
+
+  // A fresh parameter set: q = ["*:*"], json.facet = {}, then every other
+  // name of `multiples` with an empty list.
+  static QueryParams newQueryParams();
+
+  // Replaces the parameter set by a fresh one.
+  void clearQuery();
+
+  // Removes or empties parameters. Each entry is a name, or a name, ":" and
+  // an index into the name's list (negative counts from the end). `q` falls
+  // back to ["*:*"] when emptied; fq and sort are emptied in place; other
+  // names are removed. Prints one line per problem ("Parameter %s not stored
+  // as a list", "Parameter %s not found", "Use unfacet to remove non json
+  // facet parameters", "Invalid index %s") and goes on with the next entry.
+  void clearParams(const std::vector<std::string>& params);
+
+  // Stores every entry of `params`, in order, without any test.
+  void addParams(const QueryParams& params);
+
+  // Appends a query to `q`, dropping a leading "*:*". This and the two
+  // below print "Must supply a string" for an argument that holds no text.
+  // Should `addParams` have stored something other than a list under the
+  // name, the list is started anew with the argument.
+  void queryBy(const QueryParamValue& q);
+  // Appends a sort clause to `sort`.
+  void sortBy(const QueryParamValue& s);
+  // Appends a filter query to `fq`.
+  void filterBy(const QueryParamValue& f);
+  // Sets `df`.
+  void defaultField(const QueryParamValue& d);
+
+  // Sets `start` and `rows` (whole numbers) and `fl` (a list of field names,
+  // joined by ","; an empty list leaves `fl` alone). A wrong kind of value
+  // prints "Start must be an int", "Rows must be an int" or "Fields must be
+  // a list" and stores nothing.
+  void limit(const std::optional<QueryParamValue>& start,
+             const std::optional<QueryParamValue>& rows = std::nullopt,
+             const std::optional<QueryParamValue>& fields = std::nullopt);
+
+  // The query string of the set, with spaces sent as "%20" and "+" as "%2B".
+  std::string queryString() const;
+
+  // The URI of the select request: `url` + "/select?wt=json&" + the query
+  // string + `extraParamString`.
+  std::string requestUri(const std::string& extraParamString = "") const;
+
+  // Sends the select request and gives the parsed answer. On an HTTP status
+  // of 400 or above prints "HTTP error, URI: %s"; when the request or the
+  // parsing fails prints the failure's description, then "URI: %s"; either
+  // way gives no result. URIs are printed with any password masked. Never
+  // changes the parameter set.
+  std::optional<JsonAnswer> executeQuery(
+      const std::string& extraParamString = "");
+
+  // Applies each (find, replacement) pair in order to every occurrence in
+  // the whole text as the pairs before it left it.
+  static std::string replaceAll(
+      std::string text,
+      const std::vector<std::pair<std::string, std::string>>& pairs);
+
+  std::string url;
+  QueryParams queryParams;
+  // Where messages go.
+  std::ostream* out = &std::cout;
+
+ private:
+  void append_text(const char* name, const QueryParamValue& value);
+};
+
+}  // namespace search
+
+#endif  // SRC_SEARCH_CORE_H_

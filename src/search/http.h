@@ -1,0 +1,36 @@
+// The HTTP transport of the query client. The only place that sees libcurl.
+
+#ifndef SRC_SEARCH_HTTP_H_
+#define SRC_SEARCH_HTTP_H_
+
+#include <string>
+
+namespace search {
+
+// The outcome of one request. `error` is empty when a response came back;
+// otherwise it describes why none did, and the other fields are unset. An
+// HTTP error status is a response, not an error.
+struct HttpResponse {
+  long status = 0;
+  std::string body;
+  std::string error;
+};
+
+// Sends a GET for `uri`, following redirects, with no time-out; HTTPS peers
+// are verified. Characters that may not stand in a URL as they are (space,
+// control characters, '"', '#', '<', '>', '\', '^', '`', '{', '|', '}',
+// bytes beyond ASCII, and a '%' not followed by two hexadecimal digits) are
+// sent percent-encoded, so every byte of the URI reaches the server as data.
+// Never throws for a failed request.
+HttpResponse http_get(const std::string& uri);
+
+// `uri` with the characters named above percent-encoded.
+std::string encode_unsafe_uri_chars(const std::string& uri);
+
+// `url` with the password of its user information, if any, replaced by
+// "***", so that it can be shown: "http://u:secret@h/" -> "http://u:***@h/".
+std::string mask_password(const std::string& url);
+
+}  // namespace search
+
+#endif  // SRC_SEARCH_HTTP_H_

@@ -1,0 +1,179 @@
+// The query client's requests through real HTTP on 127.0.0.1.
+
+#include "search/http.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "search/core.h"
+
+namespace search {
+namespace {
+
+// A server on 127.0.0.1 that plays a Solr core under a few paths and
+// records the raw query string of the last request.
+class LoopbackServer {
+ public:
+  LoopbackServer() {
+    server_.Get("/ok/select", [this](const httplib::Request& req,
+                                     httplib::Response& res) {
+      last_target_ = req.target;
+      res.set_content(R"({"response":{"numFound":2,"docs":[{"b":1,"a":2}]}})",
+                      "application/json");
+    });
+    server_.Get("/missing/select",
+                [](const httplib::Request&, httplib::Response& res) {
+                  res.status = 404;
+                  res.set_content("{}", "application/json");
+                });
+    server_.Get("/text/select",
+                [](const httplib::Request&, httplib::Response& res) {
+                  res.set_content("<html>not json</html>", "text/html");
+                });
+    server_.Get("/moved/select",
+                [](const httplib::Request& req, httplib::Response& res) {
+                  res.set_redirect("/ok/select?" +
+                                   req.target.substr(req.target.find('?') + 1));
+                });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    // Bound already: connections wait in the backlog until it accepts.
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+  }
+  ~LoopbackServer() {
+    server_.stop();
+    thread_.join();
+  }
+
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  std::string last_target() const { return last_target_; }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+  std::string last_target_;
+};
+
+// A loopback port on which nothing listens.
+int closed_port() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::close(fd);
+  return ntohs(addr.sin_port);
+}
+
+TEST(ExecuteQuery, GivesTheParsedAnswerInMemberOrder) {
+  LoopbackServer server;
+  Core core(server.url("/ok"));
+  std::ostringstream printed;
+  core.out = &printed;
+  core.filterBy("a+b c");
+  const std::optional<JsonAnswer> answer = core.executeQuery("&debug=true");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ("", printed.str());
+  EXPECT_EQ("/ok/select?wt=json&q=*:*&fq=a%2Bb%20c&debug=true",
+            server.last_target());
+  int64_t found = 0;
+  ASSERT_EQ(simdjson::SUCCESS,
+            answer->root()["response"]["numFound"].get(found));
+  EXPECT_EQ(2, found);
+  std::string keys;
+  simdjson::dom::object doc;
+  ASSERT_EQ(simdjson::SUCCESS,
+            answer->root()["response"]["docs"].at(0).get(doc));
+  for (auto field : doc) keys += std::string(field.key);
+  EXPECT_EQ("ba", keys);
+}
+
+TEST(ExecuteQuery, FollowsRedirects) {
+  LoopbackServer server;
+  Core core(server.url("/moved"));
+  std::ostringstream printed;
+  core.out = &printed;
+  EXPECT_TRUE(core.executeQuery());
+  EXPECT_EQ("", printed.str());
+  EXPECT_EQ("/ok/select?wt=json&q=*:*", server.last_target());
+}
+
+TEST(ExecuteQuery, ReportsFailuresWithTheUriAndGivesNoAnswer) {
+  LoopbackServer server;
+  const std::string refused =
+      "http://127.0.0.1:" + std::to_string(closed_port()) + "/solr/c";
+  const struct {
+    std::string url;
+    std::string printed_prefix;  // all but the final "URI: ..." line
+  } cases[] = {
+      {server.url("/missing"), "HTTP error, URI: "},
+      {server.url("/text"), "JSON parse error: "},
+      {refused, "Failed to connect to 127.0.0.1 port "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    Core core(c.url);
+    std::ostringstream printed;
+    core.out = &printed;
+    EXPECT_FALSE(core.executeQuery());
+    const std::string text = printed.str();
+    EXPECT_EQ(0u, text.find(c.printed_prefix)) << text;
+    const std::string uri = c.url + "/select?wt=json&q=*:*";
+    if (c.printed_prefix.rfind("HTTP error", 0) == 0) {
+      EXPECT_EQ("HTTP error, URI: " + uri + "\n", text);
+    } else {
+      EXPECT_EQ(1, std::count(text.begin(), text.end(), '\n') - 1) << text;
+      EXPECT_NE(std::string::npos, text.find("\nURI: " + uri + "\n")) << text;
+    }
+  }
+}
+
+TEST(ExecuteQuery, MasksThePasswordOfPrintedUris) {
+  LoopbackServer server;
+  std::string url = server.url("/missing");
+  url.insert(url.find("//") + 2, "reader:s3cret@");
+  Core core(url);
+  std::ostringstream printed;
+  core.out = &printed;
+  EXPECT_FALSE(core.executeQuery());
+  EXPECT_EQ(std::string::npos, printed.str().find("s3cret"));
+  EXPECT_NE(std::string::npos, printed.str().find("//reader:***@127.0.0.1"))
+      << printed.str();
+}
+
+TEST(ExecuteQuery, SendsUnsafeCharactersEncoded) {
+  LoopbackServer server;
+  Core core(server.url("/ok"));
+  core.filterBy("a#b\"c%zz%41\xc3\xa9");
+  ASSERT_TRUE(core.executeQuery());
+  EXPECT_EQ("/ok/select?wt=json&q=*:*&fq=a%23b%22c%25zz%41%C3%A9",
+            server.last_target());
+}
+
+TEST(MaskPassword, HidesOnlyThePassword) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"http://u:secret@h:8983/solr/c", "http://u:***@h:8983/solr/c"},
+      {"https://u:p@ss@h/x?y=@", "https://u:***@h/x?y=@"},
+      {"http://u@h:8983/solr", "http://u@h:8983/solr"},
+      {"http://h:8983/solr/c?x=a:b@c", "http://h:8983/solr/c?x=a:b@c"},
+      {"not a url", "not a url"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.out, mask_password(c.in)) << c.in;
+}
+
+}  // namespace
+}  // namespace search

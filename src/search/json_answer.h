@@ -1,0 +1,37 @@
+// A parsed JSON answer of the search server.
+
+#ifndef SRC_SEARCH_JSON_ANSWER_H_
+#define SRC_SEARCH_JSON_ANSWER_H_
+
+#include <simdjson.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace search {
+
+// The whole JSON value of a response body, parsed once and kept in the
+// parser's compact form: callers walk it (a page's "response"."docs" holds up
+// to 100,000 documents) without copying documents into another tree. Objects
+// keep the member order of the body. Move-only; the elements that `root`
+// leads to stay valid as long as the answer does.
+class JsonAnswer {
+ public:
+  // Parses `body`; on malformed JSON returns no answer and stores the
+  // parser's description in `*error`.
+  static std::optional<JsonAnswer> parse(const std::string& body,
+                                         std::string* error);
+
+  simdjson::dom::element root() const { return root_; }
+
+ private:
+  JsonAnswer() = default;
+
+  std::unique_ptr<simdjson::dom::parser> parser_;
+  simdjson::dom::element root_;
+};
+
+}  // namespace search
+
+#endif  // SRC_SEARCH_JSON_ANSWER_H_
