@@ -37,7 +37,7 @@ fi
 if [ ! -s "$data/pool-pod.txt" ]; then
   # pod2text reads one file per call (a second name would be its output).
   find /usr/share/perl -name '*.pod' -print0 | sort -z |
-    xargs -0 -r -n 1 pod2text 2>/dev/null >"$data/pool-pod.tmp" || true
+    xargs -0 -r -n 1 pod2text --utf8 2>/dev/null >"$data/pool-pod.tmp" || true
   mv "$data/pool-pod.tmp" "$data/pool-pod.txt"
 fi
 if [ ! -s "$data/pool-man.txt" ]; then
@@ -52,6 +52,18 @@ if [ ! -s "$data/pool-man.txt" ]; then
 fi
 
 pool=("$data/pool-html.txt" "$data/pool-pod.txt" "$data/pool-man.txt")
+# The corpus must be UTF-8; a few manuals are not. Replace what does not
+# decode (U+FFFD), as their authors meant characters there.
+for part in "${pool[@]}"; do
+  python3 - "$part" <<'PY'
+import sys
+path = sys.argv[1]
+data = open(path, "rb").read()
+text = data.decode("utf-8", errors="replace").encode("utf-8")
+if text != data:
+    open(path, "wb").write(text)
+PY
+done
 real=$(cat "${pool[@]}" | wc -c)
 target=$((size_mb * 1000 * 1000))
 : >"$out.tmp"

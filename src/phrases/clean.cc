@@ -132,6 +132,13 @@ bool clean_corpus(std::string* text, size_t* bad_offset) {
       }
       for (; p < q; ++p) s[w++] = static_cast<char>(s[p] | 0x20);
       if (q < n) {
+        if (s[q] == ' ' && (q + 1 == n || s[q + 1] != '-')) {
+          // The common case: a plain word ends at a space, and both stay
+          // (unless a hyphen follows: " -x" is blanked out as one).
+          s[w++] = ' ';
+          p = q + 1;
+          continue;
+        }
         const Char d = char_at(s, n, q);
         if (d.len == 0) {
           bad = q;

@@ -55,7 +55,12 @@ inline WordKey key_of(std::string_view w, std::string_view readable) {
 // words are compared in full in a compact arena of the distinct words.
 class WordTable {
  public:
-  WordTable() : slots_(1024, Slot{0, kEmpty, 0}), mask_(1023) {}
+  // `expected` is a guess at the number of distinct words; the table grows
+  // past it as needed.
+  explicit WordTable(size_t expected)
+      : slots_(std::bit_ceil(std::max<size_t>(expected * 2, 1024)),
+               Slot{0, kEmpty, 0}),
+        mask_(slots_.size() - 1) {}
 
   void prefetch(const WordKey& key) const {
     __builtin_prefetch(&slots_[key.hash & mask_]);
@@ -143,7 +148,10 @@ class PairTable {
   };
   static constexpr uint32_t kEmpty = UINT32_MAX;  // never a word id
 
-  PairTable() { resize(1 << 12); }
+  // `expected` is a guess at the number of distinct pairs.
+  explicit PairTable(size_t expected) {
+    resize(std::bit_ceil(std::max<size_t>(expected * 4 / 3 + 1, 4096)));
+  }
 
   void prefetch(uint32_t a, uint32_t b) const {
     __builtin_prefetch(&slots_[index(a, b)], 1);
@@ -298,8 +306,11 @@ double log_likelihood(uint64_t n, uint64_t ca, uint64_t cb, uint64_t total) {
 }
 
 Collocations find_colloc(std::string_view text, const SentenceModel& model) {
-  WordTable words;
-  PairTable pairs;
+  // Documentation prose of n bytes has roughly n/1300 distinct words and
+  // n/75 distinct pairs; starting near there saves most regrowth without
+  // reserving much that goes unused.
+  WordTable words(text.size() / 1300);
+  PairTable pairs(text.size() / 75);
   Counter counter(text, &words, &pairs);
   for (std::string_view sentence : split_sentences(text, model)) {
     WordTokenizer tokenizer(sentence);

@@ -44,19 +44,14 @@ constexpr Fused kFused[] = {
 
 // Where a fused form is cut in two, or 0 when `word` is none.
 inline size_t fused_cut(std::string_view word) {
-  if (word.size() < 4 || word.size() > 6) return 0;
-  switch (lower(word[0])) {
-    case 'c':
-    case 'g':
-    case 'l':
-    case 'w':
-    case '\'':
-    case 'd':
-    case 'm':
-      break;
-    default:
-      return 0;
-  }
+  // One test that is almost always false, so that it predicts well: the
+  // length is 4 to 6 and the first letter starts some fused form.
+  const bool sized = word.size() - 4 <= 2;
+  const unsigned char first = static_cast<unsigned char>(word[0]) | 0x20;
+  const bool starts = first == 'c' || first == 'g' || first == 'l' ||
+                      first == 'w' || first == '\'' || first == 'd' ||
+                      first == 'm';
+  if (!(sized & starts)) return 0;
   for (const Fused& f : kFused) {
     if (iequals(word, f.word)) return f.cut;
   }
