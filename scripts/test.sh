@@ -11,9 +11,15 @@ find src tests bench -name '*.cc' -o -name '*.h' | sort |
   xargs clang-format --dry-run --Werror
 
 echo "checking layering"
-if grep -rn '#include "cli/' src/phrases; then
-  echo "src/phrases must not depend on src/cli" >&2
+# phrases and search stand alone; chains builds on search; cli on the rest.
+if grep -rnE '#include "(cli|search|chains)/' src/phrases ||
+  grep -rnE '#include "(cli|phrases|chains)/' src/search ||
+  grep -rnE '#include "(cli|phrases)/' src/chains 2>/dev/null; then
+  echo "an include crosses the layering above" >&2
   exit 1
 fi
+
+echo "building the Solr test harness"
+mvn -q -B -f tests/solr/pom.xml package -DskipTests
 
 ctest --test-dir build --output-on-failure
