@@ -4,6 +4,7 @@
 #include <new>
 #include <string_view>
 
+#include "chains/create_search_chains.h"
 #include "cli/base_dir.h"
 #include "phrases/language_data.h"
 #include "phrases/phrase_list.h"
@@ -26,9 +27,8 @@ void buildphrase(const std::vector<std::string>& args, std::ostream&) {
   phrases::parsefileandcolloc(args[0], args[1], args[2]);
 }
 
-void create_search_chains(const std::vector<std::string>&, std::ostream&) {
-  throw std::runtime_error(
-      "create_search_chains is not available in this version");
+void create_search_chains(const std::vector<std::string>& args, std::ostream&) {
+  chains::run_create_search_chains(args);
 }
 
 // Searched in order; words are compared whole and case-sensitively.

@@ -43,8 +43,9 @@ class LoopbackServer {
                                    req.target.substr(req.target.find('?') + 1));
                 });
     port_ = server_.bind_to_any_port("127.0.0.1");
-    // Bound already: connections wait in the backlog until it accepts.
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // stop() only reaches a server that is already listening.
+    while (!server_.is_running()) std::this_thread::yield();
   }
   ~LoopbackServer() {
     server_.stop();

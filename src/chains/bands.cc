@@ -1,0 +1,42 @@
+// Banding of the counts and the mapping file.
+
+#include "chains/chain_search.h"
+#include "chains/file_replace.h"
+#include "chains/json_writer.h"
+
+namespace chains {
+
+void chainSearch::filterMappingsDual(int64_t LOW_THRESHOLD,
+                                     int64_t HIGH_THRESHOLD) {
+  ConceptTermMap low;
+  ConceptTermMap high;
+  for (const auto& [article, counts] : mappings) {
+    counts.for_each([&](uint32_t term, int64_t c) {
+      if (LOW_THRESHOLD <= c && c < HIGH_THRESHOLD) {
+        low[article].push_back(terms.text(term));
+      } else if (HIGH_THRESHOLD <= c) {
+        high[article].push_back(terms.text(term));
+      }
+    });
+  }
+  filteredMappings = {};
+  filteredMappings.set("conceptTermsLowFreq", std::move(low));
+  filteredMappings.set("conceptTermsHighFreq", std::move(high));
+}
+
+void chainSearch::filterMappingsSingle(int64_t THRESHOLD) {
+  ConceptTermMap band;
+  for (const auto& [article, counts] : mappings) {
+    counts.for_each([&](uint32_t term, int64_t c) {
+      if (c >= THRESHOLD) band[article].push_back(terms.text(term));
+    });
+  }
+  filteredMappings = {};
+  filteredMappings.set("conceptTerms", std::move(band));
+}
+
+void chainSearch::saveFilteredMappings(const std::string& filename) const {
+  replace_file(filename, bands_json(filteredMappings), "mapping file");
+}
+
+}  // namespace chains

@@ -1,0 +1,110 @@
+// The search-chain pass over a core's search-analytics events.
+
+#ifndef SRC_CHAINS_CHAIN_SEARCH_H_
+#define SRC_CHAINS_CHAIN_SEARCH_H_
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "chains/interner.h"
+#include "chains/mappings.h"
+#include "chains/term_counts.h"
+#include "search/core.h"
+
+namespace chains {
+
+// Events per page.
+inline constexpr int64_t LIMIT = 100000;
+
+// Asked for every completed chain with the SSID, the click's time and the
+// chain's distinct terms; when it answers true the chain's report is printed.
+using ReportPredicate =
+    std::function<bool(const std::string& ssid, int64_t time,
+                       const std::vector<std::string>& chain)>;
+
+// Follows each visitor's (SSID's) run of searches up to a clicked result and
+// counts, per clicked article, in how many such chains each term occurred.
+//
+// SSIDs and terms are interned: `curChains` and `prevHits` hold ids from
+// `ssids` and `terms`, and so do the counts in `mappings`.
+class chainSearch {
+ public:
+  // A chain search over `core`, which must outlive it, from `startTime` on
+  // (milliseconds since the Unix epoch; 0 asks for every event).
+  explicit chainSearch(search::Core& core, int64_t startTime = 0);
+
+  // The redirect cache, in the working directory.
+  static constexpr char redirectsFile[] = "redirects.json";
+
+  // Back to the empty state; `newStartTime`, if given, replaces `startTime`.
+  // Clears the client's parameters.
+  void reset(std::optional<int64_t> newStartTime = std::nullopt);
+
+  // Runs the pass: sets up the client (fields and rows, the event filter,
+  // "_time asc", the time filter), then requests pages of up to `LIMIT`
+  // events from `curPos` on and applies every event, until all matching
+  // events are consumed ("Searched all current entries"), a page comes back
+  // short or empty while more remain ("Document count error"), or `maxIters`
+  // pages have been requested (no message). The first two clear the client's
+  // parameters. A page that yields no answer is asked for again, `retries`
+  // times, after growing pauses; then `std::runtime_error` is thrown, as it
+  // is for an answer without "response"."numFound" and "docs". Printing a
+  // report needs DOCUMENTATION_BASE_URL (see settings.h).
+  void execute(std::optional<int64_t> maxIters = std::nullopt,
+               const ReportPredicate& printFn = nullptr);
+
+  // Replaces `filteredMappings` by "conceptTermsLowFreq" (counts from
+  // LOW_THRESHOLD up to, not including, HIGH_THRESHOLD) and
+  // "conceptTermsHighFreq" (counts of at least HIGH_THRESHOLD).
+  void filterMappingsDual(int64_t LOW_THRESHOLD = 2,
+                          int64_t HIGH_THRESHOLD = 10);
+
+  // Replaces `filteredMappings` by "conceptTerms": counts of at least
+  // THRESHOLD.
+  void filterMappingsSingle(int64_t THRESHOLD = 2);
+
+  // Writes `filteredMappings` as one line of JSON, replacing the whole file
+  // at once (see replace_file). Throws `std::runtime_error` on failure.
+  void saveFilteredMappings(const std::string& filename) const;
+
+  search::Core& analytics;
+  int64_t startTime;
+  int64_t curPos = 0;
+  // Article key -> counts, articles in the order of their first chain.
+  OrderedMap<TermCounts> mappings;
+  // SSID -> its open chain of terms, searches in order, repeats kept.
+  std::unordered_map<uint32_t, std::vector<uint32_t>> curChains;
+  // SSID -> the term of the click that completed its latest chain.
+  std::unordered_map<uint32_t, uint32_t> prevHits;
+  Bands filteredMappings;
+  Interner ssids;
+  Interner terms;
+
+  // Where messages and reports go.
+  std::ostream* out = &std::cout;
+  int retries = 3;
+  std::chrono::milliseconds retryPause{500};
+
+ private:
+  void apply(const simdjson::dom::object& event,
+             const ReportPredicate& printFn);
+  void addTerm(uint32_t ssid, uint32_t term);
+  void removeChain(uint32_t ssid);
+  std::vector<uint32_t> filterChain(const std::vector<uint32_t>& chain) const;
+  void parseChain(const std::vector<uint32_t>& filteredChain,
+                  TermCounts* currentEntry) const;
+  std::optional<search::JsonAnswer> fetch_page();
+
+  std::string term_buffer_;
+};
+
+}  // namespace chains
+
+#endif  // SRC_CHAINS_CHAIN_SEARCH_H_

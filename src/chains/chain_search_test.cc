@@ -1,0 +1,317 @@
+#include "chains/chain_search.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <sstream>
+#include <stdexcept>
+
+#include "support/fake_solr.h"
+
+namespace chains {
+namespace {
+
+using testsupport::event;
+using testsupport::FakeSolr;
+
+// Counts, open chains and the last click term per SSID, as one string.
+std::string state(const chainSearch& c) {
+  std::ostringstream out;
+  for (const auto& [article, counts] : c.mappings) {
+    out << article << "{";
+    bool first = true;
+    counts.for_each([&](uint32_t t, int64_t n) {
+      out << (first ? "" : " ") << c.terms.text(t) << ":" << n;
+      first = false;
+    });
+    out << "} ";
+  }
+  for (uint32_t s = 0; s < c.ssids.size(); ++s) {
+    if (const auto chain = c.curChains.find(s); chain != c.curChains.end()) {
+      out << "open " << c.ssids.text(s) << "=[";
+      for (size_t i = 0; i < chain->second.size(); ++i) {
+        out << (i ? " " : "") << c.terms.text(chain->second[i]);
+      }
+      out << "] ";
+    }
+    if (const auto hit = c.prevHits.find(s); hit != c.prevHits.end()) {
+      out << "prev " << c.ssids.text(s) << "=" << c.terms.text(hit->second)
+          << " ";
+    }
+  }
+  return out.str();
+}
+
+std::string search(const std::string& ssid, int64_t t, const std::string& w) {
+  return event(ssid, t, 2, w, "0");
+}
+std::string click(const std::string& ssid, int64_t t, const std::string& w,
+                  const std::string& athr, const std::string& link = "3") {
+  return event(ssid, t, 2, w, link, athr);
+}
+
+TEST(ChainSearch, AppliesTheEventRules) {
+  const struct {
+    const char* name;
+    std::vector<std::string> events;
+    std::string expected;
+  } cases[] = {
+      {"distinct terms of a chain count once",
+       {search("s1", 1, "a"), search("s1", 2, "b"), search("s1", 3, "a"),
+        click("s1", 4, "b", "/docs/page?p=7")},
+       "p=7{a:1 b:1} prev s1=b "},
+      {"a search for the last click term opens no chain",
+       {search("s1", 1, "a"), click("s1", 2, "b", "/d?p=7"),
+        search("s1", 3, "b"), click("s1", 4, "x", "/d?p=8"),
+        search("s1", 5, "c")},
+       "p=7{a:1 b:1} open s1=[c] prev s1=b "},
+      {"a click with an earlier term of the chain",
+       {search("s1", 1, "a"), search("s1", 2, "b"),
+        click("s1", 3, "a", "/d?p=7")},
+       "p=7{a:1 b:1} prev s1=a "},
+      {"a type-1 event discards the open chain",
+       {search("s1", 1, "a"),
+        event("s1", 2, 1, std::nullopt, std::nullopt, "/d?p=5"),
+        click("s1", 3, "a", "/d?p=7")},
+       ""},
+      {"two chains at one article",
+       {search("s1", 1, "a"), click("s1", 2, "b", "/d?p=7"),
+        search("s2", 3, "b"), click("s2", 4, "c", "/d?p=7")},
+       "p=7{c:1 a:1 b:2} prev s1=b prev s2=c "},
+      {"interleaved visitors keep their own chains",
+       {search("s1", 1, "a"), search("s2", 2, "x"),
+        click("s1", 3, "b", "/d?p=1"), click("s2", 4, "y", "/d?p=2")},
+       "p=1{a:1 b:1} p=2{x:1 y:1} prev s1=b prev s2=y "},
+      {"link 0 or none is a search, 00 or empty a click",
+       {event("s1", 1, 2, "a"), search("s1", 2, "b"),
+        click("s1", 3, "c", "/d?p=1", "00"), search("s2", 4, "d"),
+        click("s2", 5, "d", "/d?p=2", "")},
+       "p=1{a:1 b:1 c:1} p=2{d:1} prev s1=c prev s2=d "},
+      {"the article key starts at the first p=",
+       {search("s1", 1, "a"), click("s1", 2, "a", "/docs/page?p=12&lang=en"),
+        search("s2", 3, "b"), click("s2", 4, "b", "/docs/view?step=3&p=12")},
+       "p=12&lang=en{a:1} p=3&p=12{b:1} prev s1=a prev s2=b "},
+      {"terms are normalised before they are compared",
+       {search("s1", 1, "Install%20Guide"),
+        click("s1", 2, "install+guide", "/d?p=1")},
+       "p=1{install guide:1} prev s1=install guide "},
+      {"events without an SSID, or of another type, change nothing",
+       {event(std::nullopt, 1, 2, "a", "0"), event("s1", 2, 3, "a", "0"),
+        click("s1", 3, "a", "/d?p=1")},
+       ""},
+      {"events without a time or type are passed over",
+       {event("s1", std::nullopt, 2, "a", "0"),
+        event("s1", 1, std::nullopt, "b", "0"), click("s1", 2, "c", "/d?p=1")},
+       ""},
+      {"a search without a term adds nothing; a click without one waits",
+       {event("s1", 1, 2, std::nullopt, "0"), search("s1", 2, "a"),
+        event("s1", 3, 2, std::nullopt, "3", "/d?p=1"),
+        click("s1", 4, "b", "/d?p=2")},
+       "p=2{a:1 b:1} prev s1=b "},
+      {"a link without p= closes the chain and counts nothing",
+       {search("s1", 1, "a"), click("s1", 2, "b", "/docs/page"),
+        search("s1", 3, "c"), event("s1", 4, 2, "d", "1")},
+       "prev s1=d "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSolr solr(c.events);
+    search::Core core(solr.core_url());
+    std::ostringstream printed;
+    core.out = &printed;
+    chainSearch chains(core);
+    chains.out = &printed;
+    chains.execute();
+    EXPECT_EQ(c.expected, state(chains));
+    EXPECT_EQ("Searched all current entries\n", printed.str());
+    EXPECT_EQ(static_cast<int64_t>(c.events.size()), chains.curPos);
+  }
+}
+
+TEST(ChainSearch, PagesThroughTheEvents) {
+  constexpr int64_t L = LIMIT;
+  const struct {
+    const char* name;
+    int64_t events;
+    std::optional<int64_t> num_found;
+    std::optional<int64_t> short_at;
+    std::optional<int64_t> max_iters;
+    int64_t start_pos;
+    std::vector<std::pair<int64_t, int64_t>> requests;
+    std::string printed;
+    int64_t cur_pos;
+    bool cleared;
+  } cases[] = {
+      {"no events",
+       0,
+       {},
+       {},
+       {},
+       0,
+       {{0, L}},
+       "Searched all current entries\n",
+       0,
+       true},
+      {"exactly one page",
+       L,
+       {},
+       {},
+       {},
+       0,
+       {{0, L}},
+       "Searched all current entries\n",
+       L,
+       true},
+      {"two and a half pages",
+       2 * L + L / 2,
+       {},
+       {},
+       {},
+       0,
+       {{0, L}, {L, L}, {2 * L, L}},
+       "Searched all current entries\n",
+       2 * L + L / 2,
+       true},
+      {"a short page while more remain",
+       2 * L + L / 2,
+       {},
+       L,
+       {},
+       0,
+       {{0, L}, {L, L}},
+       "Document count error\n",
+       2 * L - 1,
+       true},
+      {"an empty page while more remain",
+       L,
+       L + L / 2,
+       {},
+       {},
+       0,
+       {{0, L}, {L, L}},
+       "Document count error\n",
+       L,
+       true},
+      {"a budget of one page", 2 * L, {}, {}, 1, 0, {{0, L}}, "", L, false},
+      {"a budget of no page", 2 * L, {}, {}, 0, 0, {}, "", 0, false},
+      {"a pass that starts between pages",
+       2 * L + L / 2,
+       {},
+       {},
+       {},
+       L + L / 2,
+       {{L + L / 2, L / 2}, {2 * L, L}},
+       "Searched all current entries\n",
+       2 * L + L / 2,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSolr solr(std::vector<std::string>(static_cast<size_t>(c.events),
+                                           event("s", 1, 3)));
+    solr.num_found = c.num_found;
+    solr.short_at = c.short_at;
+    search::Core core(solr.core_url());
+    std::ostringstream printed;
+    core.out = &printed;
+    chainSearch chains(core, 1234);
+    chains.out = &printed;
+    chains.curPos = c.start_pos;
+    chains.execute(c.max_iters);
+    std::vector<std::pair<int64_t, int64_t>> requests;
+    for (const auto& r : solr.requests()) {
+      requests.emplace_back(r.start, r.rows);
+      EXPECT_EQ((std::vector<std::string>{
+                    "(_type:1 AND _athr:[* TO *] AND -_athr:*undefined* AND "
+                    "-_athr:*start=*) OR _type:2",
+                    "_time:[1234 TO *]"}),
+                r.fq);
+    }
+    EXPECT_EQ(c.requests, requests);
+    EXPECT_EQ(c.printed, printed.str());
+    EXPECT_EQ(c.cur_pos, chains.curPos);
+    EXPECT_EQ(c.cleared, core.queryParams == search::Core::newQueryParams());
+  }
+}
+
+TEST(ChainSearch, AsksAgainForAPageThatYieldsNoAnswerThenGivesUp) {
+  for (const int failures : {2, 10}) {
+    SCOPED_TRACE(failures);
+    FakeSolr solr({search("s1", 1, "a"), click("s1", 2, "a", "/d?p=1")});
+    solr.failures = failures;
+    search::Core core(solr.core_url());
+    std::ostringstream printed;
+    core.out = &printed;
+    chainSearch chains(core);
+    chains.out = &printed;
+    chains.retryPause = std::chrono::milliseconds(1);
+    if (failures <= chains.retries) {
+      chains.execute();
+      EXPECT_EQ(3u, solr.requests().size());
+      EXPECT_EQ("p=1{a:1} prev s1=a ", state(chains));
+    } else {
+      EXPECT_THROW(chains.execute(), std::runtime_error);
+      EXPECT_EQ(4u, solr.requests().size());
+    }
+    const std::string line =
+        "HTTP error, URI: " + solr.core_url() + "/select?wt=json&q=*:*&fq=";
+    EXPECT_EQ(0u, printed.str().find(line)) << printed.str();
+  }
+}
+
+TEST(ChainSearch, PrintsTheReportOfChainsThePredicateAccepts) {
+  FakeSolr solr({search("s1", 10, "Backup"), search("s1", 11, "restore"),
+                 click("s1", 12, "restore", "/halvane/v11/article?p=42", "2"),
+                 search("s2", 13, "x"), click("s2", 14, "y", "/a?p=43")});
+  search::Core core(solr.core_url());
+  std::ostringstream printed;
+  core.out = &printed;
+  chainSearch chains(core);
+  chains.out = &printed;
+  std::vector<std::string> seen;
+  const ReportPredicate only_s1 = [&](const std::string& ssid, int64_t time,
+                                      const std::vector<std::string>& chain) {
+    seen.push_back(ssid + "@" + std::to_string(time) + ":" +
+                   std::to_string(chain.size()));
+    return ssid == "s1";
+  };
+  ::setenv("DOCUMENTATION_BASE_URL", "https://docs.example.com", 1);
+  chains.execute(std::nullopt, only_s1);
+  EXPECT_EQ((std::vector<std::string>{"s1@12:2", "s2@14:2"}), seen);
+  EXPECT_EQ(
+      "Chain Complete\n"
+      "backup, restore\n"
+      "Final Link: https://docs.example.com/halvane/v11/article?p=42\n"
+      "Search Position 2\n"
+      "SSID: s1\n"
+      "Time: 12\n"
+      "\n"
+      "Searched all current entries\n",
+      printed.str());
+
+  ::unsetenv("DOCUMENTATION_BASE_URL");
+  chains.reset();
+  EXPECT_THROW(chains.execute(std::nullopt, only_s1), std::runtime_error);
+}
+
+TEST(ChainSearch, ResetEmptiesEverythingButKeepsOrReplacesTheStartTime) {
+  FakeSolr solr({search("s1", 1, "a"), click("s1", 2, "a", "/d?p=1"),
+                 search("s2", 3, "b")});
+  search::Core core(solr.core_url());
+  std::ostringstream printed;
+  core.out = &printed;
+  chainSearch chains(core, 5);
+  chains.out = &printed;
+  chains.execute();
+  chains.filterMappingsSingle(1);
+  chains.reset();
+  EXPECT_EQ(5, chains.startTime);
+  EXPECT_EQ(0, chains.curPos);
+  EXPECT_EQ("", state(chains));
+  EXPECT_TRUE(chains.filteredMappings.empty());
+  chains.reset(9);
+  EXPECT_EQ(9, chains.startTime);
+}
+
+}  // namespace
+}  // namespace chains

@@ -1,0 +1,40 @@
+// The create_search_chains command.
+
+#ifndef SRC_CHAINS_CREATE_SEARCH_CHAINS_H_
+#define SRC_CHAINS_CREATE_SEARCH_CHAINS_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace chains {
+
+// Mines the events of the analytics core at `url` from `time_window` days
+// before now (every event when absent), bands the counts with the two
+// thresholds and writes the mapping file `destination_file`. Throws
+// `std::runtime_error` when the events cannot be read or the file cannot be
+// written; the file is then left as it was.
+void create_search_chains(const std::string& url,
+                          const std::string& destination_file,
+                          std::optional<int64_t> time_window,
+                          int64_t lower_threshold = 2,
+                          int64_t higher_threshold = 10);
+
+// The earliest event time of a window of `days` days ending at `now_ms`
+// (milliseconds since the Unix epoch). Throws `std::runtime_error` when the
+// result does not fit.
+int64_t earliest_time(int64_t now_ms, int64_t days);
+
+// Reads a whole number as the command line gives it: an optional sign and
+// decimal digits, white space around them ignored. Throws
+// `std::runtime_error` naming `what` for anything else ("3.0", "7d", "").
+int64_t parse_whole_number(const std::string& text, const char* what);
+
+// The command: args are CORE_URL DEST DAYS LOW HIGH. The numbers are read
+// before anything else happens.
+void run_create_search_chains(const std::vector<std::string>& args);
+
+}  // namespace chains
+
+#endif  // SRC_CHAINS_CREATE_SEARCH_CHAINS_H_

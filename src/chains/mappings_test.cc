@@ -1,0 +1,79 @@
+#include "chains/mappings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "chains/term_counts.h"
+
+namespace chains {
+namespace {
+
+template <typename V>
+std::string render(const OrderedMap<V>& m) {
+  std::ostringstream out;
+  for (const auto& [key, value] : m) out << key << "=" << value << " ";
+  return out.str();
+}
+
+TEST(OrderedMap, KeepsFirstInsertionOrder) {
+  OrderedMap<int> m;
+  m.set("b", 1);
+  m.set("a", 2);
+  m.set("b", 3);
+  m["c"] += 4;
+  EXPECT_EQ("b=3 a=2 c=4 ", render(m));
+  EXPECT_TRUE(m.contains("a"));
+  EXPECT_EQ(nullptr, m.find("z"));
+}
+
+TEST(Merge, PutsKeysOfOneSideFirstThenCombinesCommonKeys) {
+  const OrderedMap<int> a = {{"a", 1}, {"b", 1}};
+  const OrderedMap<int> b = {{"b", 2}, {"c", 5}};
+  const OrderedMap<int> m = merge(a, b, [](int x, int y) { return x + y; });
+  EXPECT_EQ("a=1 c=5 b=3 ", render(m));
+  EXPECT_EQ("a=1 b=1 ", render(a));
+  EXPECT_EQ("b=2 c=5 ", render(b));
+  EXPECT_EQ("", render(merge(OrderedMap<int>(), OrderedMap<int>(),
+                             [](int x, int) { return x; })));
+}
+
+TEST(Merge, UnitesTermLists) {
+  const ConceptTermMap a = {{"p=1", {"x", "y"}}, {"p=2", {"z"}}};
+  const ConceptTermMap b = {{"p=1", {"y", "w"}}};
+  const ConceptTermMap m = merge(
+      a, b, [](std::vector<std::string> x, const std::vector<std::string>& y) {
+        for (const std::string& t : y) {
+          if (std::find(x.begin(), x.end(), t) == x.end()) x.push_back(t);
+        }
+        return x;
+      });
+  ASSERT_EQ(2u, m.size());
+  EXPECT_EQ((std::vector<std::string>{"z"}), *m.find("p=2"));
+  EXPECT_EQ((std::vector<std::string>{"x", "y", "w"}), *m.find("p=1"));
+  EXPECT_EQ("p=2", m.begin()->first);
+}
+
+TEST(TermCounts, CountsChainsInTheOrderOfMerge) {
+  const std::vector<std::vector<uint32_t>> chains = {
+      {1, 2}, {2, 3}, {1}, {4, 5, 3}, {5, 4}, {6}, {1, 2, 3, 4, 5, 6}};
+  TermCounts counts;
+  OrderedMap<int64_t> merged;
+  for (const auto& chain : chains) {
+    counts.add_chain(chain);
+    OrderedMap<int64_t> fresh;
+    for (const uint32_t t : chain) fresh.set(std::to_string(t), 1);
+    merged = merge(fresh, merged, [](int64_t x, int64_t y) { return x + y; });
+    std::ostringstream got;
+    counts.for_each(
+        [&](uint32_t t, int64_t n) { got << t << "=" << n << " "; });
+    EXPECT_EQ(render(merged), got.str());
+  }
+  EXPECT_EQ(3, counts.count(1));
+  EXPECT_EQ(0, counts.count(9));
+  EXPECT_EQ(6u, counts.size());
+}
+
+}  // namespace
+}  // namespace chains

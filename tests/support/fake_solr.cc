@@ -1,0 +1,87 @@
+#include "support/fake_solr.h"
+
+#include <nlohmann/json.hpp>
+
+namespace testsupport {
+
+FakeSolr::FakeSolr(std::vector<std::string> events)
+    : events_(std::move(events)) {
+  server_.Get(R"(/solr/analytics/select)", [this](const httplib::Request& req,
+                                                  httplib::Response& res) {
+    // Parsed here: the server library splits a value at every "=".
+    Request r;
+    const std::string query = req.target.substr(req.target.find('?') + 1);
+    for (size_t from = 0; from <= query.size();) {
+      size_t end = query.find('&', from);
+      if (end == std::string::npos) end = query.size();
+      const std::string pair = query.substr(from, end - from);
+      const size_t eq = pair.find('=');
+      const std::string name = pair.substr(0, eq);
+      const std::string value =
+          eq == std::string::npos
+              ? ""
+              : httplib::detail::decode_url(pair.substr(eq + 1), true);
+      if (name == "start") r.start = std::stoll(value);
+      if (name == "rows") r.rows = std::stoll(value);
+      if (name == "fq") r.fq.push_back(value);
+      from = end + 1;
+    }
+    bool fail = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      requests_.push_back(r);
+      fail = static_cast<int>(requests_.size()) <= failures;
+    }
+    if (fail) {
+      res.status = 500;
+      res.set_content("{}", "application/json");
+      return;
+    }
+    const auto total = static_cast<int64_t>(events_.size());
+    int64_t end = std::min(total, r.start + r.rows);
+    if (short_at && *short_at == r.start && end > r.start) --end;
+    std::string body = "{\"response\":{\"numFound\":" +
+                       std::to_string(num_found.value_or(total)) +
+                       ",\"start\":" + std::to_string(r.start) + ",\"docs\":[";
+    for (int64_t i = r.start; i < end; ++i) {
+      if (i != r.start) body += ',';
+      body += events_[static_cast<size_t>(i)];
+    }
+    body += "]}}";
+    res.set_content(body, "application/json");
+  });
+  port_ = server_.bind_to_any_port("127.0.0.1");
+  thread_ = std::thread([this] { server_.listen_after_bind(); });
+  // stop() only reaches a server that is already listening.
+  while (!server_.is_running()) std::this_thread::yield();
+}
+
+FakeSolr::~FakeSolr() {
+  server_.stop();
+  thread_.join();
+}
+
+std::string FakeSolr::core_url() const {
+  return "http://127.0.0.1:" + std::to_string(port_) + "/solr/analytics";
+}
+
+std::vector<FakeSolr::Request> FakeSolr::requests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return requests_;
+}
+
+std::string event(std::optional<std::string> ssid, std::optional<int64_t> time,
+                  std::optional<int64_t> type, std::optional<std::string> word,
+                  std::optional<std::string> link,
+                  std::optional<std::string> athr) {
+  nlohmann::ordered_json e = nlohmann::ordered_json::object();
+  if (ssid) e["_ssid"] = *ssid;
+  if (time) e["_time"] = *time;
+  if (type) e["_type"] = *type;
+  if (word) e["_word"] = *word;
+  if (link) e["_link"] = *link;
+  if (athr) e["_athr"] = *athr;
+  return e.dump();
+}
+
+}  // namespace testsupport

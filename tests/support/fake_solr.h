@@ -1,0 +1,62 @@
+// A stand-in for a Solr analytics core on 127.0.0.1: it serves pages of
+// events from memory and records every select request.
+
+#ifndef TESTS_SUPPORT_FAKE_SOLR_H_
+#define TESTS_SUPPORT_FAKE_SOLR_H_
+
+#include <httplib.h>
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testsupport {
+
+class FakeSolr {
+ public:
+  struct Request {
+    int64_t start = 0;
+    int64_t rows = 0;
+    std::vector<std::string> fq;
+  };
+
+  // `events` are JSON objects, served in order.
+  explicit FakeSolr(std::vector<std::string> events);
+  FakeSolr(const FakeSolr&) = delete;
+  FakeSolr& operator=(const FakeSolr&) = delete;
+  ~FakeSolr();
+
+  // The URL of the core, to hand to the client.
+  std::string core_url() const;
+
+  // Overrides what the server claims as numFound.
+  std::optional<int64_t> num_found;
+  // Pages requested at this start come back one event short.
+  std::optional<int64_t> short_at;
+  // The first this many requests are answered with status 500.
+  int failures = 0;
+
+  std::vector<Request> requests() const;
+
+ private:
+  std::vector<std::string> events_;
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+  mutable std::mutex mutex_;
+  std::vector<Request> requests_;
+};
+
+// One event as JSON; fields that are empty optionals are left out.
+std::string event(std::optional<std::string> ssid, std::optional<int64_t> time,
+                  std::optional<int64_t> type,
+                  std::optional<std::string> word = std::nullopt,
+                  std::optional<std::string> link = std::nullopt,
+                  std::optional<std::string> athr = std::nullopt);
+
+}  // namespace testsupport
+
+#endif  // TESTS_SUPPORT_FAKE_SOLR_H_
