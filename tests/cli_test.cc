@@ -1,10 +1,8 @@
 // Runs the built search-vocab binary as a user would and checks its exit
 // status, its output and every file it may touch.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,52 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "support/run_binary.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testsupport::read_file;
+using testsupport::run_binary;
+using testsupport::RunResult;
 using testsupport::TempDir;
 using testsupport::write_file;
-
-struct RunResult {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-// Runs `exe` with `args` in `cwd`; as the unprivileged user "nobody" when
-// `as_nobody` is set, so that file permissions apply even to root.
-RunResult run(const fs::path& exe, const std::vector<std::string>& args,
-              const fs::path& cwd, bool as_nobody = false) {
-  TempDir io;
-  const std::string out_path = io.file("out");
-  const std::string err_path = io.file("err");
-  std::vector<std::string> argv_s = {exe.string()};
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : argv_s) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT, 0600);
-    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT, 0600);
-    if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
-        ::chdir(cwd.c_str()) != 0) {
-      ::_exit(125);
-    }
-    if (as_nobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-      ::_exit(126);
-    }
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
-          read_file(out_path), read_file(err_path)};
-}
 
 const fs::path kBinary = SEARCH_VOCAB_BIN;
 
@@ -86,7 +49,7 @@ TEST(Dispatch, RunsOnlyTheCommandNamedExactly) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     TempDir dir;
     write_file(dir.path() / "corpus.txt", "Sales report. The sales report.");
-    const RunResult r = run(kBinary, c.args, dir.path());
+    const RunResult r = run_binary(kBinary, c.args, dir.path());
     EXPECT_EQ(c.status, r.status) << r.err;
     EXPECT_EQ("", r.out);
     if (c.err_has.empty()) {
@@ -139,7 +102,7 @@ TEST_F(CopiedBinary, FailsAtStartUpWithoutLanguageDataWhateverTheCommand) {
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(testing::PrintToString(args));
-    const RunResult r = run(exe_, args, dir_.path());
+    const RunResult r = run_binary(exe_, args, dir_.path());
     EXPECT_EQ(1, r.status);
     EXPECT_EQ("", r.out);
     EXPECT_NE(std::string::npos, r.err.find("langdata/stopwords-en.txt"))
@@ -153,8 +116,8 @@ TEST_F(CopiedBinary, FailsAtStartUpWithoutLanguageDataWhateverTheCommand) {
 TEST_F(CopiedBinary, RunsWithLanguageDataInTheWorkingDirectory) {
   add_language_data(true);
   write_file(dir_.path() / "corpus.txt", "sales report");
-  const RunResult r =
-      run(exe_, {"buildphrase", "corpus.txt", "s.txt", "p.txt"}, dir_.path());
+  const RunResult r = run_binary(
+      exe_, {"buildphrase", "corpus.txt", "s.txt", "p.txt"}, dir_.path());
   EXPECT_EQ(0, r.status) << r.err;
   EXPECT_EQ("sales report\n", read_file(dir_.path() / "p.txt"));
 }
@@ -163,8 +126,8 @@ TEST_F(CopiedBinary, LeavesBothListsAsTheyWereWhenTheSentenceModelIsMissing) {
   add_language_data(false);
   write_file(dir_.path() / "corpus.txt", "sales report");
   write_file(dir_.path() / "syn.txt", "old synonyms\n");
-  const RunResult r =
-      run(exe_, {"buildphrase", "corpus.txt", "syn.txt", "p.txt"}, dir_.path());
+  const RunResult r = run_binary(
+      exe_, {"buildphrase", "corpus.txt", "syn.txt", "p.txt"}, dir_.path());
   EXPECT_EQ(1, r.status);
   EXPECT_NE(std::string::npos, r.err.find("punkt-en.txt")) << r.err;
   EXPECT_EQ("old synonyms\n", read_file(dir_.path() / "syn.txt"));
@@ -260,8 +223,8 @@ TEST(BuildPhraseFailures, LeaveTheListsInTheStateTheFailureAllows) {
     TempDir dir;
     fs::permissions(dir.path(), fs::perms::all);
     c.setup(dir.path());
-    const RunResult r =
-        run(kBinary, c.args, dir.path(), c.as_nobody && ::geteuid() == 0);
+    const RunResult r = run_binary(kBinary, c.args, dir.path(),
+                                   c.as_nobody && ::geteuid() == 0);
     EXPECT_NE(0, r.status);
     EXPECT_EQ("", r.out);
     EXPECT_NE(std::string::npos, r.err.find(c.err_has)) << r.err;
@@ -289,8 +252,8 @@ TEST(BuildPhrase, GivesTheSameListsWhateverTheLineEnds) {
     std::string corpus;
     for (const std::string& l : lines) corpus += l + ends[i];
     write_file(dir.path() / "c.txt", corpus);
-    const RunResult r =
-        run(kBinary, {"buildphrase", "c.txt", "s.txt", "p.txt"}, dir.path());
+    const RunResult r = run_binary(
+        kBinary, {"buildphrase", "c.txt", "s.txt", "p.txt"}, dir.path());
     ASSERT_EQ(0, r.status) << r.err;
     outputs[i] = read_file(dir.path() / "s.txt");
   }

@@ -1,0 +1,157 @@
+// The create_search_chains command of the built binary, against a stand-in
+// Solr core on 127.0.0.1.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/fake_solr.h"
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::event;
+using testsupport::FakeSolr;
+using testsupport::read_file;
+using testsupport::run_binary;
+using testsupport::RunResult;
+using testsupport::TempDir;
+using testsupport::write_file;
+
+const fs::path kBinary = SEARCH_VOCAB_BIN;
+
+int64_t now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// Three chains at p=1 with "backup", two of them with "restore".
+std::vector<std::string> sample_events() {
+  std::vector<std::string> e;
+  for (int i = 0; i < 3; ++i) {
+    const std::string ssid = "s" + std::to_string(i);
+    e.push_back(event(ssid, 10 * i, 2, "Backup", "0"));
+    if (i < 2) e.push_back(event(ssid, 10 * i + 1, 2, "restore", "0"));
+    e.push_back(event(ssid, 10 * i + 2, 2, "backup", "1", "/a/article?p=1"));
+  }
+  return e;
+}
+
+TEST(CreateSearchChains, RejectsBadArgumentsBeforeAnyRequest) {
+  FakeSolr solr(sample_events());
+  const std::string url = solr.core_url();
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err_has;
+  } cases[] = {
+      {{"create_search_chains"}, 2, "CORE_URL"},
+      {{"create_search_chains", url, "out.json", "1", "2"}, 2, "HIGH"},
+      {{"create_search_chains", url, "out.json", "abc", "2", "10"}, 1, "DAYS"},
+      {{"create_search_chains", url, "out.json", "3.0", "2", "10"}, 1, "DAYS"},
+      {{"create_search_chains", url, "out.json", "7d", "2", "10"}, 1, "DAYS"},
+      {{"create_search_chains", url, "out.json", "", "2", "10"}, 1, "DAYS"},
+      {{"create_search_chains", url, "out.json", "7", "x", "10"}, 1, "LOW"},
+      {{"create_search_chains", url, "out.json", "7", "2", "1.5"}, 1, "HIGH"},
+      {{"create_search_chains", url, "out.json", "999999999999999", "2", "10"},
+       1,
+       "out of range"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    TempDir dir;
+    const RunResult r = run_binary(kBinary, c.args, dir.path());
+    EXPECT_EQ(c.status, r.status);
+    EXPECT_EQ("", r.out);
+    EXPECT_NE(std::string::npos, r.err.find(c.err_has)) << r.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "out.json"));
+  }
+  EXPECT_TRUE(solr.requests().empty());
+}
+
+TEST(CreateSearchChains, AsksForTheTimeWindowAndWritesTheBands) {
+  const struct {
+    std::string days;
+    int64_t days_ms;
+    std::string low;
+    std::string high;
+    std::string expected;
+  } cases[] = {
+      {"0", 0, "2", "10",
+       R"({"conceptTermsLowFreq": {"p=1": ["restore", "backup"]}, )"
+       R"("conceptTermsHighFreq": {}})"},
+      {"7", 7 * 86400000LL, "1", "3",
+       R"({"conceptTermsLowFreq": {"p=1": ["restore"]}, )"
+       R"("conceptTermsHighFreq": {"p=1": ["backup"]}})"},
+      {" +7 ", 7 * 86400000LL, "4", "4",
+       R"({"conceptTermsLowFreq": {}, "conceptTermsHighFreq": {}})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.days);
+    FakeSolr solr(sample_events());
+    TempDir dir;
+    write_file(dir.path() / "out.json", std::string(500, 'x'));
+    const int64_t before = now_ms();
+    const RunResult r =
+        run_binary(kBinary,
+                   {"create_search_chains", solr.core_url(), "out.json", c.days,
+                    c.low, c.high, "ignored"},
+                   dir.path());
+    const int64_t after = now_ms();
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("Searched all current entries\n", r.out);
+    EXPECT_EQ("", r.err);
+    EXPECT_EQ(c.expected, read_file(dir.path() / "out.json"));
+    const auto requests = solr.requests();
+    ASSERT_EQ(1u, requests.size());
+    ASSERT_EQ(2u, requests[0].fq.size());
+    const std::string& time_filter = requests[0].fq[1];
+    ASSERT_EQ(0u, time_filter.find("_time:[")) << time_filter;
+    const int64_t start = std::stoll(time_filter.substr(7));
+    EXPECT_GE(start, before - c.days_ms);
+    EXPECT_LE(start, after - c.days_ms);
+    EXPECT_EQ(" TO *]", time_filter.substr(time_filter.find(' ')));
+  }
+}
+
+TEST(CreateSearchChains, LeavesTheDestinationAloneWhenItCannotFinish) {
+  FakeSolr refusing(sample_events());
+  refusing.failures = 1000;
+  FakeSolr working(sample_events());
+  const struct {
+    const char* name;
+    std::string url;
+    std::string dest;
+    std::string err_has;
+  } cases[] = {
+      {"no answer from the server", refusing.core_url(), "out.json",
+       "no answer from the search server"},
+      {"a destination that cannot be written", working.core_url(),
+       "missing/out.json", "missing/out.json"},
+      {"a full disk", working.core_url(), "/dev/full", "/dev/full"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.path() / "out.json", "old");
+    const RunResult r = run_binary(
+        kBinary, {"create_search_chains", c.url, c.dest, "0", "2", "10"},
+        dir.path());
+    EXPECT_NE(0, r.status);
+    EXPECT_NE(std::string::npos, r.err.find(c.err_has)) << r.err;
+    EXPECT_EQ("old", read_file(dir.path() / "out.json"));
+    std::vector<fs::path> left;
+    for (const auto& f : fs::directory_iterator(dir.path())) {
+      left.push_back(f.path().filename());
+    }
+    EXPECT_EQ(std::vector<fs::path>{"out.json"}, left) << "no temporary file";
+  }
+}
+
+}  // namespace
