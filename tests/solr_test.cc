@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "search/core.h"
+#include "support/run_binary.h"
 #include "support/solr_server.h"
 #include "support/temp_dir.h"
 
@@ -215,6 +220,151 @@ TEST_F(RealSolr, FindsTheTwoWordPhraseThroughTheGeneratedSynonymList) {
       ids.append(id);
     }
     EXPECT_EQ(c.ids, ids);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Deterministic events for many visitors, with the counts they must give
+// worked out as the events are made, from the meaning of each chain.
+struct GeneratedEvents {
+  std::vector<std::string> docs;  // JSON objects, in time order
+  int64_t admitted = 0;           // events the event filter lets through
+  std::vector<std::string> article_order;
+  std::map<std::string, std::map<std::string, int64_t>> counts;
+};
+
+GeneratedEvents generate_events(int64_t admitted, int visitors) {
+  GeneratedEvents g;
+  uint64_t state = 42;
+  const auto next = [&state](uint64_t n) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return (state >> 33) % n;
+  };
+  // Skewed: small term numbers are far more common than large ones.
+  const auto term = [&] { return std::to_string(next(40) * next(60)); };
+  struct Visitor {
+    std::vector<std::string> script;  // events still to come, last first
+    std::string last_click;           // normalised term of the last click
+    std::string article;              // of the chain under way, if it counts
+    std::set<std::string> terms;      // its distinct terms
+  };
+  std::vector<Visitor> v(static_cast<size_t>(visitors));
+  int64_t time = 1700000000000;
+  const auto emit = [&](size_t who, const std::string& rest, bool counted) {
+    g.docs.push_back("{\"id\":\"g" + std::to_string(g.docs.size()) +
+                     "\",\"_ssid\":\"ssid" + std::to_string(who) +
+                     "\",\"_time\":" + std::to_string(time++) + rest + "}");
+    g.admitted += counted;
+  };
+  const auto step = [&](size_t who) {
+    Visitor& me = v[who];
+    if (me.script.empty()) {
+      // A chain: two searches and a click. Its first term is never the term
+      // of the visitor's last click, which would open no chain. One chain
+      // in ten is discarded by a type-1 event before its click.
+      std::string first;
+      do {
+        first = term();
+      } while ("install guide " + first == me.last_click);
+      const std::string second = term();
+      const std::string hit = term();
+      const std::string article = "p=" + std::to_string(next(25));
+      me.script = {
+          ",\"_type\":2,\"_word\":\"INSTALL guide " + hit +
+              "\",\"_link\":\"4\",\"_athr\":\"halvane/v11/article?" + article +
+              "\"",
+          ",\"_type\":2,\"_word\":\"install+guide+" + second + "\"",
+          ",\"_type\":2,\"_word\":\"Install%20Guide%20" + first +
+              "\",\"_link\":\"0\"",
+      };
+      if (next(10) == 0) {
+        me.script.insert(me.script.begin() + 1,
+                         ",\"_type\":1,\"_athr\":\"x/article?p=1\"");
+      } else {
+        me.article = article;
+        me.terms = {"install guide " + first, "install guide " + second,
+                    "install guide " + hit};
+        me.last_click = "install guide " + hit;
+      }
+    }
+    emit(who, me.script.back(), true);
+    me.script.pop_back();
+    if (me.script.empty() && !me.article.empty()) {
+      // The click completes the chain now.
+      if (g.counts.find(me.article) == g.counts.end()) {
+        g.article_order.push_back(me.article);
+      }
+      for (const std::string& t : me.terms) ++g.counts[me.article][t];
+      me.article.clear();
+    }
+    // Now and then an event that the event filter keeps out.
+    if (next(20) == 0)
+      emit(who, ",\"_type\":1,\"_athr\":\"x/undefined\"", false);
+  };
+  while (g.admitted < admitted) step(static_cast<size_t>(next(visitors)));
+  // Finish every chain that was begun, so that the counts above all hold.
+  for (size_t who = 0; who < v.size(); ++who) {
+    while (!v[who].script.empty()) step(who);
+  }
+  return g;
+}
+
+// Runs the command on 2.5 pages' worth of events and compares the mapping
+// file with the counts the events were made to give.
+TEST(RealSolrPass, CountsTwoAndAHalfPagesOfEvents) {
+  testsupport::SolrServer& solr = SolrEnvironment::server();
+  solr.index("analytics", R"({"delete": {"query": "*:*"}})");
+  const GeneratedEvents g = generate_events(245000, 2000);
+  ASSERT_GT(g.admitted, 2 * 100000);
+  ASSERT_LT(g.admitted, 3 * 100000);
+  for (size_t from = 0; from < g.docs.size(); from += 50000) {
+    std::string batch = "[";
+    for (size_t i = from; i < std::min(g.docs.size(), from + 50000); ++i) {
+      if (i != from) batch += ',';
+      batch += g.docs[i];
+    }
+    solr.index("analytics", batch + "]");
+  }
+
+  testsupport::TempDir dir;
+  const testsupport::RunResult r = testsupport::run_binary(
+      SEARCH_VOCAB_BIN,
+      {"create_search_chains", solr.base_url() + "/analytics", "out.json",
+       "100000", "2", "10"},
+      dir.path());
+  solr.index("analytics", R"({"delete": {"query": "*:*"}})");
+  ASSERT_EQ(0, r.status) << r.err;
+  EXPECT_EQ("Searched all current entries\n", r.out);
+
+  const auto file = nlohmann::ordered_json::parse(
+      testsupport::read_file(dir.path() / "out.json"));
+  const char* bands[] = {"conceptTermsLowFreq", "conceptTermsHighFreq"};
+  ASSERT_EQ(2u, file.size());
+  for (int b = 0; b < 2; ++b) {
+    SCOPED_TRACE(bands[b]);
+    const nlohmann::ordered_json& band = file.at(bands[b]);
+    std::vector<std::string> articles;
+    for (const std::string& article : g.article_order) {
+      std::vector<std::string> expected;
+      for (const auto& [t, n] : g.counts.at(article)) {
+        if (b == 0 ? (2 <= n && n < 10) : n >= 10) expected.push_back(t);
+      }
+      if (expected.empty()) {
+        EXPECT_FALSE(band.contains(article)) << article;
+        continue;
+      }
+      articles.push_back(article);
+      ASSERT_TRUE(band.contains(article)) << article;
+      std::vector<std::string> got = band.at(article);
+      std::sort(got.begin(), got.end());
+      EXPECT_EQ(expected, got) << article;
+    }
+    std::vector<std::string> order;
+    for (const auto& item : band.items()) order.push_back(item.key());
+    EXPECT_EQ(articles, order) << "articles in the order of their first chain";
   }
 }
 
