@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fake_docs_site.h"
 #include "support/fake_solr.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
@@ -16,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::event;
+using testsupport::FakeDocsSite;
 using testsupport::FakeSolr;
 using testsupport::read_file;
 using testsupport::run_binary;
@@ -151,6 +153,77 @@ TEST(CreateSearchChains, LeavesTheDestinationAloneWhenItCannotFinish) {
       left.push_back(f.path().filename());
     }
     EXPECT_EQ(std::vector<fs::path>{"out.json"}, left) << "no temporary file";
+  }
+}
+
+TEST(ResolveRedirects, RewritesTheMappingFileThroughTheCache) {
+  testsupport::FakeDocsSite site;
+  FakeDocsSite::Answer moved;
+  moved.status = 301;
+  moved.headers = "Location: https://docs.example.com/x/article?p=9\r\n";
+  site.set("p=2", moved);
+  const struct {
+    const char* name;
+    std::string mapping;
+    std::string expected;
+  } cases[] = {
+      {"two bands",
+       R"({"conceptTermsLowFreq": {"p=1": ["a"], "p=2": ["b"]}, )"
+       R"("conceptTermsHighFreq": {"p=2": ["c"]}})",
+       R"({"conceptTermsLowFreq": {"p=1": ["a"], "p=9": ["b"]}, )"
+       R"("conceptTermsHighFreq": {"p=9": ["c"]}})"},
+      {"one band", R"({"conceptTerms": {"p=2": ["b"]}})",
+       R"({"conceptTerms": {"p=9": ["b"]}})"},
+      {"no bands", "{}", "{}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.path() / "map.json", c.mapping);
+    const RunResult r = run_binary(
+        kBinary, {"resolve_redirects", "map.json", site.prefix()}, dir.path());
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(c.expected, read_file(dir.path() / "map.json"));
+    EXPECT_TRUE(fs::exists(dir.path() / "redirects.json"));
+  }
+}
+
+TEST(ResolveRedirects, LeavesFilesAloneOnBadInput) {
+  const struct {
+    const char* name;
+    std::string mapping;
+    std::vector<std::string> args;
+    std::string err_has;
+  } cases[] = {
+      {"malformed mapping file",
+       "{\"conceptTerms\": [1]}",
+       {"resolve_redirects", "map.json", "http://127.0.0.1:1/a?"},
+       "map.json"},
+      {"not JSON",
+       "{",
+       {"resolve_redirects", "map.json", "http://127.0.0.1:1/a?"},
+       "map.json"},
+      {"unknown band",
+       R"({"other": {}})",
+       {"resolve_redirects", "map.json", "http://127.0.0.1:1/a?"},
+       "other"},
+      {"no site configured",
+       R"({"conceptTerms": {"p=1": ["a"]}})",
+       {"resolve_redirects", "map.json"},
+       "DOCUMENTATION_BASE_URL"},
+      {"missing file", "", {"resolve_redirects", "none.json"}, "none.json"},
+      {"no file named", "", {"resolve_redirects"}, "MAPPING_FILE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.path() / "map.json", c.mapping);
+    const RunResult r = run_binary(kBinary, c.args, dir.path());
+    EXPECT_NE(0, r.status);
+    EXPECT_NE(std::string::npos, r.err.find(c.err_has)) << r.err;
+    EXPECT_EQ(c.mapping, read_file(dir.path() / "map.json"));
+    EXPECT_FALSE(fs::exists(dir.path() / "redirects.json"));
   }
 }
 

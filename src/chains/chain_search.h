@@ -70,6 +70,22 @@ class chainSearch {
   // THRESHOLD.
   void filterMappingsSingle(int64_t THRESHOLD = 2);
 
+  // Rewrites the article keys of every band of `filteredMappings` through
+  // the documentation site's redirects, kept in the cache file
+  // `redirectsFile`. A key the cache does not hold is asked about with one
+  // HEAD request to `prefix` + key (default: DOCUMENTATION_BASE_URL +
+  // "/halvane/v11/article?"), without following redirects: a status from
+  // 301 to 399 moves the key's terms to the key cut from the Location header
+  // at its first "p=" (united with any terms already there); any other
+  // status keeps the key; a failed request, a redirect without Location or
+  // a Location without "p=" drops the key. Every answer is cached at once
+  // and the cache is written back, whole and at once, after the last band.
+  // A missing cache file counts as an empty cache. Throws
+  // `std::runtime_error`, before any band changes, when the cache cannot be
+  // read or holds anything but an object of text and null values; and when
+  // the cache cannot be written. Prints nothing.
+  void adjustKeys(std::optional<std::string> prefix = std::nullopt);
+
   // Writes `filteredMappings` as one line of JSON, replacing the whole file
   // at once (see replace_file). Throws `std::runtime_error` on failure.
   void saveFilteredMappings(const std::string& filename) const;

@@ -119,4 +119,22 @@ std::string bands_json(const Bands& bands) {
   return out;
 }
 
+std::string cache_json(const OrderedMap<std::optional<std::string>>& cache) {
+  std::string out = "{";
+  bool first = true;
+  for (const auto& [key, value] : cache) {
+    if (!first) out.append(", ");
+    first = false;
+    append_json_string(key, &out);
+    out.append(": ");
+    if (value) {
+      append_json_string(*value, &out);
+    } else {
+      out.append("null");
+    }
+  }
+  out.push_back('}');
+  return out;
+}
+
 }  // namespace chains

@@ -3,6 +3,7 @@
 #ifndef SRC_CHAINS_JSON_WRITER_H_
 #define SRC_CHAINS_JSON_WRITER_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,9 @@ void append_json_string(std::string_view text, std::string* out);
 // The bands as one line of JSON: members in order, ", " between members and
 // elements, ": " after keys, no line end.
 std::string bands_json(const Bands& bands);
+
+// A redirect cache: one line of JSON, each key with its text or null.
+std::string cache_json(const OrderedMap<std::optional<std::string>>& cache);
 
 }  // namespace chains
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "chains/create_search_chains.h"
+#include "chains/redirects.h"
 #include "cli/base_dir.h"
 #include "phrases/language_data.h"
 #include "phrases/phrase_list.h"
@@ -20,6 +21,7 @@ constexpr std::string_view kProgram = "search-vocab";
 struct Command {
   std::string_view word;
   std::vector<std::string_view> params;
+  std::vector<std::string_view> optional_params;
   void (*handler)(const std::vector<std::string>& args, std::ostream& out);
 };
 
@@ -31,12 +33,18 @@ void create_search_chains(const std::vector<std::string>& args, std::ostream&) {
   chains::run_create_search_chains(args);
 }
 
+void resolve_redirects(const std::vector<std::string>& args, std::ostream&) {
+  chains::run_resolve_redirects(args);
+}
+
 // Searched in order; words are compared whole and case-sensitively.
 const Command kCommands[] = {
-    {"buildphrase", {"CORPUS", "SYNONYMS", "PHRASES"}, buildphrase},
+    {"buildphrase", {"CORPUS", "SYNONYMS", "PHRASES"}, {}, buildphrase},
     {"create_search_chains",
      {"CORE_URL", "DEST", "DAYS", "LOW", "HIGH"},
+     {},
      create_search_chains},
+    {"resolve_redirects", {"MAPPING_FILE"}, {"PREFIX"}, resolve_redirects},
 };
 
 void print_usage(std::ostream& err) {
@@ -44,6 +52,7 @@ void print_usage(std::ostream& err) {
   for (const Command& c : kCommands) {
     err << "  " << kProgram << ' ' << c.word;
     for (std::string_view p : c.params) err << ' ' << p;
+    for (std::string_view p : c.optional_params) err << " [" << p << ']';
     err << '\n';
   }
 }
@@ -57,10 +66,10 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out,
   }
   for (const Command& c : kCommands) {
     if (args[1] != c.word) continue;
+    const size_t takes = c.params.size() + c.optional_params.size();
     const std::vector<std::string> params(
-        args.begin() + 2,
-        args.begin() + static_cast<std::ptrdiff_t>(
-                           std::min(args.size(), 2 + c.params.size())));
+        args.begin() + 2, args.begin() + static_cast<std::ptrdiff_t>(
+                                             std::min(args.size(), 2 + takes)));
     if (params.size() < c.params.size()) {
       err << kProgram << ": " << c.word << ": missing argument "
           << c.params[params.size()] << '\n';

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 
@@ -35,6 +36,35 @@ bool needs_encoding(unsigned char c) {
 size_t append_body(char* data, size_t size, size_t count, void* user) {
   static_cast<std::string*>(user)->append(data, size * count);
   return size * count;
+}
+
+size_t append_header(char* data, size_t size, size_t count, void* user) {
+  auto* headers =
+      static_cast<std::vector<std::pair<std::string, std::string>>*>(user);
+  std::string line(data, size * count);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+    line.pop_back();
+  }
+  // A status line starts the fields of each response anew.
+  if (line.rfind("HTTP/", 0) == 0) headers->clear();
+  const size_t colon = line.find(':');
+  if (colon != std::string::npos) {
+    size_t v = colon + 1;
+    while (v < line.size() && (line[v] == ' ' || line[v] == '\t')) ++v;
+    headers->emplace_back(line.substr(0, colon), line.substr(v));
+  }
+  return size * count;
+}
+
+bool iequals(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // libcurl's global state is set up once, before the first handle.
@@ -77,7 +107,16 @@ std::string mask_password(const std::string& url) {
   return url.substr(0, colon + 1) + "***" + url.substr(at);
 }
 
-HttpResponse http_get(const std::string& uri) {
+const std::string* HttpResponse::header(const std::string& name) const {
+  for (const auto& [field, value] : headers) {
+    if (iequals(field, name)) return &value;
+  }
+  return nullptr;
+}
+
+namespace {
+
+HttpResponse perform(const std::string& uri, bool head) {
   static CurlGlobal global;
   HttpResponse response;
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
@@ -90,23 +129,35 @@ HttpResponse http_get(const std::string& uri) {
   char error[CURL_ERROR_SIZE] = "";
   CURL* h = curl.get();
   curl_easy_setopt(h, CURLOPT_URL, encoded.c_str());
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, 20L);
+  if (head) {
+    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+  } else {
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 20L);
+  }
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");  // any the server offers
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, append_body);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, append_header);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &response.headers);
   const CURLcode rc = curl_easy_perform(h);
   if (rc != CURLE_OK) {
     response.error = error[0] != '\0' ? error : curl_easy_strerror(rc);
     response.body.clear();
+    response.headers.clear();
     return response;
   }
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
   return response;
 }
+
+}  // namespace
+
+HttpResponse http_get(const std::string& uri) { return perform(uri, false); }
+
+HttpResponse http_head(const std::string& uri) { return perform(uri, true); }
 
 }  // namespace search

@@ -4,6 +4,8 @@
 #define SRC_SEARCH_HTTP_H_
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace search {
 
@@ -14,6 +16,12 @@ struct HttpResponse {
   long status = 0;
   std::string body;
   std::string error;
+  // The response's header fields, in order, as (name, value).
+  std::vector<std::pair<std::string, std::string>> headers;
+
+  // The value of the first header field called `name`, compared without
+  // regard to case; null if there is none.
+  const std::string* header(const std::string& name) const;
 };
 
 // Sends a GET for `uri`, following redirects, with no time-out; HTTPS peers
@@ -23,6 +31,11 @@ struct HttpResponse {
 // sent percent-encoded, so every byte of the URI reaches the server as data.
 // Never throws for a failed request.
 HttpResponse http_get(const std::string& uri);
+
+// Sends a HEAD for `uri` and does not follow a redirect: the status and the
+// headers are those of the first response. The URI is encoded as for
+// `http_get`. Never throws for a failed request.
+HttpResponse http_head(const std::string& uri);
 
 // `uri` with the characters named above percent-encoded.
 std::string encode_unsafe_uri_chars(const std::string& uri);

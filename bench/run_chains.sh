@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Times `search-vocab create_search_chains` over a real Solr holding
+# generated search-analytics events, against curl fetching the same pages to
+# /dev/null in the same run.
+#
+#   bash bench/run_chains.sh [EVENTS] [SSIDS]     (default: 1000000 100000)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+events=${1:-1000000}
+ssids=${2:-100000}
+
+bash scripts/install-deps.sh time curl python3
+BUILD_DIR=build-bench bash scripts/build.sh -DBUILD_TESTING=OFF
+mvn -q -B -f tests/solr/pom.xml package -DskipTests
+bin=$PWD/build-bench/bin/search-vocab
+work=$(mktemp -d)
+solr_pid=
+cleanup() {
+  [ -n "$solr_pid" ] && kill "$solr_pid" 2>/dev/null && wait "$solr_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+data=bench/data/events-$events-$ssids
+[ -d "$data" ] || python3 bench/make_events.py "$events" "$ssids" "$data"
+
+cp -r tests/solr/solrhome "$work/home"
+env -u ZK_HOST java -Xmx2g -Dharness.watchStdin=false \
+  -cp "tests/solr/target/solr-harness-1.0.jar:$(cat tests/solr/target/classpath.txt)" \
+  harness.SolrLauncher 0 "$work/home" "$work/ready" >"$work/solr.out" 2>"$work/solr.err" &
+solr_pid=$!
+for _ in $(seq 600); do [ -f "$work/ready" ] && break; sleep 0.5; done
+[ -f "$work/ready" ] || { cat "$work/solr.err" >&2; exit 1; }
+core=$(awk '{print $2}' "$work/ready")/analytics
+echo "Solr at $core; indexing $events events"
+for f in "$data"/events-*.json; do
+  curl -sS -f -o /dev/null -H 'Content-Type: application/json' \
+    --data-binary @"$f" "$core/update"
+done
+curl -sS -f -o /dev/null "$core/update?commit=true"
+
+fields=_ssid,_time,_type,_word,_link,_attn,_athr,_acls
+filter='(_type:1%20AND%20_athr:[*%20TO%20*]%20AND%20-_athr:*undefined*%20AND%20-_athr:*start=*)%20OR%20_type:2'
+fetch_pages() {
+  local start=0 found
+  found=$(curl -sS -g "$core/select?wt=json&q=*:*&fq=$filter&rows=0" |
+    python3 -c 'import json,sys; print(json.load(sys.stdin)["response"]["numFound"])')
+  while :; do
+    curl -sS -g -f -o /dev/null \
+      "$core/select?wt=json&q=*:*&fq=$filter&sort=_time%20asc&fq=_time:[0%20TO%20*]&start=$start&rows=100000&fl=$fields"
+    start=$((start + 100000))
+    [ "$start" -lt "$found" ] || break
+  done
+}
+
+# Warm Solr's caches the same way for both.
+fetch_pages
+/usr/bin/time -f '%e %U %S %M' -o "$work/curl.time" bash -c "$(declare -f fetch_pages); core='$core' filter='$filter' fields='$fields' fetch_pages"
+(cd "$work" && /usr/bin/time -f '%e %U %S %M' -o "$work/sv.time" \
+  "$bin" create_search_chains "$core" out.json 100000 2 10 >/dev/null)
+read -r c_wall _ _ _ <"$work/curl.time"
+read -r s_wall s_user s_sys s_kib <"$work/sv.time"
+awk -v cw="$c_wall" -v sw="$s_wall" -v su="$s_user" -v ss="$s_sys" -v k="$s_kib" \
+  -v n="$events" 'BEGIN {
+  printf "events %d: curl pages %.2f s, create_search_chains %.2f s (ratio %.2f), ", n, cw, sw, sw / cw
+  printf "its CPU %.2f s (%.0f%% of wall), peak %.0f MiB\n", su + ss, 100 * (su + ss) / sw, k / 1024 }'
+echo "mapping file: $(wc -c <"$work/out.json") bytes"

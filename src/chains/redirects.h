@@ -1,0 +1,35 @@
+// The redirect cache file and the resolve_redirects command.
+
+#ifndef SRC_CHAINS_REDIRECTS_H_
+#define SRC_CHAINS_REDIRECTS_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chains/mappings.h"
+
+namespace chains {
+
+// Article key -> the key it redirects to (itself when it does not move),
+// or null when it cannot be resolved.
+using RedirectCache = OrderedMap<std::optional<std::string>>;
+
+// Reads the cache at `path`; a missing file is an empty cache. Throws
+// `std::runtime_error` naming the file when it cannot be read, is not JSON,
+// is not an object, or holds a value that is neither text nor null.
+RedirectCache read_redirect_cache(const std::string& path);
+
+// Reads a mapping file written by create_search_chains: an object of bands
+// ("conceptTermsLowFreq" and "conceptTermsHighFreq", or "conceptTerms"),
+// each an object from article key to a list of terms. Throws
+// `std::runtime_error` naming the file and the fault otherwise.
+Bands read_mapping_file(const std::string& path);
+
+// The command: args are MAPPING_FILE and, optionally, PREFIX. Rewrites the
+// keys of the mapping file through the redirects and writes it back.
+void run_resolve_redirects(const std::vector<std::string>& args);
+
+}  // namespace chains
+
+#endif  // SRC_CHAINS_REDIRECTS_H_

@@ -1,0 +1,218 @@
+#include "chains/redirects.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "chains/chain_search.h"
+#include "chains/json_writer.h"
+#include "support/fake_docs_site.h"
+#include "support/temp_dir.h"
+
+namespace chains {
+namespace {
+
+using testsupport::FakeDocsSite;
+using testsupport::read_file;
+using testsupport::write_file;
+
+// Runs each test in a fresh working directory, where the cache file lives.
+class AdjustKeys : public testing::Test {
+ protected:
+  void SetUp() override {
+    old_cwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());
+  }
+  void TearDown() override { std::filesystem::current_path(old_cwd_); }
+
+  // Runs adjustKeys over `bands` and gives the bands afterwards.
+  std::string adjust(const Bands& bands, const std::string& prefix) {
+    chains_.filteredMappings = bands;
+    chains_.adjustKeys(prefix);
+    return bands_json(chains_.filteredMappings);
+  }
+
+  static FakeDocsSite::Answer redirect(int status, const std::string& to,
+                                       const std::string& name = "Location") {
+    FakeDocsSite::Answer a;
+    a.status = status;
+    a.headers = name + ": " + to + "\r\n";
+    return a;
+  }
+  static FakeDocsSite::Answer bare(int status) {
+    FakeDocsSite::Answer a;
+    a.status = status;
+    return a;
+  }
+  static FakeDocsSite::Answer dropped() {
+    FakeDocsSite::Answer a;
+    a.drop = true;
+    return a;
+  }
+
+  testsupport::TempDir dir_;
+  std::filesystem::path old_cwd_;
+  search::Core core_{"http://127.0.0.1:1/unused"};
+  chainSearch chains_{core_};
+};
+
+TEST_F(AdjustKeys, ResolvesTheWorkedExample) {
+  FakeDocsSite site;
+  site.set("p=5",
+           redirect(301, "https://docs.example.com/halvane/v11/article?p=9"));
+  site.set("p=6", dropped());
+  site.set("p=7", bare(302));
+  write_file("redirects.json", R"({"p=1": "p=1", "p=2": "p=3", "p=4": null})");
+  const Bands bands = {{"conceptTerms",
+                        {{"p=1", {"a"}},
+                         {"p=2", {"b"}},
+                         {"p=3", {"c"}},
+                         {"p=4", {"d"}},
+                         {"p=5", {"e"}},
+                         {"p=6", {"f"}},
+                         {"p=7", {"g"}}}}};
+  EXPECT_EQ(
+      R"({"conceptTerms": {"p=1": ["a"], "p=9": ["e"], "p=3": ["c", "b"]}})",
+      adjust(bands, site.prefix()));
+  EXPECT_EQ(R"({"p=1": "p=1", "p=2": "p=3", "p=4": null, "p=3": "p=3", )"
+            R"("p=5": "p=9", "p=6": null, "p=7": null})",
+            read_file("redirects.json"));
+  EXPECT_EQ((std::vector<std::string>{
+                "/halvane/v11/article?p=3", "/halvane/v11/article?p=5",
+                "/halvane/v11/article?p=6", "/halvane/v11/article?p=7"}),
+            site.targets());
+
+  // A second call asks about the key the first one produced, and only that.
+  adjust(chains_.filteredMappings, site.prefix());
+  EXPECT_EQ("/halvane/v11/article?p=9", site.targets().back());
+  EXPECT_EQ(5u, site.targets().size());
+}
+
+TEST_F(AdjustKeys, MovesOnRedirectStatusesOnly) {
+  const struct {
+    FakeDocsSite::Answer answer;
+    std::string band;
+    std::string cached;
+  } cases[] = {
+      {redirect(301, "/a?p=2"), R"({"p=2": ["t"]})", R"("p=2")"},
+      {redirect(399, "/a?p=2"), R"({"p=2": ["t"]})", R"("p=2")"},
+      {redirect(300, "/a?p=2"), R"({"p=1": ["t"]})", R"("p=1")"},
+      {redirect(400, "/a?p=2"), R"({"p=1": ["t"]})", R"("p=1")"},
+      {bare(200), R"({"p=1": ["t"]})", R"("p=1")"},
+      {bare(404), R"({"p=1": ["t"]})", R"("p=1")"},
+      {bare(500), R"({"p=1": ["t"]})", R"("p=1")"},
+      {redirect(302, "/a?p=2", "location"), R"({"p=2": ["t"]})", R"("p=2")"},
+      {redirect(302, "/a?p=2", "LOCATION"), R"({"p=2": ["t"]})", R"("p=2")"},
+      {redirect(302, "/article?ap=1&p=2"), R"({"p=1&p=2": ["t"]})",
+       R"("p=1&p=2")"},
+      {redirect(302, "/article?p=1"), R"({"p=1": ["t"]})", R"("p=1")"},
+      {redirect(302, "/article/other"), "{}", "null"},
+      {bare(302), "{}", "null"},
+      {dropped(), "{}", "null"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer.headers + std::to_string(c.answer.status));
+    std::filesystem::remove("redirects.json");
+    FakeDocsSite site;
+    site.set("p=1", c.answer);
+    EXPECT_EQ(R"({"conceptTerms": )" + c.band + "}",
+              adjust({{"conceptTerms", {{"p=1", {"t"}}}}}, site.prefix()));
+    EXPECT_EQ(R"({"p=1": )" + c.cached + "}", read_file("redirects.json"));
+  }
+}
+
+TEST_F(AdjustKeys, AsksOncePerKeyAndUnitesListsThatMeet) {
+  FakeDocsSite site;
+  site.set("p=1", redirect(301, "/a?p=9"));
+  site.set("p=2", redirect(301, "/a?p=9"));
+  const Bands bands = {
+      {"conceptTermsLowFreq",
+       {{"p=1", {"a", "b"}}, {"p=2", {"b", "c"}}, {"p=9", {"c", "d"}}}},
+      {"conceptTermsHighFreq", {{"p=1", {"x"}}, {"p=3", {"y"}}}},
+  };
+  EXPECT_EQ(R"({"conceptTermsLowFreq": {"p=9": ["c", "d", "a", "b"]}, )"
+            R"("conceptTermsHighFreq": {"p=3": ["y"], "p=9": ["x"]}})",
+            adjust(bands, site.prefix()));
+  EXPECT_EQ(4u, site.targets().size()) << "p=1, p=2, p=9 and p=3 once each";
+}
+
+TEST_F(AdjustKeys, SendsNoRequestForCachedKeysOrEmptyBands) {
+  FakeDocsSite site;
+  write_file("redirects.json", R"({"p=1":"p=1","p=2":null,"x":"p=7"})");
+  EXPECT_EQ(R"({"a": {"p=1": ["t"]}, "b": {}})",
+            adjust({{"a", {{"p=1", {"t"}}, {"p=2", {"u"}}}}, {"b", {}}},
+                   site.prefix()));
+  EXPECT_EQ("{}", adjust({}, site.prefix()));
+  EXPECT_TRUE(site.targets().empty());
+  EXPECT_EQ(R"({"p=1": "p=1", "p=2": null, "x": "p=7"})",
+            read_file("redirects.json"));
+}
+
+TEST_F(AdjustKeys, EncodesWhatMayNotStandInAUrl) {
+  FakeDocsSite site;
+  adjust({{"conceptTerms", {{"p=a b#c\xc3\xa9\"", {"t"}}}}}, site.prefix());
+  EXPECT_EQ(
+      (std::vector<std::string>{"/halvane/v11/article?p=a%20b%23c%C3%A9%22"}),
+      site.targets());
+}
+
+TEST_F(AdjustKeys, DropsKeysWhenTheSiteRefusesConnections) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::close(fd);
+  const std::string prefix =
+      "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/a?";
+  EXPECT_EQ(R"({"conceptTerms": {}})",
+            adjust({{"conceptTerms", {{"p=1", {"t"}}}}}, prefix));
+  EXPECT_EQ(R"({"p=1": null})", read_file("redirects.json"));
+}
+
+TEST_F(AdjustKeys, RejectsABadCacheBeforeTouchingAnyBand) {
+  FakeDocsSite site;
+  const Bands bands = {{"conceptTerms", {{"p=1", {"t"}}}}};
+  for (const std::string bad :
+       {"", "not json", "[]", R"({"p=1": 5})", R"({"p=1": ["p=2"]})"}) {
+    SCOPED_TRACE(bad);
+    write_file("redirects.json", bad);
+    chains_.filteredMappings = bands;
+    EXPECT_THROW(chains_.adjustKeys(site.prefix()), std::runtime_error);
+    EXPECT_EQ(bands, chains_.filteredMappings);
+    EXPECT_EQ(bad, read_file("redirects.json"));
+  }
+  std::filesystem::remove("redirects.json");
+  std::filesystem::create_directory("redirects.json");
+  chains_.filteredMappings = bands;
+  EXPECT_THROW(chains_.adjustKeys(site.prefix()), std::runtime_error);
+  EXPECT_TRUE(site.targets().empty());
+}
+
+TEST_F(AdjustKeys, NeedsTheDocumentationSiteOnlyToAsk) {
+  ::unsetenv("DOCUMENTATION_BASE_URL");
+  write_file("redirects.json", R"({"p=1": "p=1"})");
+  chains_.filteredMappings = {{"conceptTerms", {{"p=1", {"t"}}}}};
+  chains_.adjustKeys();  // all cached: no request, no prefix needed
+  chains_.filteredMappings = {{"conceptTerms", {{"p=2", {"t"}}}}};
+  EXPECT_THROW(chains_.adjustKeys(), std::runtime_error);
+
+  FakeDocsSite site;
+  std::string base = site.prefix();
+  base.resize(base.find("/halvane"));
+  ::setenv("DOCUMENTATION_BASE_URL", base.c_str(), 1);
+  chains_.adjustKeys();
+  ::unsetenv("DOCUMENTATION_BASE_URL");
+  EXPECT_EQ((std::vector<std::string>{"/halvane/v11/article?p=2"}),
+            site.targets());
+}
+
+}  // namespace
+}  // namespace chains
