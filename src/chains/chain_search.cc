@@ -14,20 +14,45 @@ constexpr char kEventFilter[] =
     "(_type:1 AND _athr:[* TO *] AND -_athr:*undefined* AND "
     "-_athr:*start=*) OR _type:2";
 
-// A text field of an event; absent when missing or not text.
-std::optional<std::string_view> text_field(const simdjson::dom::object& event,
-                                           const char* name) {
-  std::string_view value;
-  if (event[name].get(value) != simdjson::SUCCESS) return std::nullopt;
-  return value;
-}
+// The fields of an event that the rules read, found in one walk over its
+// members rather than one search per field.
+struct Event {
+  std::optional<std::string_view> ssid, word, athr;
+  std::optional<int64_t> time, type;
+  std::optional<simdjson::dom::element> link;
 
-std::optional<int64_t> number_field(const simdjson::dom::object& event,
-                                    const char* name) {
-  int64_t value = 0;
-  if (event[name].get(value) != simdjson::SUCCESS) return std::nullopt;
-  return value;
-}
+  explicit Event(const simdjson::dom::object& object) {
+    for (const simdjson::dom::key_value_pair field : object) {
+      const std::string_view key = field.key;
+      if (key.size() != 5 || key[0] != '_') continue;
+      if (key == "_ssid") {
+        ssid = text(field.value);
+      } else if (key == "_word") {
+        word = text(field.value);
+      } else if (key == "_athr") {
+        athr = text(field.value);
+      } else if (key == "_time") {
+        time = number(field.value);
+      } else if (key == "_type") {
+        type = number(field.value);
+      } else if (key == "_link") {
+        link = field.value;
+      }
+    }
+  }
+
+  // Absent when missing or not of the kind the rules read.
+  static std::optional<std::string_view> text(simdjson::dom::element e) {
+    std::string_view v;
+    if (e.get(v) != simdjson::SUCCESS) return std::nullopt;
+    return v;
+  }
+  static std::optional<int64_t> number(simdjson::dom::element e) {
+    int64_t v = 0;
+    if (e.get(v) != simdjson::SUCCESS) return std::nullopt;
+    return v;
+  }
+};
 
 }  // namespace
 
@@ -40,6 +65,8 @@ void chainSearch::reset(std::optional<int64_t> newStartTime) {
   filteredMappings = {};
   curChains.clear();
   prevHits.clear();
+  ssids.clear();
+  terms.clear();
   if (newStartTime) startTime = *newStartTime;
   analytics.clearQuery();
 }
@@ -108,44 +135,44 @@ void chainSearch::execute(std::optional<int64_t> maxIters,
 // click whose article link holds no "p=", after closing its chain.
 void chainSearch::apply(const simdjson::dom::object& event,
                         const ReportPredicate& printFn) {
-  const std::optional<std::string_view> ssid_text = text_field(event, "_ssid");
+  const Event e(event);
+  const std::optional<std::string_view>& ssid_text = e.ssid;
   if (!ssid_text) return;
-  const std::optional<int64_t> time = number_field(event, "_time");
-  const std::optional<int64_t> type = number_field(event, "_type");
+  const std::optional<int64_t>& time = e.time;
+  const std::optional<int64_t>& type = e.type;
   if (!time || !type) return;
 
   if (*type == 1) {
-    if (const auto ssid = ssids.find(*ssid_text)) curChains.erase(*ssid);
+    if (const auto ssid = ssids.find(*ssid_text)) curChains[*ssid].clear();
     return;
   }
   if (*type != 2) return;
 
-  simdjson::dom::element link_element;
-  const bool has_link = event["_link"].get(link_element) == simdjson::SUCCESS;
+  const bool has_link = e.link.has_value();
   std::string_view link;
   std::string link_text;
-  if (has_link && link_element.get(link) != simdjson::SUCCESS) {
-    link_text = simdjson::minify(link_element);  // not text: its JSON form
+  if (has_link && e.link->get(link) != simdjson::SUCCESS) {
+    link_text = simdjson::minify(*e.link);  // not text: its JSON form
     link = link_text;
   }
-  const std::optional<std::string_view> word = text_field(event, "_word");
+  const std::optional<std::string_view>& word = e.word;
   if (!has_link || link == "0") {
     if (!word) return;
     filter_search_term(*word, &term_buffer_);
-    addTerm(ssids.id(*ssid_text), terms.id(term_buffer_));
+    addTerm(ssid_id(*ssid_text), terms.id(term_buffer_));
     return;
   }
 
   const std::optional<uint32_t> ssid = ssids.find(*ssid_text);
   if (!ssid) return;
-  const auto chain = curChains.find(*ssid);
-  if (chain == curChains.end() || !word) return;
+  std::vector<uint32_t>& chain = curChains[*ssid];
+  if (chain.empty() || !word) return;
   filter_search_term(*word, &term_buffer_);
   const uint32_t word_hit = terms.id(term_buffer_);
-  if (chain->second.back() != word_hit) chain->second.push_back(word_hit);
-  const std::vector<uint32_t> distinct = filterChain(chain->second);
+  if (chain.back() != word_hit) chain.push_back(word_hit);
+  const std::vector<uint32_t> distinct = filterChain(chain);
 
-  const std::optional<std::string_view> athr = text_field(event, "_athr");
+  const std::optional<std::string_view>& athr = e.athr;
   const size_t p = athr ? athr->find("p=") : std::string_view::npos;
   if (p == std::string_view::npos) {
     removeChain(*ssid);
@@ -169,19 +196,27 @@ void chainSearch::apply(const simdjson::dom::object& event,
   removeChain(*ssid);
 }
 
-void chainSearch::addTerm(uint32_t ssid, uint32_t term) {
-  if (const auto chain = curChains.find(ssid); chain != curChains.end()) {
-    chain->second.push_back(term);
-    return;
+uint32_t chainSearch::ssid_id(std::string_view ssid) {
+  const uint32_t id = ssids.id(ssid);
+  if (id >= curChains.size()) {
+    curChains.resize(id + 1);
+    prevHits.resize(id + 1, kNoHit);
   }
-  const auto hit = prevHits.find(ssid);
-  if (hit == prevHits.end() || hit->second != term) curChains[ssid] = {term};
+  return id;
+}
+
+void chainSearch::addTerm(uint32_t ssid, uint32_t term) {
+  std::vector<uint32_t>& chain = curChains[ssid];
+  if (!chain.empty()) {
+    chain.push_back(term);
+  } else if (prevHits[ssid] != term) {
+    chain.push_back(term);
+  }
 }
 
 void chainSearch::removeChain(uint32_t ssid) {
-  const auto chain = curChains.find(ssid);
-  prevHits[ssid] = chain->second.back();
-  curChains.erase(chain);
+  prevHits[ssid] = curChains[ssid].back();
+  curChains[ssid].clear();
 }
 
 // Distinct terms in the order of their first search.

@@ -10,7 +10,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "chains/interner.h"
@@ -95,10 +94,13 @@ class chainSearch {
   int64_t curPos = 0;
   // Article key -> counts, articles in the order of their first chain.
   OrderedMap<TermCounts> mappings;
-  // SSID -> its open chain of terms, searches in order, repeats kept.
-  std::unordered_map<uint32_t, std::vector<uint32_t>> curChains;
-  // SSID -> the term of the click that completed its latest chain.
-  std::unordered_map<uint32_t, uint32_t> prevHits;
+  // By SSID id: its open chain of terms, searches in order, repeats kept;
+  // empty when the SSID has no open chain (an open chain never is).
+  std::vector<std::vector<uint32_t>> curChains;
+  // By SSID id: the term of the click that completed its latest chain, or
+  // `kNoHit`.
+  std::vector<uint32_t> prevHits;
+  static constexpr uint32_t kNoHit = UINT32_MAX;
   Bands filteredMappings;
   Interner ssids;
   Interner terms;
@@ -111,6 +113,8 @@ class chainSearch {
  private:
   void apply(const simdjson::dom::object& event,
              const ReportPredicate& printFn);
+  // The id of `ssid`, with room for its chain and last hit.
+  uint32_t ssid_id(std::string_view ssid);
   void addTerm(uint32_t ssid, uint32_t term);
   void removeChain(uint32_t ssid);
   std::vector<uint32_t> filterChain(const std::vector<uint32_t>& chain) const;

@@ -27,15 +27,15 @@ std::string state(const chainSearch& c) {
     out << "} ";
   }
   for (uint32_t s = 0; s < c.ssids.size(); ++s) {
-    if (const auto chain = c.curChains.find(s); chain != c.curChains.end()) {
+    if (!c.curChains[s].empty()) {
       out << "open " << c.ssids.text(s) << "=[";
-      for (size_t i = 0; i < chain->second.size(); ++i) {
-        out << (i ? " " : "") << c.terms.text(chain->second[i]);
+      for (size_t i = 0; i < c.curChains[s].size(); ++i) {
+        out << (i ? " " : "") << c.terms.text(c.curChains[s][i]);
       }
       out << "] ";
     }
-    if (const auto hit = c.prevHits.find(s); hit != c.prevHits.end()) {
-      out << "prev " << c.ssids.text(s) << "=" << c.terms.text(hit->second)
+    if (c.prevHits[s] != chainSearch::kNoHit) {
+      out << "prev " << c.ssids.text(s) << "=" << c.terms.text(c.prevHits[s])
           << " ";
     }
   }

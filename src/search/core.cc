@@ -206,7 +206,11 @@ std::optional<JsonAnswer> Core::executeQuery(
     return std::nullopt;
   }
   if (error.empty()) {
-    std::optional<JsonAnswer> answer = JsonAnswer::parse(response.body, &error);
+    if (!parser_ || parser_.use_count() > 1) {
+      parser_ = std::make_shared<simdjson::dom::parser>();
+    }
+    std::optional<JsonAnswer> answer =
+        JsonAnswer::parse(response.body, parser_, &error);
     if (answer) return answer;
   }
   *out << error << '\n' << "URI: " << mask_password(uri) << std::endl;

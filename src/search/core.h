@@ -4,6 +4,7 @@
 #define SRC_SEARCH_CORE_H_
 
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -95,6 +96,10 @@ class Core {
 
  private:
   void append_text(const char* name, const QueryParamValue& value);
+
+  // Reused from page to page while no answer holds it: a parser keeps the
+  // memory it grew for earlier documents.
+  std::shared_ptr<simdjson::dom::parser> parser_;
 };
 
 }  // namespace search

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <memory>
@@ -33,9 +34,19 @@ bool needs_encoding(unsigned char c) {
   }
 }
 
+// Keeps some spare room after the body, so that a parser that reads a few
+// bytes past the end of its input (simdjson) can use it in place.
+constexpr size_t kSpareBytes = 64;
+
 size_t append_body(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
+  auto* body = static_cast<std::string*>(user);
+  const size_t n = size * count;
+  if (body->capacity() < body->size() + n + kSpareBytes) {
+    body->reserve(
+        std::max(body->capacity() * 2, body->size() + n + kSpareBytes));
+  }
+  body->append(data, n);
+  return n;
 }
 
 size_t append_header(char* data, size_t size, size_t count, void* user) {

@@ -18,17 +18,20 @@ namespace search {
 // leads to stay valid as long as the answer does.
 class JsonAnswer {
  public:
-  // Parses `body`; on malformed JSON returns no answer and stores the
-  // parser's description in `*error`.
-  static std::optional<JsonAnswer> parse(const std::string& body,
-                                         std::string* error);
+  // Parses `body` with `parser`, which the answer keeps for as long as it
+  // lives (so a caller may reuse a parser that no live answer holds); on
+  // malformed JSON returns no answer and stores the parser's description in
+  // `*error`.
+  static std::optional<JsonAnswer> parse(
+      const std::string& body, std::shared_ptr<simdjson::dom::parser> parser,
+      std::string* error);
 
   simdjson::dom::element root() const { return root_; }
 
  private:
   JsonAnswer() = default;
 
-  std::unique_ptr<simdjson::dom::parser> parser_;
+  std::shared_ptr<simdjson::dom::parser> parser_;
   simdjson::dom::element root_;
 };
 
