@@ -51,6 +51,21 @@ void append_term_list(const std::vector<std::string>& terms, std::string* out) {
   out->push_back(']');
 }
 
+// Appends `map` as a JSON object, each value written by `write_value`.
+template <typename V, typename F>
+void append_object(const OrderedMap<V>& map, F write_value, std::string* out) {
+  out->push_back('{');
+  bool first = true;
+  for (const auto& [key, value] : map) {
+    if (!first) out->append(", ");
+    first = false;
+    append_json_string(key, out);
+    out->append(": ");
+    write_value(value, out);
+  }
+  out->push_back('}');
+}
+
 }  // namespace
 
 void append_json_string(std::string_view text, std::string* out) {
@@ -98,42 +113,28 @@ void append_json_string(std::string_view text, std::string* out) {
 }
 
 std::string bands_json(const Bands& bands) {
-  std::string out = "{";
-  bool first_band = true;
-  for (const auto& [name, band] : bands) {
-    if (!first_band) out.append(", ");
-    first_band = false;
-    append_json_string(name, &out);
-    out.append(": {");
-    bool first_article = true;
-    for (const auto& [article, terms] : band) {
-      if (!first_article) out.append(", ");
-      first_article = false;
-      append_json_string(article, &out);
-      out.append(": ");
-      append_term_list(terms, &out);
-    }
-    out.push_back('}');
-  }
-  out.push_back('}');
+  std::string out;
+  append_object(
+      bands,
+      [](const ConceptTermMap& band, std::string* o) {
+        append_object(band, append_term_list, o);
+      },
+      &out);
   return out;
 }
 
 std::string cache_json(const OrderedMap<std::optional<std::string>>& cache) {
-  std::string out = "{";
-  bool first = true;
-  for (const auto& [key, value] : cache) {
-    if (!first) out.append(", ");
-    first = false;
-    append_json_string(key, &out);
-    out.append(": ");
-    if (value) {
-      append_json_string(*value, &out);
-    } else {
-      out.append("null");
-    }
-  }
-  out.push_back('}');
+  std::string out;
+  append_object(
+      cache,
+      [](const std::optional<std::string>& value, std::string* o) {
+        if (value) {
+          append_json_string(*value, o);
+        } else {
+          o->append("null");
+        }
+      },
+      &out);
   return out;
 }
 
