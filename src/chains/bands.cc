@@ -3,6 +3,7 @@
 #include "chains/chain_search.h"
 #include "chains/file_replace.h"
 #include "chains/json_writer.h"
+#include "chains/progress.h"
 
 namespace chains {
 
@@ -37,6 +38,18 @@ void chainSearch::filterMappingsSingle(int64_t THRESHOLD) {
 
 void chainSearch::saveFilteredMappings(const std::string& filename) const {
   replace_file(filename, bands_json(filteredMappings), "mapping file");
+}
+
+std::string describe_bands(const Bands& bands) {
+  std::string out;
+  for (const auto& [name, band] : bands) {
+    size_t terms = 0;
+    for (const auto& [article, list] : band) terms += list.size();
+    if (!out.empty()) out += "; ";
+    out += name + ": " + std::to_string(band.size()) + " articles, " +
+           std::to_string(terms) + " terms";
+  }
+  return out.empty() ? "no bands" : out;
 }
 
 }  // namespace chains

@@ -117,6 +117,7 @@ void chainSearch::execute(std::optional<int64_t> maxIters,
       simdjson::dom::object event;
       if (doc.get(event) == simdjson::SUCCESS) apply(event, printFn);
     }
+    if (onPage) onPage(curPos, found);
     if (curPos >= found) {
       *out << "Searched all current entries" << std::endl;
       analytics.clearQuery();

@@ -107,6 +107,10 @@ class chainSearch {
 
   // Where messages and reports go.
   std::ostream* out = &std::cout;
+  // Told, if set, of the events consumed and their total after each page.
+  std::function<void(int64_t curPos, int64_t numFound)> onPage;
+  // Told, if set, of the keys looked up by adjustKeys and their total.
+  std::function<void(size_t checked, size_t total)> onKey;
   int retries = 3;
   std::chrono::milliseconds retryPause{500};
 

@@ -56,7 +56,8 @@ int64_t earliest_time(int64_t now_ms, int64_t days) {
 void create_search_chains(const std::string& url,
                           const std::string& destination_file,
                           std::optional<int64_t> time_window,
-                          int64_t lower_threshold, int64_t higher_threshold) {
+                          int64_t lower_threshold, int64_t higher_threshold,
+                          const Progress& progress) {
   int64_t start_time = 0;
   if (time_window) {
     const auto now = std::chrono::round<std::chrono::milliseconds>(
@@ -65,17 +66,23 @@ void create_search_chains(const std::string& url,
   }
   search::Core core(url);
   chainSearch chains(core, start_time);
+  chains.onPage = progress.events;
   chains.execute();
   chains.filterMappingsDual(lower_threshold, higher_threshold);
   chains.saveFilteredMappings(destination_file);
+  if (progress.summary) {
+    progress.summary("wrote " + destination_file + " (" +
+                     describe_bands(chains.filteredMappings) + ")");
+  }
 }
 
-void run_create_search_chains(const std::vector<std::string>& args) {
+void run_create_search_chains(const std::vector<std::string>& args,
+                              const Progress& progress) {
   const int64_t days = parse_whole_number(args[2], "DAYS (the time window)");
   const int64_t low = parse_whole_number(args[3], "LOW (the low threshold)");
   const int64_t high = parse_whole_number(args[4], "HIGH (the high threshold)");
   earliest_time(0, days);  // a window out of range fails before any request
-  create_search_chains(args[0], args[1], days, low, high);
+  create_search_chains(args[0], args[1], days, low, high, progress);
 }
 
 }  // namespace chains

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "chains/progress.h"
+
 namespace chains {
 
 // Mines the events of the analytics core at `url` from `time_window` days
@@ -19,7 +21,8 @@ void create_search_chains(const std::string& url,
                           const std::string& destination_file,
                           std::optional<int64_t> time_window,
                           int64_t lower_threshold = 2,
-                          int64_t higher_threshold = 10);
+                          int64_t higher_threshold = 10,
+                          const Progress& progress = {});
 
 // The earliest event time of a window of `days` days ending at `now_ms`
 // (milliseconds since the Unix epoch). Throws `std::runtime_error` when the
@@ -33,7 +36,8 @@ int64_t parse_whole_number(const std::string& text, const char* what);
 
 // The command: args are CORE_URL DEST DAYS LOW HIGH. The numbers are read
 // before anything else happens.
-void run_create_search_chains(const std::vector<std::string>& args);
+void run_create_search_chains(const std::vector<std::string>& args,
+                              const Progress& progress = {});
 
 }  // namespace chains
 

@@ -14,6 +14,7 @@
 #include "chains/chain_search.h"
 #include "chains/file_replace.h"
 #include "chains/json_writer.h"
+#include "chains/progress.h"
 #include "chains/settings.h"
 #include "search/http.h"
 
@@ -117,6 +118,9 @@ Bands read_mapping_file(const std::string& path) {
 
 void chainSearch::adjustKeys(std::optional<std::string> prefix) {
   RedirectCache cache = read_redirect_cache(redirectsFile);
+  size_t total = 0;
+  size_t checked = 0;
+  for (const auto& [name, band] : filteredMappings) total += band.size();
   for (const auto& [name, band] : filteredMappings) {
     std::unordered_set<std::string> removed;
     ConceptTermMap moved;
@@ -141,6 +145,7 @@ void chainSearch::adjustKeys(std::optional<std::string> prefix) {
         cache.set(key, target);
         entry = cache.find(key);
       }
+      if (onKey) onKey(++checked, total);
       if (!*entry) {
         removed.insert(key);
       } else if (**entry != key) {
@@ -157,14 +162,20 @@ void chainSearch::adjustKeys(std::optional<std::string> prefix) {
   replace_file(redirectsFile, cache_json(cache), "redirect cache");
 }
 
-void run_resolve_redirects(const std::vector<std::string>& args) {
+void run_resolve_redirects(const std::vector<std::string>& args,
+                           const Progress& progress) {
   const std::string& file = args[0];
   search::Core unused("");  // resolution sends no select request
   chainSearch chains(unused);
+  chains.onKey = progress.keys;
   chains.filteredMappings = read_mapping_file(file);
   chains.adjustKeys(args.size() > 1 ? std::optional<std::string>(args[1])
                                     : std::nullopt);
   chains.saveFilteredMappings(file);
+  if (progress.summary) {
+    progress.summary("wrote " + file + " (" +
+                     describe_bands(chains.filteredMappings) + ")");
+  }
 }
 
 }  // namespace chains

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chains/mappings.h"
+#include "chains/progress.h"
 
 namespace chains {
 
@@ -28,7 +29,8 @@ Bands read_mapping_file(const std::string& path);
 
 // The command: args are MAPPING_FILE and, optionally, PREFIX. Rewrites the
 // keys of the mapping file through the redirects and writes it back.
-void run_resolve_redirects(const std::vector<std::string>& args);
+void run_resolve_redirects(const std::vector<std::string>& args,
+                           const Progress& progress = {});
 
 }  // namespace chains
 

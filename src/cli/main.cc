@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -5,6 +7,7 @@
 #include "cli/run.h"
 
 int main(int argc, char** argv) {
-  return cli::run(std::vector<std::string>(argv, argv + argc), std::cout,
-                  std::cerr);
+  // Progress is for a person at a terminal, never for pipes, files or CI.
+  return cli::run(std::vector<std::string>(argv, argv + argc), std::cerr,
+                  ::isatty(STDERR_FILENO) == 1);
 }

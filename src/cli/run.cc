@@ -7,6 +7,7 @@
 #include "chains/create_search_chains.h"
 #include "chains/redirects.h"
 #include "cli/base_dir.h"
+#include "cli/progress_printer.h"
 #include "phrases/language_data.h"
 #include "phrases/phrase_list.h"
 #include "phrases/stop_words.h"
@@ -22,19 +23,39 @@ struct Command {
   std::string_view word;
   std::vector<std::string_view> params;
   std::vector<std::string_view> optional_params;
-  void (*handler)(const std::vector<std::string>& args, std::ostream& out);
+  // `progress` is null unless progress is to be shown.
+  void (*handler)(const std::vector<std::string>& args,
+                  ProgressPrinter* progress);
 };
 
-void buildphrase(const std::vector<std::string>& args, std::ostream&) {
-  phrases::parsefileandcolloc(args[0], args[1], args[2]);
+void buildphrase(const std::vector<std::string>& args,
+                 ProgressPrinter* progress) {
+  phrases::StageFn stage;
+  if (progress) stage = [progress](std::string_view s) { progress->line(s); };
+  phrases::parsefileandcolloc(args[0], args[1], args[2], stage);
 }
 
-void create_search_chains(const std::vector<std::string>& args, std::ostream&) {
-  chains::run_create_search_chains(args);
+chains::Progress chain_progress(ProgressPrinter* progress) {
+  chains::Progress p;
+  if (progress == nullptr) return p;
+  p.events = [progress](int64_t done, int64_t total) {
+    progress->events(done, total);
+  };
+  p.keys = [progress](size_t done, size_t total) {
+    progress->keys(done, total);
+  };
+  p.summary = [progress](const std::string& s) { progress->line(s); };
+  return p;
 }
 
-void resolve_redirects(const std::vector<std::string>& args, std::ostream&) {
-  chains::run_resolve_redirects(args);
+void create_search_chains(const std::vector<std::string>& args,
+                          ProgressPrinter* progress) {
+  chains::run_create_search_chains(args, chain_progress(progress));
+}
+
+void resolve_redirects(const std::vector<std::string>& args,
+                       ProgressPrinter* progress) {
+  chains::run_resolve_redirects(args, chain_progress(progress));
 }
 
 // Searched in order; words are compared whole and case-sensitively.
@@ -57,8 +78,8 @@ void print_usage(std::ostream& err) {
   }
 }
 
-int dispatch(const std::vector<std::string>& args, std::ostream& out,
-             std::ostream& err) {
+int dispatch(const std::vector<std::string>& args, std::ostream& err,
+             bool show_progress) {
   if (args.size() < 2) {
     err << kProgram << ": no command given\n";
     print_usage(err);
@@ -76,7 +97,8 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out,
       print_usage(err);
       return 2;
     }
-    c.handler(params, out);
+    ProgressPrinter printer(err);
+    c.handler(params, show_progress ? &printer : nullptr);
     return 0;
   }
   return 0;
@@ -84,14 +106,14 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out,
 
 }  // namespace
 
-int run(const std::vector<std::string>& args, std::ostream& out,
-        std::ostream& err) {
+int run(const std::vector<std::string>& args, std::ostream& err,
+        bool show_progress) {
   try {
     const std::string data_dir =
         (base_dir() / phrases::kLanguageDataDirName).string();
     phrases::set_language_data_dir(data_dir);
     phrases::load_stop(data_dir);
-    return dispatch(args, out, err);
+    return dispatch(args, err, show_progress);
   } catch (const std::bad_alloc&) {
     err << kProgram << ": error: out of memory\n";
   } catch (const std::exception& e) {

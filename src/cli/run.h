@@ -13,10 +13,13 @@ namespace cli {
 // beneath it, loads the stop-word list, then carries out the command named by
 // `args[1]` with the arguments after it (`args[0]` is the program name).
 // A word that names no command does nothing. Failures are reported on `err`
-// as one diagnostic. Returns the exit status: 0 when the command returned or
-// no command was named, 2 for a missing argument, 1 for any other failure.
-int run(const std::vector<std::string>& args, std::ostream& out,
-        std::ostream& err);
+// as one diagnostic; with `show_progress` (for a person at a terminal) the
+// stages of long work and a closing summary go there too. The commands'
+// own messages go to standard output. Returns the exit status: 0 when the
+// command returned or no command was named, 2 for a missing argument, 1 for
+// any other failure.
+int run(const std::vector<std::string>& args, std::ostream& err,
+        bool show_progress);
 
 }  // namespace cli
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <unordered_set>
 
 #include "phrases/language_data.h"
@@ -305,7 +306,9 @@ double log_likelihood(uint64_t n, uint64_t ca, uint64_t cb, uint64_t total) {
               term(o21, (N - a) * b / N) + term(o22, (N - a) * (N - b) / N));
 }
 
-Collocations find_colloc(std::string_view text, const SentenceModel& model) {
+Collocations find_colloc(std::string_view text, const SentenceModel& model,
+                         const StageFn& stage) {
+  if (stage) stage("counting words and pairs");
   // Documentation prose of n bytes has roughly n/1300 distinct words and
   // n/75 distinct pairs; starting near there saves most regrowth without
   // reserving much that goes unused.
@@ -318,6 +321,10 @@ Collocations find_colloc(std::string_view text, const SentenceModel& model) {
     while (tokenizer.next(&token)) counter.push(token);
   }
   const uint64_t total = counter.finish();
+  if (stage) {
+    stage("scoring pairs: " + std::to_string(total) + " tokens, " +
+          std::to_string(words.size()) + " distinct words");
+  }
 
   // The word filter depends on the word alone: decide it once per word.
   const std::unordered_set<std::string_view> stop_set(stop.begin(), stop.end());
@@ -355,10 +362,10 @@ Collocations find_colloc(std::string_view text, const SentenceModel& model) {
   return result;
 }
 
-Collocations find_colloc(std::string_view text) {
+Collocations find_colloc(std::string_view text, const StageFn& stage) {
   const std::filesystem::path model =
       std::filesystem::path(language_data_dir()) / kSentenceModelFileName;
-  return find_colloc(text, load_sentence_model(model.string()));
+  return find_colloc(text, load_sentence_model(model.string()), stage);
 }
 
 }  // namespace phrases

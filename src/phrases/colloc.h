@@ -5,6 +5,7 @@
 #define SRC_PHRASES_COLLOC_H_
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +41,10 @@ struct Collocations {
   }
 };
 
+// Told of each stage of a long run as it begins, in a few words with sizes
+// ("counting 98.1 MB of cleaned text"); may be empty.
+using StageFn = std::function<void(std::string_view stage)>;
+
 // Dunning's log-likelihood ratio G² of a pair seen `n` times whose first word
 // occurs `ca` times and second word `cb` times among `total` tokens.
 double log_likelihood(uint64_t n, uint64_t ca, uint64_t cb, uint64_t total);
@@ -55,11 +60,12 @@ double log_likelihood(uint64_t n, uint64_t ca, uint64_t cb, uint64_t total);
 // highest first. Pairs with equal scores are ordered by the first appearance
 // of their first word, then of their second word, so the result depends on
 // the text alone.
-Collocations find_colloc(std::string_view text, const SentenceModel& model);
+Collocations find_colloc(std::string_view text, const SentenceModel& model,
+                         const StageFn& stage = nullptr);
 
 // As above, with the English sentence model read from the language data
 // directory. Throws `std::runtime_error` when the model cannot be read.
-Collocations find_colloc(std::string_view text);
+Collocations find_colloc(std::string_view text, const StageFn& stage = nullptr);
 
 }  // namespace phrases
 

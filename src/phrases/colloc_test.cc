@@ -111,7 +111,8 @@ TEST_F(FindColloc, ListsEachPairOnceAndBreaksTiesByFirstAppearance) {
       "beta gamma 2.2314\n",
       ranked("gamma delta alpha beta gamma"))
       << "equal scores keep the order in which their first words appeared";
-  const Collocations c = find_colloc("fast search fast search fast search", {});
+  const Collocations c =
+      find_colloc("fast search fast search fast search", SentenceModel{});
   ASSERT_EQ(2u, c.ranked.size());
   EXPECT_EQ("fast", c.first(c.ranked[0]));
   EXPECT_EQ("search", c.second(c.ranked[0]));

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -58,6 +59,12 @@ class AppendFile {
   int fd_;
 };
 
+std::string megabytes(size_t bytes) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f MB", static_cast<double>(bytes) / 1e6);
+  return buf;
+}
+
 }  // namespace
 
 std::pair<std::string, std::string> coll_format(const Collocations& coll) {
@@ -80,25 +87,34 @@ std::pair<std::string, std::string> coll_format(const Collocations& coll) {
 }
 
 void findandfile(std::string_view string, const std::string& fsyn,
-                 const std::string& fphrase) {
+                 const std::string& fphrase, const StageFn& stage) {
   AppendFile syn(fsyn, "synonym list");
   AppendFile phrase(fphrase, "phrase list");
-  const auto [phrase_text, synonym_text] = coll_format(find_colloc(string));
+  const Collocations coll = find_colloc(string, stage);
+  const size_t pairs = coll.ranked.size();
+  if (stage) stage("writing " + std::to_string(pairs) + " pairs");
+  const auto [phrase_text, synonym_text] = coll_format(coll);
   syn.append(synonym_text);
   syn.close();
   phrase.append(phrase_text);
   phrase.close();
+  if (stage) {
+    stage("wrote " + std::to_string(pairs) + " pairs to " + fsyn + " and " +
+          fphrase);
+  }
 }
 
 void parsefileandcolloc(const std::string& filename, const std::string& fsyn,
-                        const std::string& fphrase) {
+                        const std::string& fphrase, const StageFn& stage) {
   InputFile corpus(filename, "corpus");
+  if (stage) stage("reading " + filename);
   std::string text = corpus.read_all();
+  if (stage) stage("cleaning " + megabytes(text.size()));
   size_t bad_offset = 0;
   if (!clean_corpus(&text, &bad_offset)) {
     throw_not_utf8(filename, "corpus", bad_offset);
   }
-  findandfile(text, fsyn, fphrase);
+  findandfile(text, fsyn, fphrase, stage);
 }
 
 }  // namespace phrases

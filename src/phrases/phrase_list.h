@@ -21,15 +21,17 @@ std::pair<std::string, std::string> coll_format(const Collocations& coll);
 // synonym text to `fsyn` and then the phrase text to `fphrase`. Throws
 // `std::runtime_error` naming the file on any failure; a file opened before
 // the failure stays as it was.
+// `stage`, if given, hears of each stage of the run.
 void findandfile(std::string_view string, const std::string& fsyn,
-                 const std::string& fphrase);
+                 const std::string& fphrase, const StageFn& stage = nullptr);
 
 // Reads the UTF-8 corpus `filename`, cleans it (see `clean_corpus`) and hands
 // it to `findandfile`. The corpus stays open until both lists are written.
 // Throws `std::runtime_error` naming the corpus when it cannot be read or is
 // not UTF-8; no list file is opened then.
 void parsefileandcolloc(const std::string& filename, const std::string& fsyn,
-                        const std::string& fphrase);
+                        const std::string& fphrase,
+                        const StageFn& stage = nullptr);
 
 }  // namespace phrases
 

@@ -1,0 +1,31 @@
+// What the chain-mining commands tell about their progress.
+
+#ifndef SRC_CHAINS_PROGRESS_H_
+#define SRC_CHAINS_PROGRESS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "chains/mappings.h"
+
+namespace chains {
+
+// Each member may be empty; none of them is called on a path that prints
+// to standard output.
+struct Progress {
+  // After each page: events consumed so far and the total the server gave.
+  std::function<void(int64_t done, int64_t total)> events;
+  // After each article key looked up: keys done and keys in all.
+  std::function<void(size_t done, size_t total)> keys;
+  // Once, at the end of a command that succeeded.
+  std::function<void(const std::string& line)> summary;
+};
+
+// "conceptTermsLowFreq: 12 articles, 40 terms; ..." for the bands.
+std::string describe_bands(const Bands& bands);
+
+}  // namespace chains
+
+#endif  // SRC_CHAINS_PROGRESS_H_
