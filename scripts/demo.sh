@@ -1,21 +1,39 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds search-vocab and runs buildphrase on the
-# sample corpus in examples/, writing fresh lists to out/.
+# Installs what is needed, builds search-vocab and runs both jobs on the
+# samples in examples/: buildphrase on the sample corpus, and
+# create_search_chains against a local Solr that the demo starts, fills with
+# the sample search events and stops again. Outputs go to out/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh -DBUILD_TESTING=OFF
-
+bin=build/bin/search-vocab
 mkdir -p out
-rm -f out/synonyms.txt out/phrases.txt  # the command appends; start afresh
-build/bin/search-vocab buildphrase examples/sample-corpus.txt \
-  out/synonyms.txt out/phrases.txt
+rm -f out/synonyms.txt out/phrases.txt  # buildphrase appends; start afresh
 
 echo
-echo "buildphrase examples/sample-corpus.txt: $(wc -l <out/phrases.txt) phrases"
-echo
-echo "out/phrases.txt (first 10 lines):"
+echo "== buildphrase examples/sample-corpus.txt out/synonyms.txt out/phrases.txt"
+"$bin" buildphrase examples/sample-corpus.txt out/synonyms.txt out/phrases.txt
+echo "$(wc -l <out/phrases.txt) phrases; the first ten:"
 head -n 10 out/phrases.txt | sed 's/^/  /'
-echo
-echo "out/synonyms.txt (first 10 lines):"
+echo "and their synonym lines:"
 head -n 10 out/synonyms.txt | sed 's/^/  /'
+
+echo
+echo "== starting a local Solr (a minute the first time: Maven fetches it)"
+trap 'bash scripts/solr.sh stop out/solr' EXIT
+base=$(bash scripts/solr.sh start out/solr)
+core=$base/analytics
+echo "Solr is at $base (PID $(cat out/solr/solr.pid)); indexing examples/sample-events.json"
+curl -sS -f -o /dev/null -H 'Content-Type: application/json' \
+  --data-binary @examples/sample-events.json "$core/update?commit=true"
+
+echo
+echo "== create_search_chains $core out/concept-terms.json 36500 2 10"
+"$bin" create_search_chains "$core" out/concept-terms.json 36500 2 10
+echo "out/concept-terms.json:"
+python3 -m json.tool out/concept-terms.json | sed 's/^/  /'
+
+echo
+echo "Outputs: out/phrases.txt, out/synonyms.txt, out/concept-terms.json"
+echo "Stopping Solr."

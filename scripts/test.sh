@@ -20,6 +20,6 @@ if grep -rnE '#include "(cli|search|chains)/' src/phrases ||
 fi
 
 echo "building the Solr test harness"
-mvn -q -B -f tests/solr/pom.xml package -DskipTests
+mvn -q -B -Dstyle.color=never -f tests/solr/pom.xml package -DskipTests
 
 ctest --test-dir build --output-on-failure

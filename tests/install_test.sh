@@ -12,6 +12,7 @@ trap 'rm -rf "$work"' EXIT
 test -x "$work/prefix/bin/search-vocab"
 test -f "$work/prefix/share/search-vocab/langdata/stopwords-en.txt"
 test -f "$work/prefix/share/search-vocab/langdata/punkt-en.txt"
+test -f "$work/prefix/share/man/man1/search-vocab.1"
 
 mkdir "$work/run"
 cd "$work/run"
