@@ -99,7 +99,8 @@ void chainSearch::execute(std::optional<int64_t> maxIters,
           "no answer from the search server at " +
           search::mask_password(analytics.url) + " for the page at position " +
           std::to_string(curPos) + " after " + std::to_string(retries + 1) +
-          " attempts; the results were not written");
+          " attempts; nothing was written (check that Solr runs there and "
+          "holds that core)");
     }
     simdjson::dom::array docs;
     int64_t found = 0;

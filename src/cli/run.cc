@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <new>
+#include <stdexcept>
 #include <string_view>
 
 #include "chains/create_search_chains.h"
@@ -112,7 +113,15 @@ int run(const std::vector<std::string>& args, std::ostream& err,
     const std::string data_dir =
         (base_dir() / phrases::kLanguageDataDirName).string();
     phrases::set_language_data_dir(data_dir);
-    phrases::load_stop(data_dir);
+    try {
+      phrases::load_stop(data_dir);
+    } catch (const std::runtime_error& e) {
+      throw std::runtime_error(
+          std::string(e.what()) +
+          "\n  (the language data is looked for in '" + data_dir +
+          "': run the installed search-vocab, or run it from a directory "
+          "that holds langdata/)");
+    }
     return dispatch(args, err, show_progress);
   } catch (const std::bad_alloc&) {
     err << kProgram << ": error: out of memory\n";

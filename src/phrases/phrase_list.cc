@@ -112,7 +112,13 @@ void parsefileandcolloc(const std::string& filename, const std::string& fsyn,
   if (stage) stage("cleaning " + megabytes(text.size()));
   size_t bad_offset = 0;
   if (!clean_corpus(&text, &bad_offset)) {
-    throw_not_utf8(filename, "corpus", bad_offset);
+    try {
+      throw_not_utf8(filename, "corpus", bad_offset);
+    } catch (const std::runtime_error& e) {
+      throw std::runtime_error(std::string(e.what()) +
+                               "\n  (convert it to UTF-8 first, for example "
+                               "with iconv -f latin1 -t utf-8)");
+    }
   }
   findandfile(text, fsyn, fphrase, stage);
 }
