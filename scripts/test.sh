@@ -23,3 +23,9 @@ echo "building the Solr test harness"
 mvn -q -B -Dstyle.color=never -f tests/solr/pom.xml package -DskipTests
 
 ctest --test-dir build --output-on-failure
+
+echo "the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer"
+BUILD_DIR=build-asan bash scripts/build.sh -DWERROR=ON -DBUILD_TESTING=ON \
+  -DSANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+  ctest --test-dir build-asan --output-on-failure
