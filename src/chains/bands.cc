@@ -11,8 +11,9 @@ void chainSearch::filterMappingsDual(int64_t LOW_THRESHOLD,
                                      int64_t HIGH_THRESHOLD) {
   ConceptTermMap low;
   ConceptTermMap high;
-  for (const auto& [article, counts] : mappings) {
-    counts.for_each([&](uint32_t term, int64_t c) {
+  for (const auto& entry : mappings) {
+    const std::string& article = entry.first;
+    entry.second.for_each([&](uint32_t term, int64_t c) {
       if (LOW_THRESHOLD <= c && c < HIGH_THRESHOLD) {
         low[article].push_back(terms.text(term));
       } else if (HIGH_THRESHOLD <= c) {
@@ -27,8 +28,9 @@ void chainSearch::filterMappingsDual(int64_t LOW_THRESHOLD,
 
 void chainSearch::filterMappingsSingle(int64_t THRESHOLD) {
   ConceptTermMap band;
-  for (const auto& [article, counts] : mappings) {
-    counts.for_each([&](uint32_t term, int64_t c) {
+  for (const auto& entry : mappings) {
+    const std::string& article = entry.first;
+    entry.second.for_each([&](uint32_t term, int64_t c) {
       if (c >= THRESHOLD) band[article].push_back(terms.text(term));
     });
   }

@@ -102,22 +102,8 @@ void chainSearch::execute(std::optional<int64_t> maxIters,
           " attempts; nothing was written (check that Solr runs there and "
           "holds that core)");
     }
-    simdjson::dom::array docs;
-    int64_t found = 0;
-    if (answer->root()["response"]["docs"].get(docs) != simdjson::SUCCESS ||
-        answer->root()["response"]["numFound"].get(found) !=
-            simdjson::SUCCESS) {
-      throw std::runtime_error(
-          "the search server at " + search::mask_password(analytics.url) +
-          " answered without response.numFound and response.docs");
-    }
     int64_t count = 0;
-    for (const simdjson::dom::element doc : docs) {
-      ++curPos;
-      ++count;
-      simdjson::dom::object event;
-      if (doc.get(event) == simdjson::SUCCESS) apply(event, printFn);
-    }
+    const int64_t found = applyPage(*answer, printFn, &count);
     if (onPage) onPage(curPos, found);
     if (curPos >= found) {
       *out << "Searched all current entries" << std::endl;
@@ -131,6 +117,27 @@ void chainSearch::execute(std::optional<int64_t> maxIters,
       return;
     }
   }
+}
+
+int64_t chainSearch::applyPage(const search::JsonAnswer& answer,
+                               const ReportPredicate& printFn,
+                               int64_t* count) {
+  simdjson::dom::array docs;
+  int64_t found = 0;
+  if (answer.root()["response"]["docs"].get(docs) != simdjson::SUCCESS ||
+      answer.root()["response"]["numFound"].get(found) != simdjson::SUCCESS) {
+    throw std::runtime_error(
+        "the search server at " + search::mask_password(analytics.url) +
+        " answered without response.numFound and response.docs");
+  }
+  *count = 0;
+  for (const simdjson::dom::element doc : docs) {
+    ++curPos;
+    ++*count;
+    simdjson::dom::object event;
+    if (doc.get(event) == simdjson::SUCCESS) apply(event, printFn);
+  }
+  return found;
 }
 
 // Events that lack a field the rules need for them are passed over; so is a

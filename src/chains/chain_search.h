@@ -59,6 +59,13 @@ class chainSearch {
   void execute(std::optional<int64_t> maxIters = std::nullopt,
                const ReportPredicate& printFn = nullptr);
 
+  // Applies the events of one page's answer in order, adding each to
+  // `curPos`; stores their number in `*count` and returns the answer's
+  // "numFound". Throws `std::runtime_error` for an answer without
+  // "response"."numFound" and "docs". Part of `execute`.
+  int64_t applyPage(const search::JsonAnswer& answer,
+                    const ReportPredicate& printFn, int64_t* count);
+
   // Replaces `filteredMappings` by "conceptTermsLowFreq" (counts from
   // LOW_THRESHOLD up to, not including, HIGH_THRESHOLD) and
   // "conceptTermsHighFreq" (counts of at least HIGH_THRESHOLD).

@@ -65,10 +65,14 @@ std::vector<std::string> united(std::vector<std::string> a,
 }  // namespace
 
 RedirectCache read_redirect_cache(const std::string& path) {
-  RedirectCache cache;
   const std::optional<std::string> text = read_whole(path, "redirect cache");
-  if (!text) return cache;
-  const Json json = parse_object(*text, path, "redirect cache");
+  return text ? parse_redirect_cache(*text, path) : RedirectCache();
+}
+
+RedirectCache parse_redirect_cache(const std::string& text,
+                                   const std::string& path) {
+  RedirectCache cache;
+  const Json json = parse_object(text, path, "redirect cache");
   for (const auto& [key, value] : json.items()) {
     if (value.is_string()) {
       cache.set(key, value.get<std::string>());

@@ -21,6 +21,10 @@ using RedirectCache = OrderedMap<std::optional<std::string>>;
 // is not an object, or holds a value that is neither text nor null.
 RedirectCache read_redirect_cache(const std::string& path);
 
+// The cache in `text`, read from `path` (named in errors); as above.
+RedirectCache parse_redirect_cache(const std::string& text,
+                                   const std::string& path);
+
 // Reads a mapping file written by create_search_chains: an object of bands
 // ("conceptTermsLowFreq" and "conceptTermsHighFreq", or "conceptTerms"),
 // each an object from article key to a list of terms. Throws

@@ -1,0 +1,82 @@
+// Corpus cleaning against a plain reference of the four alternatives.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "phrases/clean.h"
+#include "phrases/utf8.h"
+
+namespace {
+
+bool letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool space(char32_t c) { return phrases::is_unicode_space(c); }
+bool closer(char32_t c) {
+  return c == '.' || c == ':' || c == '!' || c == '?' || c == ',' ||
+         c == ';' || c == ')';
+}
+bool marked(char32_t c) {
+  return !space(c) && !letter(c) && !closer(c) && c != '\'' && c != '-';
+}
+
+// The cleaning, written as plainly as it can be said, over code points.
+std::string reference(const std::vector<char32_t>& t) {
+  const size_t n = t.size();
+  auto run_end = [&](size_t p) {
+    while (p < n && letter(t[p])) ++p;
+    return p;
+  };
+  std::string out;
+  size_t p = 0;
+  while (p < n) {
+    const size_t q = run_end(p);
+    if (q < n && marked(t[q])) {
+      out += ' ';
+      p = run_end(q + 1);
+    } else if (q < n && closer(t[q]) && q + 1 < n && !space(t[q + 1])) {
+      out += ' ';
+      p = q + 1;
+      while (p < n && !space(t[p])) ++p;
+    } else if (!letter(t[p]) && p + 1 < n && t[p + 1] == '-') {
+      out += ' ';
+      p = run_end(p + 2);
+    } else if ((space(t[p]) && t[p] != ' ') || closer(t[p]) || t[p] == '-') {
+      out += ' ';
+      ++p;
+    } else {
+      const char32_t c = t[p];
+      out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+      ++p;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  std::string text = input;
+  size_t bad = 0;
+  const bool ok = phrases::clean_corpus(&text, &bad);
+  const size_t invalid = phrases::find_invalid_utf8(input);
+  if (ok != (invalid == std::string::npos)) std::abort();
+  if (!ok) {
+    if (bad != invalid) std::abort();
+    return 0;
+  }
+  std::vector<char32_t> cps;
+  for (size_t i = 0; i < input.size();) {
+    const phrases::Utf8Char c = phrases::decode_utf8(input, i);
+    i += c.len;
+    if (c.cp == '\r' && i < input.size() && input[i] == '\n') continue;
+    cps.push_back(c.cp == '\r' ? '\n' : c.cp);
+  }
+  for (char c : text) {
+    if (!((c >= 'a' && c <= 'z') || c == '\'' || c == ' ')) std::abort();
+  }
+  if (text != reference(cps)) std::abort();
+  return 0;
+}

@@ -1,0 +1,27 @@
+// The result-page reader: any bytes as a page of events, walked by the chain
+// pass, give counts or a clear error.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "chains/chain_search.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string body(reinterpret_cast<const char*>(data), size);
+  std::string error;
+  const auto answer = search::JsonAnswer::parse(
+      body, std::make_shared<simdjson::dom::parser>(), &error);
+  if (!answer) return 0;
+  search::Core core("http://127.0.0.1:1/unused");
+  chains::chainSearch chains(core);
+  int64_t count = 0;
+  try {
+    chains.applyPage(*answer, nullptr, &count);
+    chains.filterMappingsDual();
+  } catch (const std::runtime_error&) {
+  }
+  return 0;
+}
