@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh -DBUILD_TESTING=OFF
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build --target search-vocab
 bin=build/bin/search-vocab
 mkdir -p out
 rm -f out/synonyms.txt out/phrases.txt  # buildphrase appends; start afresh

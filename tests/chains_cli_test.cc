@@ -156,6 +156,52 @@ TEST(CreateSearchChains, LeavesTheDestinationAloneWhenItCannotFinish) {
   }
 }
 
+// Faults of the search server during a pass: the run either recovers and
+// says so, or ends with status 1 and leaves the destination as it was.
+TEST(CreateSearchChains, MeetsServerFaults) {
+  std::vector<std::string> two_pages(150000, event("s", 1, 3));
+  const struct {
+    const char* name;
+    int failures;
+    bool garbage;
+    std::optional<int> stop_after;
+    int status;
+    std::string out_has;
+    std::string err_has;
+  } cases[] = {
+      {"500 for one page", 1, false, {}, 0, "Searched all current entries", ""},
+      {"a page that is not JSON",
+       0,
+       true,
+       {},
+       1,
+       "JSON parse error",
+       "no answer from the search server"},
+      {"the server stops between pages", 0, false, 1, 1,
+       "URI: ", "position 100000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSolr solr(two_pages);
+    solr.failures = c.failures;
+    solr.garbage = c.garbage;
+    solr.stop_after = c.stop_after;
+    TempDir dir;
+    write_file(dir.path() / "out.json", "old");
+    const RunResult r = run_binary(
+        kBinary,
+        {"create_search_chains", solr.core_url(), "out.json", "0", "2", "10"},
+        dir.path());
+    EXPECT_EQ(c.status, r.status) << r.err;
+    EXPECT_NE(std::string::npos, r.out.find(c.out_has)) << r.out;
+    EXPECT_NE(std::string::npos, r.err.find(c.err_has)) << r.err;
+    EXPECT_EQ(c.status == 0
+                  ? R"({"conceptTermsLowFreq": {}, "conceptTermsHighFreq": {}})"
+                  : "old",
+              read_file(dir.path() / "out.json"));
+  }
+}
+
 TEST(ResolveRedirects, RewritesTheMappingFileThroughTheCache) {
   testsupport::FakeDocsSite site;
   FakeDocsSite::Answer moved;

@@ -120,8 +120,7 @@ void chainSearch::execute(std::optional<int64_t> maxIters,
 }
 
 int64_t chainSearch::applyPage(const search::JsonAnswer& answer,
-                               const ReportPredicate& printFn,
-                               int64_t* count) {
+                               const ReportPredicate& printFn, int64_t* count) {
   simdjson::dom::array docs;
   int64_t found = 0;
   if (answer.root()["response"]["docs"].get(docs) != simdjson::SUCCESS ||

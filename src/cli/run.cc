@@ -117,8 +117,8 @@ int run(const std::vector<std::string>& args, std::ostream& err,
       phrases::load_stop(data_dir);
     } catch (const std::runtime_error& e) {
       throw std::runtime_error(
-          std::string(e.what()) +
-          "\n  (the language data is looked for in '" + data_dir +
+          std::string(e.what()) + "\n  (the language data is looked for in '" +
+          data_dir +
           "': run the installed search-vocab, or run it from a directory "
           "that holds langdata/)");
     }

@@ -11,11 +11,13 @@
 
 namespace {
 
-bool letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool letter(char32_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 bool space(char32_t c) { return phrases::is_unicode_space(c); }
 bool closer(char32_t c) {
-  return c == '.' || c == ':' || c == '!' || c == '?' || c == ',' ||
-         c == ';' || c == ')';
+  return c == '.' || c == ':' || c == '!' || c == '?' || c == ',' || c == ';' ||
+         c == ')';
 }
 bool marked(char32_t c) {
   return !space(c) && !letter(c) && !closer(c) && c != '\'' && c != '-';

@@ -22,7 +22,8 @@ void check(std::string_view sentence) {
   std::string_view token;
   std::string joined;
   while (tokenizer.next(&token)) {
-    if (token.empty() || token.find(' ') != std::string_view::npos) std::abort();
+    if (token.empty() || token.find(' ') != std::string_view::npos)
+      std::abort();
     joined += token;
   }
   if (letters(joined) != letters(sentence)) std::abort();

@@ -27,14 +27,24 @@ FakeSolr::FakeSolr(std::vector<std::string> events)
       from = end + 1;
     }
     bool fail = false;
+    bool last = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       requests_.push_back(r);
       fail = static_cast<int>(requests_.size()) <= failures;
+      last = stop_after && static_cast<int>(requests_.size()) == *stop_after;
+    }
+    if (last) {
+      // Goes away once this answer is out: later requests are refused.
+      std::thread([this] { server_.stop(); }).detach();
     }
     if (fail) {
       res.status = 500;
       res.set_content("{}", "application/json");
+      return;
+    }
+    if (garbage) {
+      res.set_content("<html>Service Unavailable</html>", "text/html");
       return;
     }
     const auto total = static_cast<int64_t>(events_.size());

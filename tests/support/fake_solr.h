@@ -38,6 +38,10 @@ class FakeSolr {
   std::optional<int64_t> short_at;
   // The first this many requests are answered with status 500.
   int failures = 0;
+  // Requests answered with a body that is not JSON.
+  bool garbage = false;
+  // After this many answers the server goes away, as a stopped Solr does.
+  std::optional<int> stop_after;
 
   std::vector<Request> requests() const;
 
