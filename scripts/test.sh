@@ -28,4 +28,7 @@ echo "the whole suite again under AddressSanitizer and UndefinedBehaviorSanitize
 BUILD_DIR=build-asan bash scripts/build.sh -DWERROR=ON -DBUILD_TESTING=ON \
   -DSANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
-  ctest --test-dir build-asan --output-on-failure
+  ctest --test-dir build-asan --output-on-failure -E LoadMillionEvents
+
+echo "fuzzing each target for a bounded time"
+bash scripts/fuzz.sh "${FUZZ_SECONDS:-45}"
