@@ -271,6 +271,34 @@ TEST(ResolveRedirects, LeavesFilesAloneOnBadInput) {
     EXPECT_EQ(c.mapping, read_file(dir.path() / "map.json"));
     EXPECT_FALSE(fs::exists(dir.path() / "redirects.json"));
   }
+
+  // A malformed cache: both files stay as they are.
+  TempDir dir;
+  const std::string mapping = R"({"conceptTerms": {"p=1": ["a"]}})";
+  write_file(dir.path() / "map.json", mapping);
+  write_file(dir.path() / "redirects.json", "[1, 2");
+  const RunResult r = run_binary(
+      kBinary, {"resolve_redirects", "map.json", "http://127.0.0.1:1/a?"},
+      dir.path());
+  EXPECT_EQ(1, r.status);
+  EXPECT_NE(std::string::npos, r.err.find("redirects.json")) << r.err;
+  EXPECT_EQ(mapping, read_file(dir.path() / "map.json"));
+  EXPECT_EQ("[1, 2", read_file(dir.path() / "redirects.json"));
+}
+
+TEST(ResolveRedirects, DropsKeysWhenTheSiteRefusesConnections) {
+  TempDir dir;
+  write_file(dir.path() / "map.json",
+             R"({"conceptTerms": {"p=1": ["a"], "p=2": ["b"]}})");
+  // Port 1 on loopback: nothing listens there.
+  const RunResult r = run_binary(
+      kBinary, {"resolve_redirects", "map.json", "http://127.0.0.1:1/a?"},
+      dir.path());
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_EQ("", r.out);
+  EXPECT_EQ(R"({"conceptTerms": {}})", read_file(dir.path() / "map.json"));
+  EXPECT_EQ(R"({"p=1": null, "p=2": null})",
+            read_file(dir.path() / "redirects.json"));
 }
 
 }  // namespace
