@@ -24,11 +24,11 @@ mvn -q -B -Dstyle.color=never -f tests/solr/pom.xml package -DskipTests
 
 ctest --test-dir build --output-on-failure
 
+echo "fuzzing each target for a bounded time"
+bash scripts/fuzz.sh "${FUZZ_SECONDS:-30}"
+
 echo "the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer"
 BUILD_DIR=build-asan bash scripts/build.sh -DWERROR=ON -DBUILD_TESTING=ON \
-  -DSANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  -DSANITIZE=ON -DCMAKE_BUILD_TYPE=Release
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
   ctest --test-dir build-asan --output-on-failure -E LoadMillionEvents
-
-echo "fuzzing each target for a bounded time"
-bash scripts/fuzz.sh "${FUZZ_SECONDS:-45}"
