@@ -8,7 +8,6 @@
 
 #include "phrases/language_data.h"
 #include "phrases/text_file.h"
-#include "phrases/utf8.h"
 
 namespace phrases {
 
