@@ -1,16 +1,14 @@
 #include "chains/redirects.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <stdlib.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
 
 #include "chains/chain_search.h"
 #include "chains/json_writer.h"
+#include "support/closed_port.h"
 #include "support/fake_docs_site.h"
 #include "support/temp_dir.h"
 
@@ -162,16 +160,8 @@ TEST_F(AdjustKeys, EncodesWhatMayNotStandInAUrl) {
 }
 
 TEST_F(AdjustKeys, DropsKeysWhenTheSiteRefusesConnections) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
   const std::string prefix =
-      "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/a?";
+      "http://127.0.0.1:" + std::to_string(testsupport::closed_port()) + "/a?";
   EXPECT_EQ(R"({"conceptTerms": {}})",
             adjust({{"conceptTerms", {{"p=1", {"t"}}}}}, prefix));
   EXPECT_EQ(R"({"p=1": null})", read_file("redirects.json"));

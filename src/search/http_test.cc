@@ -4,15 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "search/core.h"
+#include "support/closed_port.h"
 
 namespace search {
 namespace {
@@ -64,19 +62,6 @@ class LoopbackServer {
   std::string last_target_;
 };
 
-// A loopback port on which nothing listens.
-int closed_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
-
 TEST(ExecuteQuery, GivesTheParsedAnswerInMemberOrder) {
   LoopbackServer server;
   Core core(server.url("/ok"));
@@ -113,7 +98,8 @@ TEST(ExecuteQuery, FollowsRedirects) {
 TEST(ExecuteQuery, ReportsFailuresWithTheUriAndGivesNoAnswer) {
   LoopbackServer server;
   const std::string refused =
-      "http://127.0.0.1:" + std::to_string(closed_port()) + "/solr/c";
+      "http://127.0.0.1:" + std::to_string(testsupport::closed_port()) +
+      "/solr/c";
   const struct {
     std::string url;
     std::string printed_prefix;  // all but the final "URI: ..." line
