@@ -8,12 +8,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/read_file.h"
 #include "phrases/clean.h"
 #include "phrases/colloc.h"
 #include "phrases/language_data.h"
-#include "phrases/sentence_splitter.h"
 #include "phrases/stop_words.h"
-#include "phrases/text_file.h"
 
 namespace {
 
@@ -54,11 +53,11 @@ void BM_CleanCorpus(benchmark::State& state) {
 BENCHMARK(BM_CleanCorpus)->Unit(benchmark::kMillisecond);
 
 void BM_FindColloc(benchmark::State& state) {
-  phrases::load_stop(SOURCE_DIR "/data/langdata");
-  const phrases::SentenceModel model =
-      phrases::load_sentence_model(SOURCE_DIR "/data/langdata/punkt-en.txt");
+  const phrases::LanguageData language{
+      phrases::load_stop(SOURCE_DIR "/data/langdata"),
+      phrases::load_english_sentence_model(SOURCE_DIR "/data/langdata")};
   for (auto _ : state) {
-    benchmark::DoNotOptimize(phrases::find_colloc(cleaned(), model));
+    benchmark::DoNotOptimize(phrases::find_colloc(cleaned(), language));
   }
   state.SetBytesProcessed(state.iterations() * cleaned().size());
 }

@@ -11,13 +11,7 @@ find src tests bench -name '*.cc' -o -name '*.h' | sort |
   xargs clang-format --dry-run --Werror
 
 echo "checking layering"
-# phrases and search stand alone; chains builds on search; cli on the rest.
-if grep -rnE '#include "(cli|search|chains)/' src/phrases ||
-  grep -rnE '#include "(cli|phrases|chains)/' src/search ||
-  grep -rnE '#include "(cli|phrases)/' src/chains 2>/dev/null; then
-  echo "an include crosses the layering above" >&2
-  exit 1
-fi
+bash scripts/check-layering.sh
 
 echo "building the Solr test harness"
 mvn -q -B -Dstyle.color=never -f tests/solr/pom.xml package -DskipTests

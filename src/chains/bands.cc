@@ -1,7 +1,7 @@
 // Banding of the counts and the mapping file.
 
+#include "base/replace_file.h"
 #include "chains/chain_search.h"
-#include "chains/file_replace.h"
 #include "chains/json_writer.h"
 #include "chains/progress.h"
 
@@ -39,7 +39,7 @@ void chainSearch::filterMappingsSingle(int64_t THRESHOLD) {
 }
 
 void chainSearch::saveFilteredMappings(const std::string& filename) const {
-  replace_file(filename, bands_json(filteredMappings), "mapping file");
+  base::replace_file(filename, bands_json(filteredMappings), "mapping file");
 }
 
 std::string describe_bands(const Bands& bands) {

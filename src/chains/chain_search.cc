@@ -5,7 +5,7 @@
 
 #include "chains/search_term.h"
 #include "chains/settings.h"
-#include "search/http.h"
+#include "http/http.h"
 
 namespace chains {
 namespace {
@@ -97,7 +97,7 @@ void chainSearch::execute(std::optional<int64_t> maxIters,
     if (!answer) {
       throw std::runtime_error(
           "no answer from the search server at " +
-          search::mask_password(analytics.url) + " for the page at position " +
+          http::mask_password(analytics.url) + " for the page at position " +
           std::to_string(curPos) + " after " + std::to_string(retries + 1) +
           " attempts; nothing was written (check that Solr runs there and "
           "holds that core)");
@@ -126,7 +126,7 @@ int64_t chainSearch::applyPage(const search::JsonAnswer& answer,
   if (answer.root()["response"]["docs"].get(docs) != simdjson::SUCCESS ||
       answer.root()["response"]["numFound"].get(found) != simdjson::SUCCESS) {
     throw std::runtime_error(
-        "the search server at " + search::mask_password(analytics.url) +
+        "the search server at " + http::mask_password(analytics.url) +
         " answered without response.numFound and response.docs");
   }
   *count = 0;
@@ -190,7 +190,8 @@ void chainSearch::apply(const simdjson::dom::object& event,
     std::vector<std::string> chain_terms;
     for (const uint32_t t : distinct) chain_terms.push_back(terms.text(t));
     if (printFn(std::string(*ssid_text), *time, chain_terms)) {
-      const std::string base = documentation_base_url("printing chain reports");
+      const std::string base = require_documentation_base_url(
+          documentationBaseUrl, "printing chain reports");
       *out << "Chain Complete\n";
       for (size_t i = 0; i < chain_terms.size(); ++i) {
         *out << (i == 0 ? "" : ", ") << chain_terms[i];

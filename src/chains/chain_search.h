@@ -55,7 +55,7 @@ class chainSearch {
   // parameters. A page that yields no answer is asked for again, `retries`
   // times, after growing pauses; then `std::runtime_error` is thrown, as it
   // is for an answer without "response"."numFound" and "docs". Printing a
-  // report needs DOCUMENTATION_BASE_URL (see settings.h).
+  // report needs `documentationBaseUrl`.
   void execute(std::optional<int64_t> maxIters = std::nullopt,
                const ReportPredicate& printFn = nullptr);
 
@@ -79,7 +79,7 @@ class chainSearch {
   // Rewrites the article keys of every band of `filteredMappings` through
   // the documentation site's redirects, kept in the cache file
   // `redirectsFile`. A key the cache does not hold is asked about with one
-  // HEAD request to `prefix` + key (default: DOCUMENTATION_BASE_URL +
+  // HEAD request to `prefix` + key (default: `documentationBaseUrl` +
   // "/halvane/v11/article?"), without following redirects: a status from
   // 301 to 399 moves the key's terms to the key cut from the Location header
   // at its first "p=" (united with any terms already there); any other
@@ -98,6 +98,9 @@ class chainSearch {
 
   search::Core& analytics;
   int64_t startTime;
+  // The scheme and host of the documentation site, for reports and the
+  // default redirect prefix; absent when not configured.
+  std::optional<std::string> documentationBaseUrl;
   int64_t curPos = 0;
   // Article key -> counts, articles in the order of their first chain.
   OrderedMap<TermCounts> mappings;

@@ -275,7 +275,7 @@ TEST(ChainSearch, PrintsTheReportOfChainsThePredicateAccepts) {
                    std::to_string(chain.size()));
     return ssid == "s1";
   };
-  ::setenv("DOCUMENTATION_BASE_URL", "https://docs.example.com", 1);
+  chains.documentationBaseUrl = "https://docs.example.com";
   chains.execute(std::nullopt, only_s1);
   EXPECT_EQ((std::vector<std::string>{"s1@12:2", "s2@14:2"}), seen);
   EXPECT_EQ(
@@ -289,7 +289,7 @@ TEST(ChainSearch, PrintsTheReportOfChainsThePredicateAccepts) {
       "Searched all current entries\n",
       printed.str());
 
-  ::unsetenv("DOCUMENTATION_BASE_URL");
+  chains.documentationBaseUrl.reset();
   chains.reset();
   EXPECT_THROW(chains.execute(std::nullopt, only_s1), std::runtime_error);
 }

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "chains/progress.h"
 
@@ -28,16 +27,6 @@ void create_search_chains(const std::string& url,
 // (milliseconds since the Unix epoch). Throws `std::runtime_error` when the
 // result does not fit.
 int64_t earliest_time(int64_t now_ms, int64_t days);
-
-// Reads a whole number as the command line gives it: an optional sign and
-// decimal digits, white space around them ignored. Throws
-// `std::runtime_error` naming `what` for anything else ("3.0", "7d", "").
-int64_t parse_whole_number(const std::string& text, const char* what);
-
-// The command: args are CORE_URL DEST DAYS LOW HIGH. The numbers are read
-// before anything else happens.
-void run_create_search_chains(const std::vector<std::string>& args,
-                              const Progress& progress = {});
 
 }  // namespace chains
 

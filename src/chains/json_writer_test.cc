@@ -5,36 +5,6 @@
 namespace chains {
 namespace {
 
-std::string as_json_string(std::string_view s) {
-  std::string out;
-  append_json_string(s, &out);
-  return out;
-}
-
-TEST(JsonWriter, EscapesIntoPureAscii) {
-  const struct {
-    std::string in;
-    std::string out;
-  } cases[] = {
-      {"plain text", R"("plain text")"},
-      {"say \"hi\" \\o/", R"("say \"hi\" \\o/")"},
-      {"\b\f\n\r\t", R"("\b\f\n\r\t")"},
-      {std::string("\x01\x1f\x7f", 3), R"("\u0001\u001f\u007f")"},
-      {std::string("\0", 1), R"("\u0000")"},
-      {"caf\xc3\xa9", R"("caf\u00e9")"},
-      {"\xe2\x82\xac", R"("\u20ac")"},
-      {"\xef\xbf\xbd", R"("\ufffd")"},
-      {"\xf0\x9f\x98\x80", R"("\ud83d\ude00")"},
-      {"a/b", R"("a/b")"},
-      {"bad \xff byte", R"("bad \ufffd byte")"},
-      {"", R"("")"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.in);
-    EXPECT_EQ(c.out, as_json_string(c.in));
-  }
-}
-
 TEST(JsonWriter, WritesBandsOnOneLine) {
   Bands bands;
   EXPECT_EQ("{}", bands_json(bands));

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "chains/ordered_map.h"
+#include "base/ordered_map.h"
 
 namespace chains {
+
+using base::OrderedMap;
 
 // Article key -> its distinct concept terms.
 using ConceptTermMap = OrderedMap<std::vector<std::string>>;

@@ -1,44 +1,22 @@
 #include "chains/redirects.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <unordered_set>
 
+#include "base/read_file.h"
+#include "base/replace_file.h"
 #include "chains/chain_search.h"
-#include "chains/file_replace.h"
 #include "chains/json_writer.h"
 #include "chains/progress.h"
 #include "chains/settings.h"
-#include "search/http.h"
+#include "http/http.h"
 
 namespace chains {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::optional<std::string> read_whole(const std::string& path,
-                                      const char* what) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT) return std::nullopt;
-    throw std::runtime_error(std::string("cannot read ") + what + " '" + path +
-                             "': " + std::strerror(errno));
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (S_ISDIR(st.st_mode) || !in) {
-    throw std::runtime_error(
-        std::string("cannot read ") + what + " '" + path + "': " +
-        (S_ISDIR(st.st_mode) ? "it is a directory" : std::strerror(errno)));
-  }
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 Json parse_object(const std::string& text, const std::string& path,
                   const char* what) {
@@ -65,7 +43,8 @@ std::vector<std::string> united(std::vector<std::string> a,
 }  // namespace
 
 RedirectCache read_redirect_cache(const std::string& path) {
-  const std::optional<std::string> text = read_whole(path, "redirect cache");
+  const std::optional<std::string> text =
+      base::read_file_if_exists(path, "redirect cache");
   return text ? parse_redirect_cache(*text, path) : RedirectCache();
 }
 
@@ -87,7 +66,8 @@ RedirectCache parse_redirect_cache(const std::string& text,
 }
 
 Bands read_mapping_file(const std::string& path) {
-  const std::optional<std::string> text = read_whole(path, "mapping file");
+  const std::optional<std::string> text =
+      base::read_file_if_exists(path, "mapping file");
   if (!text) {
     throw std::runtime_error("cannot read mapping file '" + path +
                              "': No such file or directory");
@@ -132,10 +112,11 @@ void chainSearch::adjustKeys(std::optional<std::string> prefix) {
       const std::optional<std::string>* entry = cache.find(key);
       if (entry == nullptr) {
         if (!prefix) {
-          prefix = documentation_base_url("resolving redirects") +
+          prefix = require_documentation_base_url(documentationBaseUrl,
+                                                  "resolving redirects") +
                    "/halvane/v11/article?";
         }
-        const search::HttpResponse answer = search::http_head(*prefix + key);
+        const http::Response answer = http::head(*prefix + key);
         std::optional<std::string> target = key;
         if (!answer.error.empty()) {
           target = std::nullopt;
@@ -163,18 +144,19 @@ void chainSearch::adjustKeys(std::optional<std::string> prefix) {
     }
     filteredMappings[name] = merge(kept, moved, united);
   }
-  replace_file(redirectsFile, cache_json(cache), "redirect cache");
+  base::replace_file(redirectsFile, cache_json(cache), "redirect cache");
 }
 
-void run_resolve_redirects(const std::vector<std::string>& args,
-                           const Progress& progress) {
-  const std::string& file = args[0];
+void resolve_redirects(const std::string& file,
+                       const std::optional<std::string>& prefix,
+                       const std::optional<std::string>& documentationBaseUrl,
+                       const Progress& progress) {
   search::Core unused("");  // resolution sends no select request
   chainSearch chains(unused);
+  chains.documentationBaseUrl = documentationBaseUrl;
   chains.onKey = progress.keys;
   chains.filteredMappings = read_mapping_file(file);
-  chains.adjustKeys(args.size() > 1 ? std::optional<std::string>(args[1])
-                                    : std::nullopt);
+  chains.adjustKeys(prefix);
   chains.saveFilteredMappings(file);
   if (progress.summary) {
     progress.summary("wrote " + file + " (" +

@@ -31,10 +31,13 @@ RedirectCache parse_redirect_cache(const std::string& text,
 // `std::runtime_error` naming the file and the fault otherwise.
 Bands read_mapping_file(const std::string& path);
 
-// The command: args are MAPPING_FILE and, optionally, PREFIX. Rewrites the
-// keys of the mapping file through the redirects and writes it back.
-void run_resolve_redirects(const std::vector<std::string>& args,
-                           const Progress& progress = {});
+// The resolve_redirects command: rewrites the keys of the mapping file
+// `file` through the redirects (asking at `prefix` + key, by default
+// `documentationBaseUrl` + "/halvane/v11/article?") and writes it back.
+void resolve_redirects(const std::string& file,
+                       const std::optional<std::string>& prefix,
+                       const std::optional<std::string>& documentationBaseUrl,
+                       const Progress& progress = {});
 
 }  // namespace chains
 

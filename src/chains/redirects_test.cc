@@ -187,7 +187,6 @@ TEST_F(AdjustKeys, RejectsABadCacheBeforeTouchingAnyBand) {
 }
 
 TEST_F(AdjustKeys, NeedsTheDocumentationSiteOnlyToAsk) {
-  ::unsetenv("DOCUMENTATION_BASE_URL");
   write_file("redirects.json", R"({"p=1": "p=1"})");
   chains_.filteredMappings = {{"conceptTerms", {{"p=1", {"t"}}}}};
   chains_.adjustKeys();  // all cached: no request, no prefix needed
@@ -197,9 +196,8 @@ TEST_F(AdjustKeys, NeedsTheDocumentationSiteOnlyToAsk) {
   FakeDocsSite site;
   std::string base = site.prefix();
   base.resize(base.find("/halvane"));
-  ::setenv("DOCUMENTATION_BASE_URL", base.c_str(), 1);
+  chains_.documentationBaseUrl = base;
   chains_.adjustKeys();
-  ::unsetenv("DOCUMENTATION_BASE_URL");
   EXPECT_EQ((std::vector<std::string>{"/halvane/v11/article?p=2"}),
             site.targets());
 }

@@ -1,19 +1,19 @@
 #include "chains/settings.h"
 
-#include <cstdlib>
 #include <stdexcept>
 
 namespace chains {
 
-std::string documentation_base_url(const char* purpose) {
-  const char* value = std::getenv("DOCUMENTATION_BASE_URL");
-  if (value == nullptr || *value == '\0') {
+const std::string& require_documentation_base_url(
+    const std::optional<std::string>& documentationBaseUrl,
+    const char* purpose) {
+  if (!documentationBaseUrl || documentationBaseUrl->empty()) {
     throw std::runtime_error(
         std::string("DOCUMENTATION_BASE_URL is not set; ") + purpose +
         " needs it: set it to the scheme and host of the documentation "
         "site, e.g. DOCUMENTATION_BASE_URL=https://docs.example.com");
   }
-  return value;
+  return *documentationBaseUrl;
 }
 
 }  // namespace chains

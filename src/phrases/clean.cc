@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "phrases/ascii.h"
-#include "phrases/utf8.h"
+#include "base/ascii.h"
+#include "base/utf8.h"
 
 namespace phrases {
 namespace {
@@ -61,14 +61,14 @@ inline Char char_at(const char* s, size_t n, size_t p) {
     if (b == '\r' && p + 1 < n && s[p + 1] == '\n') return {kOtherSpace, 2};
     return {static_cast<Class>(kAsciiClass[b]), 1};
   }
-  const Utf8Char u = decode_utf8(std::string_view(s, n), p);
-  return {is_unicode_space(u.cp) ? kOtherSpace : kMarked, u.len};
+  const base::Utf8Char u = base::decode_utf8(std::string_view(s, n), p);
+  return {base::is_unicode_space(u.cp) ? kOtherSpace : kMarked, u.len};
 }
 
 inline bool is_space(Class c) { return c == kSpace || c == kOtherSpace; }
 
 inline size_t letters_end(const char* s, size_t n, size_t p) {
-  return letter_run_end(s + p, s + n) - s;
+  return base::letter_run_end(s + p, s + n) - s;
 }
 
 // The first whitespace at or after `p`, or `n`; `*bad` is set to the offset
@@ -109,7 +109,7 @@ bool clean_corpus(std::string* text, size_t* bad_offset) {
       // after all, the copy is dropped by moving `w` back. The copy only
       // overwrites bytes that have already been read.
       const size_t run_w = w;
-      const size_t q = letter_run_end(s + p, s + n) - s;
+      const size_t q = base::letter_run_end(s + p, s + n) - s;
       for (; q - p >= 8; p += 8, w += 8) {
         uint64_t v;
         std::memcpy(&v, s + p, 8);

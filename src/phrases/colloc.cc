@@ -9,9 +9,8 @@
 #include <string>
 #include <unordered_set>
 
+#include "base/utf8.h"
 #include "phrases/language_data.h"
-#include "phrases/stop_words.h"
-#include "phrases/utf8.h"
 #include "phrases/word_tokenizer.h"
 
 namespace phrases {
@@ -306,7 +305,7 @@ double log_likelihood(uint64_t n, uint64_t ca, uint64_t cb, uint64_t total) {
               term(o21, (N - a) * b / N) + term(o22, (N - a) * (N - b) / N));
 }
 
-Collocations find_colloc(std::string_view text, const SentenceModel& model,
+Collocations find_colloc(std::string_view text, const LanguageData& language,
                          const StageFn& stage) {
   if (stage) stage("counting words and pairs");
   // Documentation prose of n bytes has roughly n/1300 distinct words and
@@ -315,7 +314,7 @@ Collocations find_colloc(std::string_view text, const SentenceModel& model,
   WordTable words(text.size() / 1300);
   PairTable pairs(text.size() / 75);
   Counter counter(text, &words, &pairs);
-  for (std::string_view sentence : split_sentences(text, model)) {
+  for (std::string_view sentence : split_sentences(text, language.model)) {
     WordTokenizer tokenizer(sentence);
     std::string_view token;
     while (tokenizer.next(&token)) counter.push(token);
@@ -327,11 +326,12 @@ Collocations find_colloc(std::string_view text, const SentenceModel& model,
   }
 
   // The word filter depends on the word alone: decide it once per word.
-  const std::unordered_set<std::string_view> stop_set(stop.begin(), stop.end());
+  const std::unordered_set<std::string_view> stop_set(language.stop.begin(),
+                                                      language.stop.end());
   std::vector<bool> kept(words.size());
   for (uint32_t id = 0; id < kept.size(); ++id) {
     const std::string_view w = words.word(id);
-    kept[id] = count_code_points(w) >= 3 && stop_set.count(w) == 0;
+    kept[id] = base::count_code_points(w) >= 3 && stop_set.count(w) == 0;
   }
 
   Collocations result;
@@ -360,12 +360,6 @@ Collocations find_colloc(std::string_view text, const SentenceModel& model,
     result.words.push_back(w);
   }
   return result;
-}
-
-Collocations find_colloc(std::string_view text, const StageFn& stage) {
-  const std::filesystem::path model =
-      std::filesystem::path(language_data_dir()) / kSentenceModelFileName;
-  return find_colloc(text, load_sentence_model(model.string()), stage);
 }
 
 }  // namespace phrases

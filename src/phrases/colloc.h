@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "phrases/sentence_splitter.h"
+#include "phrases/language_data.h"
 
 namespace phrases {
 
@@ -49,23 +49,20 @@ using StageFn = std::function<void(std::string_view stage)>;
 // occurs `ca` times and second word `cb` times among `total` tokens.
 double log_likelihood(uint64_t n, uint64_t ca, uint64_t cb, uint64_t total);
 
-// Finds the collocations of `text` with the sentence model `model`.
+// Finds the collocations of `text` with the stop words and sentence model of
+// `language`.
 //
 // The text is split into sentences and each sentence into Treebank word
 // tokens, which form one sequence. Every token is counted, and so is every
 // pair of adjacent tokens. A pair is dropped when either word has fewer than
-// three characters or is in `stop`, or when its first word occurs inside its
-// second; word counts and the token total still include everything. The
-// remaining pairs are scored with `log_likelihood` and sorted by score,
+// three characters or is in `language.stop`, or when its first word occurs
+// inside its second; word counts and the token total still include everything.
+// The remaining pairs are scored with `log_likelihood` and sorted by score,
 // highest first. Pairs with equal scores are ordered by the first appearance
 // of their first word, then of their second word, so the result depends on
 // the text alone.
-Collocations find_colloc(std::string_view text, const SentenceModel& model,
+Collocations find_colloc(std::string_view text, const LanguageData& language,
                          const StageFn& stage = nullptr);
-
-// As above, with the English sentence model read from the language data
-// directory. Throws `std::runtime_error` when the model cannot be read.
-Collocations find_colloc(std::string_view text, const StageFn& stage = nullptr);
 
 }  // namespace phrases
 

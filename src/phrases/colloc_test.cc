@@ -6,20 +6,15 @@
 #include <cstdio>
 #include <string>
 
-#include "phrases/stop_words.h"
-
 namespace phrases {
 namespace {
 
 // Runs the finder with a stop-word list of the test's choosing.
 class FindColloc : public testing::Test {
  protected:
-  void SetUp() override { saved_ = stop; }
-  void TearDown() override { stop = saved_; }
-
   // "first second score" lines, best first, scores to four decimals.
-  static std::string ranked(std::string_view text) {
-    const Collocations c = find_colloc(text, SentenceModel{});
+  std::string ranked(std::string_view text) const {
+    const Collocations c = find_colloc(text, LanguageData{stop, {}});
     std::string out;
     char score[32];
     for (const Collocation& p : c.ranked) {
@@ -30,8 +25,7 @@ class FindColloc : public testing::Test {
     return out;
   }
 
- private:
-  std::vector<std::string> saved_;
+  std::vector<std::string> stop;
 };
 
 TEST_F(FindColloc, RanksPairsByLogLikelihood) {
@@ -112,7 +106,7 @@ TEST_F(FindColloc, ListsEachPairOnceAndBreaksTiesByFirstAppearance) {
       ranked("gamma delta alpha beta gamma"))
       << "equal scores keep the order in which their first words appeared";
   const Collocations c =
-      find_colloc("fast search fast search fast search", SentenceModel{});
+      find_colloc("fast search fast search fast search", LanguageData{});
   ASSERT_EQ(2u, c.ranked.size());
   EXPECT_EQ("fast", c.first(c.ranked[0]));
   EXPECT_EQ("search", c.second(c.ranked[0]));

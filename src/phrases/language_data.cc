@@ -1,19 +1,12 @@
 #include "phrases/language_data.h"
 
-#include <utility>
+#include <filesystem>
 
 namespace phrases {
-namespace {
 
-std::string& data_dir() {
-  static std::string dir;
-  return dir;
+SentenceModel load_english_sentence_model(const std::string& dir) {
+  return load_sentence_model(
+      (std::filesystem::path(dir) / kSentenceModelFileName).string());
 }
-
-}  // namespace
-
-void set_language_data_dir(std::string dir) { data_dir() = std::move(dir); }
-
-const std::string& language_data_dir() { return data_dir(); }
 
 }  // namespace phrases

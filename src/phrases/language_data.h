@@ -1,10 +1,13 @@
-// The language data directory: the one place where the stop-word list and the
-// sentence model are read from.
+// The language data of the phrase builder: the English stop-word list and
+// sentence model, read from the language data directory.
 
 #ifndef SRC_PHRASES_LANGUAGE_DATA_H_
 #define SRC_PHRASES_LANGUAGE_DATA_H_
 
 #include <string>
+#include <vector>
+
+#include "phrases/sentence_splitter.h"
 
 namespace phrases {
 
@@ -14,12 +17,17 @@ inline constexpr char kLanguageDataDirName[] = "langdata";
 inline constexpr char kStopWordsFileName[] = "stopwords-en.txt";
 inline constexpr char kSentenceModelFileName[] = "punkt-en.txt";
 
-// Sets the language data directory. Start-up calls it once, before anything
-// reads language data.
-void set_language_data_dir(std::string dir);
+// What the collocation finder knows of English.
+struct LanguageData {
+  // Entries of the stop-word list in file order, repeats kept, each in its
+  // Unicode lower-case form (see `load_stop`).
+  std::vector<std::string> stop;
+  SentenceModel model;
+};
 
-// The directory set by `set_language_data_dir`; empty before that.
-const std::string& language_data_dir();
+// Reads the English sentence model from the language data directory `dir`
+// (see `load_sentence_model`).
+SentenceModel load_english_sentence_model(const std::string& dir);
 
 }  // namespace phrases
 

@@ -4,21 +4,21 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "phrases/text_file.h"
-#include "phrases/utf8.h"
+#include "base/read_file.h"
+#include "base/utf8.h"
 
 namespace phrases {
 namespace {
 
 bool is_space_at(std::string_view text, size_t pos) {
   const auto b = static_cast<unsigned char>(text[pos]);
-  if (b < 0x80) return is_unicode_space(b);
-  const Utf8Char c = decode_utf8(text, pos);
-  return c.len != 0 && is_unicode_space(c.cp);
+  if (b < 0x80) return base::is_unicode_space(b);
+  const base::Utf8Char c = base::decode_utf8(text, pos);
+  return c.len != 0 && base::is_unicode_space(c.cp);
 }
 
 size_t char_len_at(std::string_view text, size_t pos) {
-  const Utf8Char c = decode_utf8(text, pos);
+  const base::Utf8Char c = base::decode_utf8(text, pos);
   return c.len == 0 ? 1 : static_cast<size_t>(c.len);
 }
 
@@ -153,7 +153,7 @@ class Splitter {
 }  // namespace
 
 SentenceModel load_sentence_model(const std::string& path) {
-  const std::string text = read_utf8_file(path, "sentence model");
+  const std::string text = base::read_utf8_file(path, "sentence model");
   SentenceModel model;
   std::unordered_set<std::string>* section = nullptr;
   std::string_view rest = text;

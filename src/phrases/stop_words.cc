@@ -1,17 +1,13 @@
 #include "phrases/stop_words.h"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <filesystem>
 #include <string_view>
 
+#include "base/lower_case.h"
+#include "base/read_file.h"
 #include "phrases/language_data.h"
-#include "phrases/text_file.h"
 
 namespace phrases {
-
-std::vector<std::string> stop;
 
 namespace {
 
@@ -24,20 +20,12 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-std::string to_lower(std::string_view word) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(word.data(), word.size()))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(out);
-  return out;
-}
-
 }  // namespace
 
-void load_stop(const std::string& dir) {
+std::vector<std::string> load_stop(const std::string& dir) {
   const std::string path =
       (std::filesystem::path(dir) / kStopWordsFileName).string();
-  const std::string text = read_utf8_file(path, "stop-word list");
+  const std::string text = base::read_utf8_file(path, "stop-word list");
   std::vector<std::string> words;
   std::string_view rest = text;
   while (!rest.empty()) {
@@ -45,9 +33,9 @@ void load_stop(const std::string& dir) {
     const std::string_view line = trim(rest.substr(0, end));
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     if (line.empty() || line.front() == '#') continue;
-    words.push_back(to_lower(line));
+    words.push_back(base::to_lower(line));
   }
-  stop = std::move(words);
+  return words;
 }
 
 }  // namespace phrases

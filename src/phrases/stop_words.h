@@ -8,16 +8,13 @@
 
 namespace phrases {
 
-// The entries of the English stop-word list in file order, repeats kept, each
-// in its Unicode lower-case form. Filled once by `load_stop`.
-extern std::vector<std::string> stop;
-
-// Reads the English stop-word list from the language data directory `dir`
-// into `stop`. The list is UTF-8, one word per line; blank lines and lines
+// Reads the English stop-word list from the language data directory `dir`:
+// its entries in file order, repeats kept, each in its Unicode lower-case
+// form. The list is UTF-8, one word per line; blank lines and lines
 // starting with '#' are skipped and surrounding white space is trimmed.
 // Throws `std::runtime_error` naming the file when it is missing, unreadable
 // or not UTF-8.
-void load_stop(const std::string& dir);
+std::vector<std::string> load_stop(const std::string& dir);
 
 }  // namespace phrases
 

@@ -17,7 +17,7 @@ TEST(LoadStop, LowerCasesEntriesAndSkipsCommentsAndBlankLines) {
                           "\xc4\xb0stanbul\n"           // İstanbul
                           "\xce\xa3\xce\x91\xce\xa3\n"  // ΣΑΣ
                           "the\n# the end");
-  load_stop(dir.path().string());
+  const std::vector<std::string> stop = load_stop(dir.path().string());
   const std::vector<std::string> expected = {
       "the",
       "and",
@@ -29,7 +29,7 @@ TEST(LoadStop, LowerCasesEntriesAndSkipsCommentsAndBlankLines) {
 }
 
 TEST(LoadStop, ShipsAListWithoutEmptyOrUpperCaseEntries) {
-  load_stop(LANGDATA_SOURCE_DIR);
+  const std::vector<std::string> stop = load_stop(LANGDATA_SOURCE_DIR);
   EXPECT_GT(stop.size(), 100u);
   for (const std::string& w : stop) {
     EXPECT_FALSE(w.empty());

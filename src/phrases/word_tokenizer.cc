@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "phrases/ascii.h"
-#include "phrases/utf8.h"
+#include "base/ascii.h"
+#include "base/utf8.h"
 
 namespace phrases {
 namespace {
@@ -66,9 +66,9 @@ bool is_space_at(std::string_view text, size_t pos, size_t* len) {
     *len = 1;
     return is_ascii_space(b);
   }
-  const Utf8Char c = decode_utf8(text, pos);
+  const base::Utf8Char c = base::decode_utf8(text, pos);
   *len = c.len == 0 ? 1 : static_cast<size_t>(c.len);
-  return c.len != 0 && is_unicode_space(c.cp);
+  return c.len != 0 && base::is_unicode_space(c.cp);
 }
 
 bool is_single_token_char(char c) {
@@ -129,14 +129,15 @@ bool WordTokenizer::next(std::string_view* token) {
     for (;;) {
       while (pos_ < n && data[pos_] == ' ') ++pos_;
       if (pos_ >= n) return false;
-      if (is_ascii_letter(data[pos_]) || !is_space_at(text_, pos_, &len)) break;
+      if (base::is_ascii_letter(data[pos_]) || !is_space_at(text_, pos_, &len))
+        break;
       pos_ += len;
     }
     const size_t start = pos_;
     bool plain = true;
     bool apostrophes_only = true;  // as in cleaned text
     for (;;) {
-      pos_ = letter_run_end(data + pos_, data + n) - data;
+      pos_ = base::letter_run_end(data + pos_, data + n) - data;
       if (pos_ >= n) break;
       const auto b = static_cast<unsigned char>(data[pos_]);
       if (b < 0x80 ? is_ascii_space(b) : is_space_at(text_, pos_, &len)) {
@@ -233,7 +234,7 @@ void WordTokenizer::split_word(std::string_view word, bool last_in_sentence) {
       punct(i, q, {});
       i += q;
     } else {
-      const Utf8Char u = decode_utf8(word, i);
+      const base::Utf8Char u = base::decode_utf8(word, i);
       i += u.len == 0 ? 1 : static_cast<size_t>(u.len);
     }
   }

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "search/http.h"
+#include "http/http.h"
 
 namespace search {
 namespace {
@@ -199,10 +199,10 @@ std::string Core::requestUri(const std::string& extraParamString) const {
 std::optional<JsonAnswer> Core::executeQuery(
     const std::string& extraParamString) {
   const std::string uri = requestUri(extraParamString);
-  const HttpResponse response = http_get(uri);
+  const http::Response response = http::get(uri);
   std::string error = response.error;
   if (error.empty() && response.status >= 400) {
-    *out << "HTTP error, URI: " << mask_password(uri) << std::endl;
+    *out << "HTTP error, URI: " << http::mask_password(uri) << std::endl;
     return std::nullopt;
   }
   if (error.empty()) {
@@ -213,7 +213,7 @@ std::optional<JsonAnswer> Core::executeQuery(
         JsonAnswer::parse(response.body, parser_, &error);
     if (answer) return answer;
   }
-  *out << error << '\n' << "URI: " << mask_password(uri) << std::endl;
+  *out << error << '\n' << "URI: " << http::mask_password(uri) << std::endl;
   return std::nullopt;
 }
 

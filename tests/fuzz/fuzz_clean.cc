@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.h"
 #include "phrases/clean.h"
-#include "phrases/utf8.h"
 
 namespace {
 
 bool letter(char32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
-bool space(char32_t c) { return phrases::is_unicode_space(c); }
+bool space(char32_t c) { return base::is_unicode_space(c); }
 bool closer(char32_t c) {
   return c == '.' || c == ':' || c == '!' || c == '?' || c == ',' || c == ';' ||
          c == ')';
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text = input;
   size_t bad = 0;
   const bool ok = phrases::clean_corpus(&text, &bad);
-  const size_t invalid = phrases::find_invalid_utf8(input);
+  const size_t invalid = base::find_invalid_utf8(input);
   if (ok != (invalid == std::string::npos)) std::abort();
   if (!ok) {
     if (bad != invalid) std::abort();
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::vector<char32_t> cps;
   for (size_t i = 0; i < input.size();) {
-    const phrases::Utf8Char c = phrases::decode_utf8(input, i);
+    const base::Utf8Char c = base::decode_utf8(input, i);
     i += c.len;
     if (c.cp == '\r' && i < input.size() && input[i] == '\n') continue;
     cps.push_back(c.cp == '\r' ? '\n' : c.cp);

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "base/utf8.h"
 #include "chains/json_writer.h"
-#include "phrases/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (c < 0x20 || c > 0x7E) std::abort();
   }
   const auto back = nlohmann::ordered_json::parse(out);
-  if (phrases::find_invalid_utf8(input) == std::string::npos) {
+  if (base::find_invalid_utf8(input) == std::string::npos) {
     if (back["band"].begin().key() != input) std::abort();
     if (back["band"][input][0].get<std::string>() != input) std::abort();
   }

@@ -1,7 +1,5 @@
 // The query client's requests through real HTTP on 127.0.0.1.
 
-#include "search/http.h"
-
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -146,20 +144,6 @@ TEST(ExecuteQuery, SendsUnsafeCharactersEncoded) {
   ASSERT_TRUE(core.executeQuery());
   EXPECT_EQ("/ok/select?wt=json&q=*:*&fq=a%23b%22c%25zz%41%C3%A9",
             server.last_target());
-}
-
-TEST(MaskPassword, HidesOnlyThePassword) {
-  const struct {
-    const char* in;
-    const char* out;
-  } cases[] = {
-      {"http://u:secret@h:8983/solr/c", "http://u:***@h:8983/solr/c"},
-      {"https://u:p@ss@h/x?y=@", "https://u:***@h/x?y=@"},
-      {"http://u@h:8983/solr", "http://u@h:8983/solr"},
-      {"http://h:8983/solr/c?x=a:b@c", "http://h:8983/solr/c?x=a:b@c"},
-      {"not a url", "not a url"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(c.out, mask_password(c.in)) << c.in;
 }
 
 }  // namespace

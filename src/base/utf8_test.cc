@@ -1,8 +1,8 @@
-#include "phrases/utf8.h"
+#include "base/utf8.h"
 
 #include <gtest/gtest.h>
 
-namespace phrases {
+namespace base {
 namespace {
 
 TEST(Utf8, FindsTheFirstInvalidByte) {
@@ -32,6 +32,31 @@ TEST(Utf8, FindsTheFirstInvalidByte) {
   }
 }
 
+TEST(Utf8, ReplacesEachMaximalSubpartByOneReplacementCharacter) {
+  const std::string fffd = "\xef\xbf\xbd";
+  const struct {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"caf\xc3\xa9", "caf\xc3\xa9"},
+      {"\x80\x80", fffd + fffd},             // two stray continuations
+      {"\xe2\x82x", fffd + "x"},             // truncated: one for both
+      {"\xf0\x9f\x98", fffd},                // truncated at the end
+      {"\xc1\xbf", fffd + fffd},             // overlong: lead is no start
+      {"\xed\xa0\x80", fffd + fffd + fffd},  // surrogate
+      {"\xf4\x90\x80\x80", fffd + fffd + fffd + fffd},  // above U+10FFFF
+      {"a\xff"
+       "b",
+       "a" + fffd + "b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    std::string out;
+    append_utf8_or_fffd(c.in, &out);
+    EXPECT_EQ(c.out, out);
+  }
+}
+
 TEST(Utf8, CountsCodePoints) {
   EXPECT_EQ(0u, count_code_points(""));
   EXPECT_EQ(3u, count_code_points("abc"));
@@ -40,4 +65,4 @@ TEST(Utf8, CountsCodePoints) {
 }
 
 }  // namespace
-}  // namespace phrases
+}  // namespace base

@@ -1,16 +1,39 @@
-// Fast scanning of runs of ASCII letters, the bulk of every corpus.
+// ASCII character tests, among them a fast scan over runs of ASCII letters,
+// the bulk of every corpus.
 
-#ifndef SRC_PHRASES_ASCII_H_
-#define SRC_PHRASES_ASCII_H_
+#ifndef SRC_BASE_ASCII_H_
+#define SRC_BASE_ASCII_H_
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
-namespace phrases {
+namespace base {
 
 inline bool is_ascii_letter(char c) {
   return static_cast<unsigned char>((c | 0x20) - 'a') < 26;
+}
+
+// The value of a hexadecimal digit of either case, or -1.
+inline int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+inline char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Equal without regard to ASCII case (header names, enclitics).
+inline bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  }
+  return true;
 }
 
 // A mask with the high bit set in every byte of `v` that is an ASCII letter.
@@ -38,6 +61,6 @@ inline const char* letter_run_end(const char* p, const char* end) {
   return p;
 }
 
-}  // namespace phrases
+}  // namespace base
 
-#endif  // SRC_PHRASES_ASCII_H_
+#endif  // SRC_BASE_ASCII_H_

@@ -1,18 +1,18 @@
 // The HTTP transport of the query client. The only place that sees libcurl.
 
-#ifndef SRC_SEARCH_HTTP_H_
-#define SRC_SEARCH_HTTP_H_
+#ifndef SRC_HTTP_HTTP_H_
+#define SRC_HTTP_HTTP_H_
 
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace search {
+namespace http {
 
 // The outcome of one request. `error` is empty when a response came back;
 // otherwise it describes why none did, and the other fields are unset. An
 // HTTP error status is a response, not an error.
-struct HttpResponse {
+struct Response {
   long status = 0;
   std::string body;
   std::string error;
@@ -30,12 +30,12 @@ struct HttpResponse {
 // bytes beyond ASCII, and a '%' not followed by two hexadecimal digits) are
 // sent percent-encoded, so every byte of the URI reaches the server as data.
 // Never throws for a failed request.
-HttpResponse http_get(const std::string& uri);
+Response get(const std::string& uri);
 
 // Sends a HEAD for `uri` and does not follow a redirect: the status and the
 // headers are those of the first response. The URI is encoded as for
-// `http_get`. Never throws for a failed request.
-HttpResponse http_head(const std::string& uri);
+// `get`. Never throws for a failed request.
+Response head(const std::string& uri);
 
 // `uri` with the characters named above percent-encoded.
 std::string encode_unsafe_uri_chars(const std::string& uri);
@@ -44,6 +44,6 @@ std::string encode_unsafe_uri_chars(const std::string& uri);
 // "***", so that it can be shown: "http://u:secret@h/" -> "http://u:***@h/".
 std::string mask_password(const std::string& url);
 
-}  // namespace search
+}  // namespace http
 
-#endif  // SRC_SEARCH_HTTP_H_
+#endif  // SRC_HTTP_HTTP_H_

@@ -1,13 +1,13 @@
 // Replacing a file's whole content so that readers see the old or the new
 // content, never a mix.
 
-#ifndef SRC_CHAINS_FILE_REPLACE_H_
-#define SRC_CHAINS_FILE_REPLACE_H_
+#ifndef SRC_BASE_REPLACE_FILE_H_
+#define SRC_BASE_REPLACE_FILE_H_
 
 #include <string>
 #include <string_view>
 
-namespace chains {
+namespace base {
 
 // Replaces the content of `path` by `content`. A regular file (or a missing
 // one) is written as a temporary file in the same directory, flushed to disk
@@ -19,6 +19,6 @@ namespace chains {
 void replace_file(const std::string& path, std::string_view content,
                   const char* what);
 
-}  // namespace chains
+}  // namespace base
 
-#endif  // SRC_CHAINS_FILE_REPLACE_H_
+#endif  // SRC_BASE_REPLACE_FILE_H_

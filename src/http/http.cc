@@ -1,19 +1,15 @@
-#include "search/http.h"
+#include "http/http.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <memory>
 
-namespace search {
-namespace {
+#include "base/ascii.h"
 
-bool is_hex(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
-         (c >= 'A' && c <= 'F');
-}
+namespace http {
+namespace {
 
 bool needs_encoding(unsigned char c) {
   if (c <= 0x20 || c >= 0x7F) return true;
@@ -67,17 +63,6 @@ size_t append_header(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
-bool iequals(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // libcurl's global state is set up once, before the first handle.
 struct CurlGlobal {
   CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
@@ -93,8 +78,8 @@ std::string encode_unsafe_uri_chars(const std::string& uri) {
   for (size_t i = 0; i < uri.size(); ++i) {
     const auto c = static_cast<unsigned char>(uri[i]);
     const bool stray_percent =
-        c == '%' &&
-        !(i + 2 < uri.size() && is_hex(uri[i + 1]) && is_hex(uri[i + 2]));
+        c == '%' && !(i + 2 < uri.size() && base::hex_value(uri[i + 1]) >= 0 &&
+                      base::hex_value(uri[i + 2]) >= 0);
     if (needs_encoding(c) || stray_percent) {
       out += '%';
       out += kHex[c >> 4];
@@ -118,18 +103,18 @@ std::string mask_password(const std::string& url) {
   return url.substr(0, colon + 1) + "***" + url.substr(at);
 }
 
-const std::string* HttpResponse::header(const std::string& name) const {
+const std::string* Response::header(const std::string& name) const {
   for (const auto& [field, value] : headers) {
-    if (iequals(field, name)) return &value;
+    if (base::iequals(field, name)) return &value;
   }
   return nullptr;
 }
 
 namespace {
 
-HttpResponse perform(const std::string& uri, bool head) {
+Response perform(const std::string& uri, bool head) {
   static CurlGlobal global;
-  HttpResponse response;
+  Response response;
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
                                                            curl_easy_cleanup);
   if (!curl) {
@@ -167,8 +152,8 @@ HttpResponse perform(const std::string& uri, bool head) {
 
 }  // namespace
 
-HttpResponse http_get(const std::string& uri) { return perform(uri, false); }
+Response get(const std::string& uri) { return perform(uri, false); }
 
-HttpResponse http_head(const std::string& uri) { return perform(uri, true); }
+Response head(const std::string& uri) { return perform(uri, true); }
 
-}  // namespace search
+}  // namespace http

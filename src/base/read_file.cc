@@ -1,4 +1,4 @@
-#include "phrases/text_file.h"
+#include "base/read_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,9 +8,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "phrases/utf8.h"
+#include "base/utf8.h"
 
-namespace phrases {
+namespace base {
 
 InputFile::InputFile(const std::string& path, const char* what)
     : path_(path),
@@ -72,6 +72,13 @@ std::string read_file(const std::string& path, const char* what) {
   return InputFile(path, what).read_all();
 }
 
+std::optional<std::string> read_file_if_exists(const std::string& path,
+                                               const char* what) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return std::nullopt;
+  return read_file(path, what);
+}
+
 void require_utf8(const std::string& text, const std::string& path,
                   const char* what) {
   const size_t bad = find_invalid_utf8(text);
@@ -90,4 +97,4 @@ std::string read_utf8_file(const std::string& path, const char* what) {
   return text;
 }
 
-}  // namespace phrases
+}  // namespace base

@@ -1,12 +1,13 @@
-// Reading whole files, with diagnostics that name the file.
+// Reading whole files, with diagnostics that name the file and the reason.
 
-#ifndef SRC_PHRASES_TEXT_FILE_H_
-#define SRC_PHRASES_TEXT_FILE_H_
+#ifndef SRC_BASE_READ_FILE_H_
+#define SRC_BASE_READ_FILE_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
-namespace phrases {
+namespace base {
 
 // A file open for reading. Move-only; closes the file when destroyed.
 // Every failure throws `std::runtime_error` naming what the file is for
@@ -34,6 +35,10 @@ class InputFile {
 // Returns the bytes of the file at `path` (see `InputFile`).
 std::string read_file(const std::string& path, const char* what);
 
+// As `read_file`, but nothing when no file is at `path`.
+std::optional<std::string> read_file_if_exists(const std::string& path,
+                                               const char* what);
+
 // Throws a `std::runtime_error` naming `what`, `path` and the offset of the
 // first byte that is not UTF-8 when `text` is not valid UTF-8.
 void require_utf8(const std::string& text, const std::string& path,
@@ -47,6 +52,6 @@ void require_utf8(const std::string& text, const std::string& path,
 // `read_file` followed by `require_utf8`.
 std::string read_utf8_file(const std::string& path, const char* what);
 
-}  // namespace phrases
+}  // namespace base
 
-#endif  // SRC_PHRASES_TEXT_FILE_H_
+#endif  // SRC_BASE_READ_FILE_H_

@@ -1,4 +1,4 @@
-#include "phrases/phrase_list.h"
+#include "phrases/buildphrase.h"
 
 #include <gtest/gtest.h>
 
@@ -27,18 +27,14 @@ TEST(CollFormat, RendersPhraseAndSynonymLinesInRankOrder) {
 
 class BuildPhrase : public testing::Test {
  protected:
-  void SetUp() override {
-    set_language_data_dir(LANGDATA_SOURCE_DIR);
-    load_stop(LANGDATA_SOURCE_DIR);
-  }
-
   void build(const std::string& corpus_text) {
     write_file(dir_.path() / "corpus.txt", corpus_text);
     parsefileandcolloc(dir_.file("corpus.txt"), dir_.file("syn.txt"),
-                       dir_.file("phrases.txt"));
+                       dir_.file("phrases.txt"), stop_, LANGDATA_SOURCE_DIR);
   }
 
   testsupport::TempDir dir_;
+  const std::vector<std::string> stop_ = load_stop(LANGDATA_SOURCE_DIR);
 };
 
 TEST_F(BuildPhrase, AppendsCorrespondingLinesOnEveryRun) {
@@ -83,7 +79,7 @@ TEST_F(BuildPhrase, WritesSynonymsThenPhrasesWhenBothNameOneFile) {
   write_file(dir_.path() / "corpus.txt", "sales report");
   write_file(dir_.path() / "both.txt", "kept\n");
   parsefileandcolloc(dir_.file("corpus.txt"), dir_.file("both.txt"),
-                     dir_.file("both.txt"));
+                     dir_.file("both.txt"), stop_, LANGDATA_SOURCE_DIR);
   EXPECT_EQ("kept\nsales report,salesreport\nsales report\n",
             read_file(dir_.path() / "both.txt"));
 }

@@ -1,4 +1,4 @@
-#include "chains/file_replace.h"
+#include "base/replace_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,9 @@
 #include <stdexcept>
 #include <vector>
 
-namespace chains {
+#include "base/append_file.h"
+
+namespace base {
 namespace {
 
 [[noreturn]] void fail(const char* what, const std::string& path,
@@ -21,13 +23,8 @@ namespace {
 
 void write_all(int fd, std::string_view content, const char* what,
                const std::string& path) {
-  while (!content.empty()) {
-    const ssize_t put = ::write(fd, content.data(), content.size());
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      fail(what, path, std::strerror(errno));
-    }
-    content.remove_prefix(static_cast<size_t>(put));
+  if (const int err = base::write_all(fd, content)) {
+    fail(what, path, std::strerror(err));
   }
 }
 
@@ -92,4 +89,4 @@ void replace_file(const std::string& path, std::string_view content,
   }
 }
 
-}  // namespace chains
+}  // namespace base

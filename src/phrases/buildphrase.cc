@@ -1,63 +1,14 @@
-#include "phrases/phrase_list.h"
+#include "phrases/buildphrase.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 
+#include "base/append_file.h"
+#include "base/read_file.h"
 #include "phrases/clean.h"
-#include "phrases/text_file.h"
 
 namespace phrases {
 namespace {
-
-// A list file open for appending. Closing is explicit so that its failure is
-// reported; the destructor only cleans up after an earlier error.
-class AppendFile {
- public:
-  AppendFile(const std::string& path, const char* what)
-      : path_(path),
-        what_(what),
-        fd_(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
-                   0666)) {
-    if (fd_ < 0) fail("cannot open", errno);
-  }
-  AppendFile(const AppendFile&) = delete;
-  AppendFile& operator=(const AppendFile&) = delete;
-  ~AppendFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
-  void append(std::string_view text) {
-    while (!text.empty()) {
-      const ssize_t put = ::write(fd_, text.data(), text.size());
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        fail("cannot write", errno);
-      }
-      text.remove_prefix(static_cast<size_t>(put));
-    }
-  }
-
-  void close() {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) fail("cannot close", errno);
-  }
-
- private:
-  [[noreturn]] void fail(const char* action, int err) const {
-    throw std::runtime_error(std::string(action) + " " + what_ + " '" + path_ +
-                             "': " + std::strerror(err));
-  }
-
-  std::string path_;
-  const char* what_;
-  int fd_;
-};
 
 std::string megabytes(size_t bytes) {
   char buf[32];
@@ -87,10 +38,13 @@ std::pair<std::string, std::string> coll_format(const Collocations& coll) {
 }
 
 void findandfile(std::string_view string, const std::string& fsyn,
-                 const std::string& fphrase, const StageFn& stage) {
-  AppendFile syn(fsyn, "synonym list");
-  AppendFile phrase(fphrase, "phrase list");
-  const Collocations coll = find_colloc(string, stage);
+                 const std::string& fphrase,
+                 const std::vector<std::string>& stop,
+                 const std::string& language_dir, const StageFn& stage) {
+  base::AppendFile syn(fsyn, "synonym list");
+  base::AppendFile phrase(fphrase, "phrase list");
+  const LanguageData language{stop, load_english_sentence_model(language_dir)};
+  const Collocations coll = find_colloc(string, language, stage);
   const size_t pairs = coll.ranked.size();
   if (stage) stage("writing " + std::to_string(pairs) + " pairs");
   const auto [phrase_text, synonym_text] = coll_format(coll);
@@ -105,22 +59,24 @@ void findandfile(std::string_view string, const std::string& fsyn,
 }
 
 void parsefileandcolloc(const std::string& filename, const std::string& fsyn,
-                        const std::string& fphrase, const StageFn& stage) {
-  InputFile corpus(filename, "corpus");
+                        const std::string& fphrase,
+                        const std::vector<std::string>& stop,
+                        const std::string& language_dir, const StageFn& stage) {
+  base::InputFile corpus(filename, "corpus");
   if (stage) stage("reading " + filename);
   std::string text = corpus.read_all();
   if (stage) stage("cleaning " + megabytes(text.size()));
   size_t bad_offset = 0;
   if (!clean_corpus(&text, &bad_offset)) {
     try {
-      throw_not_utf8(filename, "corpus", bad_offset);
+      base::throw_not_utf8(filename, "corpus", bad_offset);
     } catch (const std::runtime_error& e) {
       throw std::runtime_error(std::string(e.what()) +
                                "\n  (convert it to UTF-8 first, for example "
                                "with iconv -f latin1 -t utf-8)");
     }
   }
-  findandfile(text, fsyn, fphrase, stage);
+  findandfile(text, fsyn, fphrase, stop, language_dir, stage);
 }
 
 }  // namespace phrases

@@ -1,7 +1,7 @@
 // An insertion-ordered map with text keys.
 
-#ifndef SRC_CHAINS_ORDERED_MAP_H_
-#define SRC_CHAINS_ORDERED_MAP_H_
+#ifndef SRC_BASE_ORDERED_MAP_H_
+#define SRC_BASE_ORDERED_MAP_H_
 
 #include <cstddef>
 #include <functional>
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace chains {
+namespace base {
 
 // Keys keep the place of their first insertion; replacing a value leaves
 // its key in place. Lookups by `std::string_view` allocate nothing.
@@ -70,6 +70,6 @@ class OrderedMap {
   std::unordered_map<std::string, size_t, Hash, std::equal_to<>> index_;
 };
 
-}  // namespace chains
+}  // namespace base
 
-#endif  // SRC_CHAINS_ORDERED_MAP_H_
+#endif  // SRC_BASE_ORDERED_MAP_H_

@@ -1,0 +1,51 @@
+#include "base/append_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace base {
+
+AppendFile::AppendFile(const std::string& path, const char* what)
+    : path_(path),
+      what_(what),
+      fd_(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
+                 0666)) {
+  if (fd_ < 0) fail("cannot open", errno);
+}
+
+AppendFile::~AppendFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void AppendFile::append(std::string_view text) {
+  if (const int err = write_all(fd_, text)) fail("cannot write", err);
+}
+
+void AppendFile::close() {
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) fail("cannot close", errno);
+}
+
+void AppendFile::fail(const char* action, int err) const {
+  throw std::runtime_error(std::string(action) + " " + what_ + " '" + path_ +
+                           "': " + std::strerror(err));
+}
+
+int write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t put = ::write(fd, text.data(), text.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    text.remove_prefix(static_cast<size_t>(put));
+  }
+  return 0;
+}
+
+}  // namespace base

@@ -1,0 +1,39 @@
+// A file opened for appending.
+
+#ifndef SRC_BASE_APPEND_FILE_H_
+#define SRC_BASE_APPEND_FILE_H_
+
+#include <string>
+#include <string_view>
+
+namespace base {
+
+// A file open for appending, created when missing. Closing is explicit so
+// that its failure is reported; the destructor only cleans up after an
+// earlier error. Every failure throws `std::runtime_error` naming what the
+// file is for (`what`, such as "phrase list"), its path and the reason.
+class AppendFile {
+ public:
+  AppendFile(const std::string& path, const char* what);
+  AppendFile(const AppendFile&) = delete;
+  AppendFile& operator=(const AppendFile&) = delete;
+  ~AppendFile();
+
+  void append(std::string_view text);
+  void close();
+
+ private:
+  [[noreturn]] void fail(const char* action, int err) const;
+
+  std::string path_;
+  const char* what_;
+  int fd_;
+};
+
+// Writes all of `text` to the descriptor `fd`, going on after short writes
+// and interruptions. Returns 0, or the errno of the failure.
+int write_all(int fd, std::string_view text);
+
+}  // namespace base
+
+#endif  // SRC_BASE_APPEND_FILE_H_

@@ -1,0 +1,64 @@
+#include "base/json_text.h"
+
+#include "base/utf8.h"
+
+namespace base {
+namespace {
+
+void append_u(char32_t unit, std::string* out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const char buf[6] = {'\\',
+                       'u',
+                       kHex[(unit >> 12) & 0xF],
+                       kHex[(unit >> 8) & 0xF],
+                       kHex[(unit >> 4) & 0xF],
+                       kHex[unit & 0xF]};
+  out->append(buf, sizeof buf);
+}
+
+// The two-character escape of `c`, or null.
+const char* short_escape(char32_t c) {
+  switch (c) {
+    case '"':
+      return "\\\"";
+    case '\\':
+      return "\\\\";
+    case '\b':
+      return "\\b";
+    case '\f':
+      return "\\f";
+    case '\n':
+      return "\\n";
+    case '\r':
+      return "\\r";
+    case '\t':
+      return "\\t";
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+void append_json_string(std::string_view text, std::string* out) {
+  out->push_back('"');
+  for (size_t pos = 0; pos < text.size();) {
+    const Utf8Char u = decode_utf8_or_fffd(text, pos);
+    pos += static_cast<size_t>(u.len);
+    const char32_t c = u.cp;
+    if (const char* escape = short_escape(c)) {
+      out->append(escape);
+    } else if (c >= 0x20 && c <= 0x7E) {
+      out->push_back(static_cast<char>(c));
+    } else if (c <= 0xFFFF) {
+      append_u(c, out);
+    } else {
+      const char32_t v = c - 0x10000;
+      append_u(0xD800 + (v >> 10), out);
+      append_u(0xDC00 + (v & 0x3FF), out);
+    }
+  }
+  out->push_back('"');
+}
+
+}  // namespace base

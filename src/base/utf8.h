@@ -1,0 +1,73 @@
+// UTF-8 decoding, strict or replacing, and the Unicode white space.
+
+#ifndef SRC_BASE_UTF8_H_
+#define SRC_BASE_UTF8_H_
+
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace base {
+
+// One decoded character: its code point and the number of bytes it took.
+struct Utf8Char {
+  char32_t cp;
+  int len;
+};
+
+// Decodes the character that starts at `text[pos]`; `pos` must be in range.
+// `len` is 0 when the bytes there are not well-formed UTF-8 (a stray
+// continuation byte, a truncated or overlong sequence, a surrogate, or a
+// value above U+10FFFF).
+inline Utf8Char decode_utf8(std::string_view text, size_t pos) {
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(
+      std::min<size_t>(text.size(), pos + 4));  // ICU counts in int32_t
+  auto i = static_cast<int32_t>(pos);
+  UChar32 c;
+  U8_NEXT(s, i, length, c);
+  if (c < 0) return {0, 0};
+  return {static_cast<char32_t>(c), i - static_cast<int32_t>(pos)};
+}
+
+// As `decode_utf8`, but an ill-formed sequence decodes as U+FFFD and `len`
+// covers its maximal subpart (the Unicode practice for replacement: "\xe2\x82x"
+// gives U+FFFD for two bytes, then "x"). `len` is never 0.
+inline Utf8Char decode_utf8_or_fffd(std::string_view text, size_t pos) {
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length =
+      static_cast<int32_t>(std::min<size_t>(text.size(), pos + 4));
+  auto i = static_cast<int32_t>(pos);
+  UChar32 c;
+  U8_NEXT_OR_FFFD(s, i, length, c);
+  return {static_cast<char32_t>(c), i - static_cast<int32_t>(pos)};
+}
+
+// Returns the offset of the first byte of `text` that does not start a
+// well-formed UTF-8 character, or `std::string_view::npos` if there is none.
+size_t find_invalid_utf8(std::string_view text);
+
+// Appends `bytes` to `*out` with every ill-formed part replaced by U+FFFD
+// (see `decode_utf8_or_fffd`).
+void append_utf8_or_fffd(std::string_view bytes, std::string* out);
+
+// Number of code points in well-formed UTF-8 `text`.
+size_t count_code_points(std::string_view text);
+
+// Whitespace in the Unicode sense used throughout: U+0009..U+000D,
+// U+001C..U+001F, U+0020, U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028,
+// U+2029, U+202F, U+205F and U+3000. U+200B, U+180E and U+FEFF are not.
+inline bool is_unicode_space(char32_t c) {
+  if (c < 0x80) return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20);
+  if (c < 0x1680) return c == 0x85 || c == 0xA0;
+  return c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+         c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+}  // namespace base
+
+#endif  // SRC_BASE_UTF8_H_
