@@ -91,6 +91,10 @@ TEST(CreateSearchChains, AsksForTheTimeWindowAndWritesTheBands) {
       {"7", 7 * 86400000LL, "1", "3",
        R"({"conceptTermsLowFreq": {"p=1": ["restore"]}, )"
        R"("conceptTermsHighFreq": {"p=1": ["backup"]}})"},
+      // Negative numbers are arguments, not options.
+      {"-1", -86400000LL, "-1", "10",
+       R"({"conceptTermsLowFreq": {"p=1": ["restore", "backup"]}, )"
+       R"("conceptTermsHighFreq": {}})"},
       {" +7 ", 7 * 86400000LL, "4", "4",
        R"({"conceptTermsLowFreq": {}, "conceptTermsHighFreq": {}})"},
   };

@@ -31,19 +31,41 @@ TEST(Dispatch, RunsOnlyTheCommandNamedExactly) {
     bool lists_written;
     std::string err_has;
   } cases[] = {
-      {{}, 2, false, "usage"},
+      {{}, 2, false, "search-vocab: no command given\nusage:"},
       {{"buildphrase", "corpus.txt", "syn.txt", "phrases.txt"}, 0, true, ""},
       {{"buildphrase", "corpus.txt", "syn.txt", "phrases.txt", "extra"},
        0,
        true,
        ""},
-      {{"buildphrase", "corpus.txt", "syn.txt"}, 2, false, "PHRASES"},
+      {{"buildphrase", "corpus.txt", "syn.txt"},
+       2,
+       false,
+       "search-vocab: buildphrase: missing argument PHRASES\nusage:"},
       {{"buildphrase", "corpus.txt"}, 2, false, "SYNONYMS"},
       {{"buildphrase"}, 2, false, "CORPUS"},
-      {{"BuildPhrase", "corpus.txt", "syn.txt", "phrases.txt"}, 0, false, ""},
-      {{"BUILDPHRASE", "corpus.txt", "syn.txt", "phrases.txt"}, 0, false, ""},
-      {{"", "corpus.txt", "syn.txt", "phrases.txt"}, 0, false, ""},
-      {{"frobnicate"}, 0, false, ""},
+      {{"buildphrase", "--", "corpus.txt", "syn.txt", "phrases.txt"},
+       0,
+       true,
+       ""},
+      {{"buildphrase", "--bogus", "corpus.txt", "syn.txt", "phrases.txt"},
+       2,
+       false,
+       "search-vocab: buildphrase: unknown option '--bogus'\nusage:"},
+      {{"BuildPhrase", "corpus.txt", "syn.txt", "phrases.txt"},
+       2,
+       false,
+       "search-vocab: unknown command 'BuildPhrase'\nusage:"},
+      {{"BUILDPHRASE", "corpus.txt", "syn.txt", "phrases.txt"},
+       2,
+       false,
+       "unknown command 'BUILDPHRASE'"},
+      {{"", "corpus.txt", "syn.txt", "phrases.txt"},
+       2,
+       false,
+       "unknown command ''"},
+      {{"buildphrase-x"}, 2, false, "unknown command 'buildphrase-x'"},
+      {{"frobnicate"}, 2, false, "unknown command 'frobnicate'"},
+      {{"--verbose", "buildphrase"}, 2, false, "unknown command '--verbose'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -132,6 +154,62 @@ TEST_F(CopiedBinary, LeavesBothListsAsTheyWereWhenTheSentenceModelIsMissing) {
   EXPECT_NE(std::string::npos, r.err.find("punkt-en.txt")) << r.err;
   EXPECT_EQ("old synonyms\n", read_file(dir_.path() / "syn.txt"));
   EXPECT_EQ("", read_file(dir_.path() / "p.txt"));
+}
+
+TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
+  const std::string usage = "usage:\n";
+  const std::string commands[] = {
+      "  search-vocab buildphrase CORPUS SYNONYMS PHRASES\n",
+      "  search-vocab create_search_chains CORE_URL DEST DAYS LOW HIGH\n",
+      "  search-vocab resolve_redirects MAPPING_FILE [PREFIX]\n",
+  };
+  const struct {
+    std::vector<std::string> args;
+    std::string out_starts;
+  } cases[] = {
+      {{"--help"}, usage},
+      {{"-h"}, usage},
+      {{"help"}, usage},
+      {{"--help", "buildphrase"}, usage},
+      {{"--version"}, "search-vocab " SEARCH_VOCAB_VERSION "\n"},
+      {{"buildphrase", "--help"},
+       "usage: search-vocab buildphrase CORPUS SYNONYMS PHRASES\n"},
+      {{"buildphrase", "-h", "corpus.txt"},
+       "usage: search-vocab buildphrase CORPUS SYNONYMS PHRASES\n"},
+      {{"buildphrase", "--bogus", "--help"},
+       "usage: search-vocab buildphrase CORPUS SYNONYMS PHRASES\n"},
+      {{"help", "buildphrase"},
+       "usage: search-vocab buildphrase CORPUS SYNONYMS PHRASES\n"},
+      {{"create_search_chains", "-h"},
+       "usage: search-vocab create_search_chains CORE_URL DEST DAYS LOW "
+       "HIGH\n"},
+      {{"resolve_redirects", "--help"},
+       "usage: search-vocab resolve_redirects MAPPING_FILE [PREFIX]\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const RunResult r = run_binary(exe_, c.args, dir_.path());
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("", r.err);
+    EXPECT_EQ(0u, r.out.find(c.out_starts)) << r.out;
+    if (c.out_starts == usage) {
+      for (const std::string& line : commands) {
+        EXPECT_NE(std::string::npos, r.out.find(line)) << line;
+      }
+    }
+  }
+  EXPECT_EQ("search-vocab " SEARCH_VOCAB_VERSION "\n",
+            run_binary(exe_, {"--version"}, dir_.path()).out);
+}
+
+TEST(Help, RejectsAnUnknownCommand) {
+  TempDir dir;
+  const RunResult r = run_binary(kBinary, {"help", "frobnicate"}, dir.path());
+  EXPECT_EQ(2, r.status);
+  EXPECT_EQ("", r.out);
+  EXPECT_EQ(0u, r.err.find("search-vocab: unknown command 'frobnicate'\n"
+                           "usage:\n"))
+      << r.err;
 }
 
 TEST(BuildPhraseFailures, LeaveTheListsInTheStateTheFailureAllows) {

@@ -13,6 +13,6 @@ int main(int argc, char** argv) {
     env.documentation_base_url = url;
   }
   // Progress is for a person at a terminal, never for pipes, files or CI.
-  return cli::run(std::vector<std::string>(argv, argv + argc), env, std::cerr,
-                  ::isatty(STDERR_FILENO) == 1);
+  return cli::run(std::vector<std::string>(argv, argv + argc), env, std::cout,
+                  std::cerr, ::isatty(STDERR_FILENO) == 1);
 }

@@ -1,33 +1,30 @@
-// Start-up and command dispatch.
+// The program: help, start-up and command dispatch.
 
 #ifndef SRC_CLI_RUN_H_
 #define SRC_CLI_RUN_H_
 
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "cli/startup.h"
+
 namespace cli {
 
-// What the program reads from its environment, read once by `main`.
-struct Environment {
-  // DOCUMENTATION_BASE_URL: the documentation site's scheme and host;
-  // absent when unset or empty.
-  std::optional<std::string> documentation_base_url;
-};
-
-// Runs the program: fixes the base directory and the language data directory
-// beneath it, loads the stop-word list, then carries out the command named by
-// `args[1]` with the arguments after it (`args[0]` is the program name).
-// A word that names no command does nothing. Failures are reported on `err`
-// as one diagnostic; with `show_progress` (for a person at a terminal) the
+// Runs the program with the command line `args` (`args[0]` is the program
+// name). "--help", "-h", "help [COMMAND]", "COMMAND --help" and "--version"
+// print to `out` and need no language data. Everything else first goes
+// through start-up (the language data and its stop-word list), then carries
+// out the command named by `args[1]` with the arguments after it.
+// Failures are reported on `err` as one diagnostic, usage errors followed
+// by the usage text; with `show_progress` (for a person at a terminal) the
 // stages of long work and a closing summary go there too. The commands'
-// own messages go to standard output. Returns the exit status: 0 when the
-// command returned or no command was named, 2 for a missing argument, 1 for
-// any other failure.
+// own messages go to standard output. Returns the exit status: 0 when help
+// was printed or the command returned; 2 when the command word is missing
+// or unknown, an option is unknown or an argument is missing; 1 for any
+// other failure.
 int run(const std::vector<std::string>& args, const Environment& env,
-        std::ostream& err, bool show_progress);
+        std::ostream& out, std::ostream& err, bool show_progress);
 
 }  // namespace cli
 

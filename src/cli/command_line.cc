@@ -1,0 +1,97 @@
+#include "cli/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <utility>
+
+namespace cli {
+namespace {
+
+// Each positional argument is a CLI option of its own taking exactly one
+// value, so a value is never split (CLI11 splits "[a,b]" for list options).
+std::vector<CLI::Option*> add_params(CLI::App& app, const Command& command) {
+  std::vector<CLI::Option*> added;
+  for (const auto* list : {&command.params, &command.optional_params}) {
+    for (const Param& p : *list) {
+      added.push_back(app.add_option(std::string(p.name)));
+    }
+  }
+  // Arguments beyond those the command takes are ignored.
+  app.add_option("further-arguments")
+      ->expected(0, CLI::detail::expected_max_vector_size)
+      ->allow_extra_args();
+  return added;
+}
+
+std::vector<std::pair<const Option*, CLI::Option*>> add_options(
+    CLI::App& app, const Command& command) {
+  std::vector<std::pair<const Option*, CLI::Option*>> added;
+  for (const Option& o : command.options) {
+    std::string names(o.name);
+    if (!o.short_name.empty()) names = std::string(o.short_name) + "," + names;
+    CLI::Option* cli =
+        o.value_name.empty()
+            ? app.add_flag(names)
+            : app.add_option(names)
+                  ->type_name(std::string(o.value_name))
+                  ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    added.emplace_back(&o, cli);
+  }
+  return added;
+}
+
+// Unknown options land among CLI11's remaining arguments, next to the "--"
+// that ended the options.
+std::string unknown_option(const std::vector<std::string>& remaining) {
+  for (const std::string& arg : remaining) {
+    if (arg != "--") return "unknown option '" + arg + "'";
+  }
+  return "";
+}
+
+void collect(const Command& command, const std::vector<CLI::Option*>& params,
+             const std::vector<std::pair<const Option*, CLI::Option*>>& options,
+             ParsedArgs& parsed) {
+  for (const CLI::Option* p : params) {
+    if (p->count() == 0) break;
+    parsed.invocation.params.push_back(p->results().front());
+  }
+  const size_t given = parsed.invocation.params.size();
+  if (given < command.params.size()) {
+    parsed.error =
+        "missing argument " + std::string(command.params[given].name);
+  }
+  for (const auto& [spec, cli] : options) {
+    if (cli->count() == 0) continue;
+    if (spec->value_name.empty() && !cli->as<bool>()) continue;
+    parsed.invocation.options[spec->name] =
+        spec->value_name.empty() ? "" : cli->results().back();
+  }
+}
+
+}  // namespace
+
+ParsedArgs parse_args(const Command& command,
+                      const std::vector<std::string>& args) {
+  CLI::App app;
+  app.set_help_flag("-h,--help");
+  app.positionals_at_end();
+  app.allow_extras();
+  const auto options = add_options(app, command);
+  const auto params = add_params(app, command);
+  ParsedArgs parsed;
+  try {
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    parsed.help = true;
+    return parsed;
+  } catch (const CLI::ParseError& e) {
+    parsed.error = e.what();
+    return parsed;
+  }
+  parsed.error = unknown_option(app.remaining());
+  if (parsed.error.empty()) collect(command, params, options, parsed);
+  return parsed;
+}
+
+}  // namespace cli

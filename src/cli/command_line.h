@@ -1,0 +1,33 @@
+// Reading a command's options and arguments.
+
+#ifndef SRC_CLI_COMMAND_LINE_H_
+#define SRC_CLI_COMMAND_LINE_H_
+
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+
+namespace cli {
+
+// What a command's part of the command line says.
+struct ParsedArgs {
+  Invocation invocation;
+  // -h or --help was given among the options: the command's help is asked
+  // for, whatever else is wrong.
+  bool help = false;
+  // A usage error such as "missing argument HIGH" or "unknown option
+  // '--x'"; empty when there is none.
+  std::string error;
+};
+
+// Reads `args`, the arguments after `command`'s word: its options, up to
+// the first positional argument or "--", then the positional arguments
+// (numbers such as "-1" are positional). Arguments beyond those the command
+// takes are dropped. Never throws for bad input; see `ParsedArgs::error`.
+ParsedArgs parse_args(const Command& command,
+                      const std::vector<std::string>& args);
+
+}  // namespace cli
+
+#endif  // SRC_CLI_COMMAND_LINE_H_

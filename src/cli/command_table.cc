@@ -1,0 +1,106 @@
+#include "cli/command_table.h"
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "base/numbers.h"
+#include "chains/create_search_chains.h"
+#include "chains/redirects.h"
+#include "phrases/buildphrase.h"
+
+namespace cli {
+namespace {
+
+void buildphrase(const Invocation& args, const Startup& startup,
+                 ProgressPrinter* progress) {
+  phrases::StageFn stage;
+  if (progress) stage = [progress](std::string_view s) { progress->line(s); };
+  phrases::parsefileandcolloc(args.params[0], args.params[1], args.params[2],
+                              startup.stop, startup.language_dir, stage);
+}
+
+int64_t whole_number(const std::string& text, const char* what) {
+  const std::optional<int64_t> n = base::parse_int64(text);
+  if (!n) {
+    throw std::runtime_error(std::string(what) +
+                             " must be a whole number, not '" + text + "'");
+  }
+  return *n;
+}
+
+chains::Progress chain_progress(ProgressPrinter* progress) {
+  chains::Progress p;
+  if (progress == nullptr) return p;
+  p.events = [progress](int64_t done, int64_t total) {
+    progress->events(done, total);
+  };
+  p.keys = [progress](size_t done, size_t total) {
+    progress->keys(done, total);
+  };
+  p.summary = [progress](const std::string& s) { progress->line(s); };
+  return p;
+}
+
+// The numbers are read before anything else happens.
+void create_search_chains(const Invocation& args, const Startup&,
+                          ProgressPrinter* progress) {
+  const std::vector<std::string>& p = args.params;
+  const int64_t days = whole_number(p[2], "DAYS (the time window)");
+  const int64_t low = whole_number(p[3], "LOW (the low threshold)");
+  const int64_t high = whole_number(p[4], "HIGH (the high threshold)");
+  chains::earliest_time(0, days);  // out of range fails before any request
+  chains::create_search_chains(p[0], p[1], days, low, high,
+                               chain_progress(progress));
+}
+
+void resolve_redirects(const Invocation& args, const Startup& startup,
+                       ProgressPrinter* progress) {
+  const std::vector<std::string>& p = args.params;
+  chains::resolve_redirects(
+      p[0], p.size() > 1 ? std::optional<std::string>(p[1]) : std::nullopt,
+      startup.documentation_base_url, chain_progress(progress));
+}
+
+// An option is one row in its command's `options`, e.g.
+// {.name = "--min-count", .value_name = "N", .help = "..."}; its handler
+// finds the value in `Invocation::options`.
+const Command kCommands[] = {
+    {.word = "buildphrase",
+     .summary = "append the ranked word pairs of CORPUS to SYNONYMS and "
+                "PHRASES",
+     .params = {{"CORPUS", "the corpus, a UTF-8 text file"},
+                {"SYNONYMS", "the Solr synonym list to append to"},
+                {"PHRASES", "the phrase list to append to"}},
+     .handler = buildphrase},
+    {.word = "create_search_chains",
+     .summary = "write the terms searched before each clicked article to DEST",
+     .params = {{"CORE_URL", "the Solr core of search-analytics events"},
+                {"DEST", "the mapping file to write (replaced whole)"},
+                {"DAYS", "how many days back to read events (whole number)"},
+                {"LOW", "least count of a low-band term (whole number)"},
+                {"HIGH", "least count of a high-band term (whole number)"}},
+     .handler = create_search_chains},
+    {.word = "resolve_redirects",
+     .summary = "move the article keys of MAPPING_FILE through the site's "
+                "redirects",
+     .params = {{"MAPPING_FILE", "a mapping file of create_search_chains"}},
+     .optional_params = {{"PREFIX",
+                          "URL before each key (default: from "
+                          "DOCUMENTATION_BASE_URL)"}},
+     .handler = resolve_redirects},
+};
+
+}  // namespace
+
+std::span<const Command> commands() { return kCommands; }
+
+const Command* find_command(std::string_view word) {
+  for (const Command& c : kCommands) {
+    if (c.word == word) return &c;
+  }
+  return nullptr;
+}
+
+}  // namespace cli

@@ -1,0 +1,35 @@
+// What every run fixes before it looks at its command.
+
+#ifndef SRC_CLI_STARTUP_H_
+#define SRC_CLI_STARTUP_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// What the program reads from its environment, read once by `main`.
+struct Environment {
+  // DOCUMENTATION_BASE_URL: the documentation site's scheme and host;
+  // absent when unset or empty.
+  std::optional<std::string> documentation_base_url;
+};
+
+// What start-up fixed, handed to every command.
+struct Startup {
+  std::string language_dir;
+  std::vector<std::string> stop;
+  // DOCUMENTATION_BASE_URL, absent when unset.
+  std::optional<std::string> documentation_base_url;
+};
+
+// Fixes the base directory and the language data directory beneath it and
+// loads the stop-word list from there. Throws `std::runtime_error` naming
+// the list and where the language data was looked for when it cannot be
+// read.
+Startup start_up(const Environment& env);
+
+}  // namespace cli
+
+#endif  // SRC_CLI_STARTUP_H_

@@ -1,0 +1,21 @@
+// The usage and help texts.
+
+#ifndef SRC_CLI_USAGE_H_
+#define SRC_CLI_USAGE_H_
+
+#include <ostream>
+
+#include "cli/command.h"
+
+namespace cli {
+
+// The usage text: every command with its options and arguments, and the
+// options that are not commands (help, version).
+void print_usage(std::ostream& out);
+
+// `command`'s help: its synopsis, what it does, its arguments and options.
+void print_command_help(const Command& command, std::ostream& out);
+
+}  // namespace cli
+
+#endif  // SRC_CLI_USAGE_H_
