@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -210,6 +212,41 @@ TEST(Help, RejectsAnUnknownCommand) {
   EXPECT_EQ(0u, r.err.find("search-vocab: unknown command 'frobnicate'\n"
                            "usage:\n"))
       << r.err;
+}
+
+// The options (words starting with "-") and command words of a usage text.
+std::set<std::string> names_in(const std::string& text) {
+  static const std::regex name(
+      R"((?:^|[\s\[,|])(--?[A-Za-z][A-Za-z0-9-]*)|^  search-vocab ([a-z_]+))",
+      std::regex::multiline);
+  std::set<std::string> names;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), name);
+       it != std::sregex_iterator(); ++it) {
+    names.insert((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
+  }
+  return names;
+}
+
+TEST(ManPage, NamesEveryCommandAndOptionOfTheUsageTexts) {
+  TempDir dir;
+  std::string texts = run_binary(kBinary, {"--help"}, dir.path()).out;
+  std::set<std::string> names = names_in(texts);
+  for (const std::string& word : names) {
+    if (word[0] == '-' || word == "help") continue;
+    texts += run_binary(kBinary, {word, "--help"}, dir.path()).out;
+  }
+  names = names_in(texts);
+  for (const char* expected : {"--help", "-h", "--version", "buildphrase"}) {
+    EXPECT_TRUE(names.count(expected)) << expected;
+  }
+  std::string man = read_file(fs::path(MAN_PAGE));
+  for (size_t at = 0; (at = man.find("\\-", at)) != std::string::npos;) {
+    man.erase(at, 1);
+  }
+  for (const std::string& n : names) {
+    const std::regex word("(^|[^A-Za-z0-9_-])" + n + "($|[^A-Za-z0-9_-])");
+    EXPECT_TRUE(std::regex_search(man, word)) << n << " is not in the man page";
+  }
 }
 
 TEST(BuildPhraseFailures, LeaveTheListsInTheStateTheFailureAllows) {
