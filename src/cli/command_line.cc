@@ -1,7 +1,9 @@
 #include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace cli {
 namespace {
@@ -48,9 +50,11 @@ std::string unknown_option(const std::vector<std::string>& remaining) {
   return "";
 }
 
-void collect(const Command& command, const std::vector<CLI::Option*>& params,
-             const std::vector<std::pair<const Option*, CLI::Option*>>& options,
-             ParsedArgs& parsed) {
+// The positional arguments given, in order; a usage error when a required
+// one is missing.
+void collect_params(const Command& command,
+                    const std::vector<CLI::Option*>& params,
+                    ParsedArgs& parsed) {
   for (const CLI::Option* p : params) {
     if (p->count() == 0) break;
     parsed.invocation.params.push_back(p->results().front());
@@ -60,11 +64,19 @@ void collect(const Command& command, const std::vector<CLI::Option*>& params,
     parsed.error =
         "missing argument " + std::string(command.params[given].name);
   }
+}
+
+// A flag counts when given and not turned off ("--cursor=false").
+void collect_options(
+    const std::vector<std::pair<const Option*, CLI::Option*>>& options,
+    Invocation& invocation) {
   for (const auto& [spec, cli] : options) {
     if (cli->count() == 0) continue;
-    if (spec->value_name.empty() && !cli->as<bool>()) continue;
-    parsed.invocation.options[spec->name] =
-        spec->value_name.empty() ? "" : cli->results().back();
+    if (spec->value_name.empty()) {
+      if (cli->as<bool>()) invocation.options[spec->name] = "";
+    } else {
+      invocation.options[spec->name] = cli->results().back();
+    }
   }
 }
 
@@ -90,7 +102,9 @@ ParsedArgs parse_args(const Command& command,
     return parsed;
   }
   parsed.error = unknown_option(app.remaining());
-  if (parsed.error.empty()) collect(command, params, options, parsed);
+  if (!parsed.error.empty()) return parsed;
+  collect_params(command, params, parsed);
+  collect_options(options, parsed.invocation);
   return parsed;
 }
 
