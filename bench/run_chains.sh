@@ -11,7 +11,7 @@ ssids=${2:-100000}
 
 bash scripts/install-deps.sh time curl python3
 BUILD_DIR=build-bench bash scripts/build.sh -DBUILD_TESTING=OFF
-mvn -q -B -Dstyle.color=never -f tests/solr/pom.xml package -DskipTests
+bash scripts/solr.sh build
 bin=$PWD/build-bench/bin/search-vocab
 work=$(mktemp -d)
 solr_pid=

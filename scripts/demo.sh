@@ -6,8 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build --target search-vocab
+TARGET=search-vocab bash scripts/build.sh
 bin=build/bin/search-vocab
 mkdir -p out
 rm -f out/synonyms.txt out/phrases.txt  # buildphrase appends; start afresh

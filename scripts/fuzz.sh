@@ -1,22 +1,26 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for SECONDS (default
-# 60), starting from the seeds in tests/fuzz/seeds. Inputs that find a fault
-# are left in build-fuzz/crashes/; add them to the seeds once fixed.
+# 60), starting from the seeds in tests/fuzz/seeds. Every tests/fuzz/fuzz_NAME.cc
+# is a target, with its seeds in tests/fuzz/seeds/NAME. Inputs that find a
+# fault are left in build-fuzz/crashes/; add them to the seeds once fixed.
 #
 #   bash scripts/fuzz.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 bash scripts/install-deps.sh clang-14 libclang-rt-14-dev
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++-14 -DBUILD_TESTING=OFF -DFUZZ=ON >/dev/null
-cmake --build build-fuzz
+BUILD_DIR=build-fuzz bash scripts/build.sh -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++-14 -DBUILD_TESTING=OFF -DFUZZ=ON
 mkdir -p build-fuzz/crashes
-for target in clean tokenizer search_term json_writer redirect_cache result_page; do
-  echo "fuzzing $target for $seconds s"
-  corpus=build-fuzz/corpus/$target
+for source in tests/fuzz/fuzz_*.cc; do
+  target=$(basename "$source" .cc)
+  name=${target#fuzz_}
+  corpus=build-fuzz/corpus/$name
   mkdir -p "$corpus"
-  build-fuzz/bin/fuzz_$target -max_total_time="$seconds" -print_final_stats=1 \
-    -artifact_prefix=build-fuzz/crashes/$target- -max_len=4096 \
-    "$corpus" tests/fuzz/seeds/$target 2>&1 | tail -n 4
+  seeds=()
+  [ -d "tests/fuzz/seeds/$name" ] && seeds=("tests/fuzz/seeds/$name")
+  echo "fuzzing $name for $seconds s"
+  "build-fuzz/bin/$target" -max_total_time="$seconds" -print_final_stats=1 \
+    -artifact_prefix="build-fuzz/crashes/$name-" -max_len=4096 \
+    "$corpus" "${seeds[@]}" 2>&1 | tail -n 4
 done

@@ -14,7 +14,7 @@ echo "checking layering"
 bash scripts/check-layering.sh
 
 echo "building the Solr test harness"
-mvn -q -B -Dstyle.color=never -f tests/solr/pom.xml package -DskipTests
+bash scripts/solr.sh build
 
 ctest --test-dir build --output-on-failure
 

@@ -2,6 +2,7 @@
 // Solr core on 127.0.0.1.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -158,6 +159,68 @@ TEST(CreateSearchChains, LeavesTheDestinationAloneWhenItCannotFinish) {
     }
     EXPECT_EQ(std::vector<fs::path>{"out.json"}, left) << "no temporary file";
   }
+}
+
+// A destination that cannot be written is found before the first request,
+// and nothing is made or changed.
+TEST(CreateSearchChains, RefusesAnUnwritableDestinationBeforeAnyRequest) {
+  const struct {
+    const char* name;
+    std::string dest;
+    bool as_nobody;
+  } cases[] = {
+      {"missing directory", "missing/out.json", false},
+      {"a directory", "sub", false},
+      {"a path through a file", "old.json/out.json", false},
+      {"no permission for a new file", "out.json", true},
+      {"no permission for an existing file", "old.json", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSolr solr(sample_events());
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms(0755));
+    fs::create_directory(dir.path() / "sub");
+    write_file(dir.path() / "old.json", "old");
+    const RunResult r = run_binary(
+        kBinary,
+        {"create_search_chains", solr.core_url(), c.dest, "0", "2", "10"},
+        dir.path(), c.as_nobody && ::geteuid() == 0);
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("", r.out);
+    EXPECT_NE(std::string::npos, r.err.find("'" + c.dest + "'")) << r.err;
+    EXPECT_TRUE(solr.requests().empty());
+    EXPECT_EQ("old", read_file(dir.path() / "old.json"));
+    EXPECT_TRUE(fs::is_empty(dir.path() / "sub"));
+    EXPECT_EQ(2, std::distance(fs::directory_iterator(dir.path()),
+                               fs::directory_iterator()));
+  }
+}
+
+// As an ordinary user in a directory it may not write, the files that it
+// may write are rewritten in place and keep their mode.
+TEST(ResolveRedirects, RewritesWritableFilesInADirectoryItMayNotWrite) {
+  testsupport::FakeDocsSite site;
+  FakeDocsSite::Answer moved;
+  moved.status = 301;
+  moved.headers = "Location: https://docs.example.com/x/article?p=9\r\n";
+  site.set("p=2", moved);
+  TempDir dir;
+  write_file(dir.path() / "map.json", R"({"conceptTerms": {"p=2": ["b"]}})");
+  write_file(dir.path() / "redirects.json", "{}");
+  fs::permissions(dir.path() / "map.json", fs::perms(0666));
+  fs::permissions(dir.path() / "redirects.json", fs::perms(0646));
+  fs::permissions(dir.path(), fs::perms(0755));
+  const RunResult r =
+      run_binary(kBinary, {"resolve_redirects", "map.json", site.prefix()},
+                 dir.path(), ::geteuid() == 0);
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_EQ(R"({"conceptTerms": {"p=9": ["b"]}})",
+            read_file(dir.path() / "map.json"));
+  EXPECT_EQ(R"({"p=2": "p=9"})", read_file(dir.path() / "redirects.json"));
+  EXPECT_EQ(fs::perms(0666), fs::status(dir.path() / "map.json").permissions());
+  EXPECT_EQ(fs::perms(0646),
+            fs::status(dir.path() / "redirects.json").permissions());
 }
 
 // Faults of the search server during a pass: the run either recovers and

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "base/replace_file.h"
 #include "chains/chain_search.h"
 #include "search/core.h"
 
@@ -29,6 +30,9 @@ void create_search_chains(const std::string& url,
                           std::optional<int64_t> time_window,
                           int64_t lower_threshold, int64_t higher_threshold,
                           const Progress& progress) {
+  // Reading every event can take long; a destination that cannot be written
+  // should fail the run before the first request, not after the last.
+  base::check_replaceable(destination_file, "mapping file");
   int64_t start_time = 0;
   if (time_window) {
     const auto now = std::chrono::round<std::chrono::milliseconds>(

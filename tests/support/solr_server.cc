@@ -47,7 +47,7 @@ SolrServer::SolrServer(const std::filesystem::path& harness_dir,
   if (classpath.back() == ':') {
     throw std::runtime_error(
         "no tests/solr/target/classpath.txt: build the "
-        "harness with mvn package first");
+        "harness with 'bash scripts/solr.sh build' first");
   }
   std::vector<std::string> args = {
       "java", "-Xmx1g",     "-cp", classpath, "harness.SolrLauncher",

@@ -1,0 +1,66 @@
+#include "base/append_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "support/as_nobody.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::error_of;
+using testsupport::read_file;
+using testsupport::TempDir;
+using testsupport::write_file;
+
+TEST(AppendFile, CreatesAMissingFileAndAppendsToAnExistingOne) {
+  const struct {
+    const char* name;
+    std::optional<std::string> old;
+  } cases[] = {{"missing", std::nullopt}, {"empty", ""}, {"old lines", "a\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.file("phrases.txt");
+    if (c.old) write_file(path, *c.old);
+    base::AppendFile file(path, "phrase list");
+    file.append("b c\n");
+    file.append("");
+    file.append("d e\n");
+    file.close();
+    EXPECT_EQ(c.old.value_or("") + "b c\nd e\n", read_file(path));
+  }
+}
+
+TEST(AppendFile, NamesTheFileAndTheReason) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "sub");
+  const struct {
+    std::string path;
+    std::string error;
+  } cases[] = {
+      {dir.file("no/phrases.txt"), "cannot open phrase list '" +
+                                       dir.file("no/phrases.txt") +
+                                       "': No such file or directory"},
+      {dir.file("sub"),
+       "cannot open phrase list '" + dir.file("sub") + "': Is a directory"},
+      {"/dev/full",
+       "cannot write phrase list '/dev/full': No space left on device"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(c.error, error_of([&] {
+                base::AppendFile file(c.path, "phrase list");
+                file.append("text\n");
+                file.close();
+              }));
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "no"));
+  EXPECT_TRUE(fs::is_empty(dir.path() / "sub"));
+}
+
+}  // namespace

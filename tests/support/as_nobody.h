@@ -1,0 +1,24 @@
+// Running a piece of a test as an ordinary user, so that file permissions
+// hold even when the tests run as root.
+
+#ifndef TESTS_SUPPORT_AS_NOBODY_H_
+#define TESTS_SUPPORT_AS_NOBODY_H_
+
+#include <functional>
+#include <string>
+
+namespace testsupport {
+
+// Runs `body` in a child process as the user "nobody" (as the current user
+// when that is not root) and returns the `what()` of the exception it threw,
+// or "" when it threw none. Checks made inside `body` are lost with the
+// child: check what it returns, or the files it left, afterwards. Fails the
+// test when the child cannot switch users or ends abnormally.
+std::string as_nobody(const std::function<void()>& body);
+
+// Runs `body` here and returns the `what()` of the exception it threw, or "".
+std::string error_of(const std::function<void()>& body);
+
+}  // namespace testsupport
+
+#endif  // TESTS_SUPPORT_AS_NOBODY_H_
