@@ -3,6 +3,7 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "chains/bands.h"
 #include "chains/chain_search.h"
 #include "search/core.h"
 
