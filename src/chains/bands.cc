@@ -1,45 +1,75 @@
-// Banding of the counts and the mapping file.
+#include "chains/bands.h"
 
+#include <stdexcept>
+
+#include "base/json_text.h"
+#include "base/read_file.h"
 #include "base/replace_file.h"
-#include "chains/chain_search.h"
-#include "chains/json_writer.h"
-#include "chains/progress.h"
+#include "chains/json_object.h"
 
 namespace chains {
+namespace {
 
-void chainSearch::filterMappingsDual(int64_t LOW_THRESHOLD,
-                                     int64_t HIGH_THRESHOLD) {
-  ConceptTermMap low;
-  ConceptTermMap high;
-  for (const auto& entry : mappings) {
-    const std::string& article = entry.first;
-    entry.second.for_each([&](uint32_t term, int64_t c) {
-      if (LOW_THRESHOLD <= c && c < HIGH_THRESHOLD) {
-        low[article].push_back(terms.text(term));
-      } else if (HIGH_THRESHOLD <= c) {
-        high[article].push_back(terms.text(term));
+constexpr char kLowBand[] = "conceptTermsLowFreq";
+constexpr char kHighBand[] = "conceptTermsHighFreq";
+constexpr char kSingleBand[] = "conceptTerms";
+
+// Appends every term of every article, in order, to the article's list in
+// the band `pick(count)` gives; a null band leaves the term out.
+template <typename Pick>
+void fill_bands(const ArticleCounts& counts, const Interner& terms, Pick pick) {
+  for (const auto& [article, article_counts] : counts) {
+    article_counts.for_each([&](uint32_t term, int64_t c) {
+      if (ConceptTermMap* band = pick(c)) {
+        (*band)[article].push_back(terms.text(term));
       }
     });
   }
-  filteredMappings = {};
-  filteredMappings.set("conceptTermsLowFreq", std::move(low));
-  filteredMappings.set("conceptTermsHighFreq", std::move(high));
 }
 
-void chainSearch::filterMappingsSingle(int64_t THRESHOLD) {
-  ConceptTermMap band;
-  for (const auto& entry : mappings) {
-    const std::string& article = entry.first;
-    entry.second.for_each([&](uint32_t term, int64_t c) {
-      if (c >= THRESHOLD) band[article].push_back(terms.text(term));
-    });
+std::vector<std::string> read_terms(const nlohmann::ordered_json& terms,
+                                    const std::string& article,
+                                    const std::string& path) {
+  const auto fault = [&](const std::string& why) {
+    return std::runtime_error("mapping file '" + path + "': " + why);
+  };
+  if (!terms.is_array()) {
+    throw fault("the terms of '" + article + "' are not a list");
   }
-  filteredMappings = {};
-  filteredMappings.set("conceptTerms", std::move(band));
+  std::vector<std::string> list;
+  for (const nlohmann::ordered_json& term : terms) {
+    if (!term.is_string())
+      throw fault("a term of '" + article + "' is not text");
+    list.push_back(term.get<std::string>());
+  }
+  return list;
 }
 
-void chainSearch::saveFilteredMappings(const std::string& filename) const {
-  base::replace_file(filename, bands_json(filteredMappings), "mapping file");
+}  // namespace
+
+Bands band_dual(const ArticleCounts& counts, const Interner& terms, int64_t low,
+                int64_t high) {
+  ConceptTermMap low_band;
+  ConceptTermMap high_band;
+  fill_bands(counts, terms, [&](int64_t c) -> ConceptTermMap* {
+    if (low <= c && c < high) return &low_band;
+    return high <= c ? &high_band : nullptr;
+  });
+  Bands bands;
+  bands.set(kLowBand, std::move(low_band));
+  bands.set(kHighBand, std::move(high_band));
+  return bands;
+}
+
+Bands band_single(const ArticleCounts& counts, const Interner& terms,
+                  int64_t threshold) {
+  ConceptTermMap band;
+  fill_bands(counts, terms, [&](int64_t c) -> ConceptTermMap* {
+    return c >= threshold ? &band : nullptr;
+  });
+  Bands bands;
+  bands.set(kSingleBand, std::move(band));
+  return bands;
 }
 
 std::string describe_bands(const Bands& bands) {
@@ -52,6 +82,53 @@ std::string describe_bands(const Bands& bands) {
            std::to_string(terms) + " terms";
   }
   return out.empty() ? "no bands" : out;
+}
+
+std::string bands_json(const Bands& bands) {
+  std::string out;
+  base::append_json_object(
+      bands,
+      [](const ConceptTermMap& band, std::string* o) {
+        base::append_json_object(
+            band,
+            [](const std::vector<std::string>& terms, std::string* t) {
+              base::append_json_string_array(terms, t);
+            },
+            o);
+      },
+      &out);
+  return out;
+}
+
+void write_mapping_file(const std::string& path, const Bands& bands) {
+  base::replace_file(path, bands_json(bands), "mapping file");
+}
+
+Bands read_mapping_file(const std::string& path) {
+  const std::optional<std::string> text =
+      base::read_file_if_exists(path, "mapping file");
+  if (!text) {
+    throw std::runtime_error("cannot read mapping file '" + path +
+                             "': No such file or directory");
+  }
+  Bands bands;
+  const nlohmann::ordered_json json =
+      parse_json_object(*text, path, "mapping file");
+  for (const auto& [name, band] : json.items()) {
+    if (name != kLowBand && name != kHighBand && name != kSingleBand) {
+      throw std::runtime_error("mapping file '" + path + "': unknown band '" +
+                               name + "'");
+    }
+    if (!band.is_object()) {
+      throw std::runtime_error("mapping file '" + path + "': band '" + name +
+                               "' is not an object");
+    }
+    ConceptTermMap& map = bands[name];
+    for (const auto& [article, terms] : band.items()) {
+      map[article] = read_terms(terms, article, path);
+    }
+  }
+  return bands;
 }
 
 }  // namespace chains

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "chains/bands.h"
 #include "chains/search_term.h"
 #include "chains/settings.h"
 #include "http/http.h"
@@ -13,46 +14,6 @@ namespace {
 constexpr char kEventFilter[] =
     "(_type:1 AND _athr:[* TO *] AND -_athr:*undefined* AND "
     "-_athr:*start=*) OR _type:2";
-
-// The fields of an event that the rules read, found in one walk over its
-// members rather than one search per field.
-struct Event {
-  std::optional<std::string_view> ssid, word, athr;
-  std::optional<int64_t> time, type;
-  std::optional<simdjson::dom::element> link;
-
-  explicit Event(const simdjson::dom::object& object) {
-    for (const simdjson::dom::key_value_pair field : object) {
-      const std::string_view key = field.key;
-      if (key.size() != 5 || key[0] != '_') continue;
-      if (key == "_ssid") {
-        ssid = text(field.value);
-      } else if (key == "_word") {
-        word = text(field.value);
-      } else if (key == "_athr") {
-        athr = text(field.value);
-      } else if (key == "_time") {
-        time = number(field.value);
-      } else if (key == "_type") {
-        type = number(field.value);
-      } else if (key == "_link") {
-        link = field.value;
-      }
-    }
-  }
-
-  // Absent when missing or not of the kind the rules read.
-  static std::optional<std::string_view> text(simdjson::dom::element e) {
-    std::string_view v;
-    if (e.get(v) != simdjson::SUCCESS) return std::nullopt;
-    return v;
-  }
-  static std::optional<int64_t> number(simdjson::dom::element e) {
-    int64_t v = 0;
-    if (e.get(v) != simdjson::SUCCESS) return std::nullopt;
-    return v;
-  }
-};
 
 }  // namespace
 
@@ -139,70 +100,63 @@ int64_t chainSearch::applyPage(const search::JsonAnswer& answer,
   return found;
 }
 
-// Events that lack a field the rules need for them are passed over; so is a
-// click whose article link holds no "p=", after closing its chain.
+// An event of type 1 discards the SSID's open chain; one of type 2 is a
+// search, which adds its term, or a click, which completes the chain.
+// Events that lack a field the rules need for them are passed over.
 void chainSearch::apply(const simdjson::dom::object& event,
                         const ReportPredicate& printFn) {
-  const Event e(event);
-  const std::optional<std::string_view>& ssid_text = e.ssid;
-  if (!ssid_text) return;
-  const std::optional<int64_t>& time = e.time;
-  const std::optional<int64_t>& type = e.type;
-  if (!time || !type) return;
-
-  if (*type == 1) {
-    if (const auto ssid = ssids.find(*ssid_text)) curChains[*ssid].clear();
+  const Event e = read_event(event, &link_buffer_);
+  if (!e.ssid || !e.time || !e.type) return;
+  if (*e.type == 1) {
+    if (const auto ssid = ssids.find(*e.ssid)) curChains[*ssid].clear();
     return;
   }
-  if (*type != 2) return;
-
-  const bool has_link = e.link.has_value();
-  std::string_view link;
-  std::string link_text;
-  if (has_link && e.link->get(link) != simdjson::SUCCESS) {
-    link_text = simdjson::minify(*e.link);  // not text: its JSON form
-    link = link_text;
+  if (*e.type != 2) return;
+  if (!e.is_search()) {
+    applyClick(e, printFn);
+  } else if (e.word) {
+    addTerm(ssid_id(*e.ssid), term_id(*e.word));
   }
-  const std::optional<std::string_view>& word = e.word;
-  if (!has_link || link == "0") {
-    if (!word) return;
-    filter_search_term(*word, &term_buffer_);
-    addTerm(ssid_id(*ssid_text), terms.id(term_buffer_));
-    return;
-  }
+}
 
-  const std::optional<uint32_t> ssid = ssids.find(*ssid_text);
+// A click without a term leaves the chain open; one whose article link
+// holds no "p=" closes it and counts nothing.
+void chainSearch::applyClick(const Event& e, const ReportPredicate& printFn) {
+  const std::optional<uint32_t> ssid = ssids.find(*e.ssid);
   if (!ssid) return;
   std::vector<uint32_t>& chain = curChains[*ssid];
-  if (chain.empty() || !word) return;
-  filter_search_term(*word, &term_buffer_);
-  const uint32_t word_hit = terms.id(term_buffer_);
+  if (chain.empty() || !e.word) return;
+  const uint32_t word_hit = term_id(*e.word);
   if (chain.back() != word_hit) chain.push_back(word_hit);
-  const std::vector<uint32_t> distinct = filterChain(chain);
-
-  const std::optional<std::string_view>& athr = e.athr;
-  const size_t p = athr ? athr->find("p=") : std::string_view::npos;
-  if (p == std::string_view::npos) {
-    removeChain(*ssid);
-    return;
+  const size_t p = e.athr ? e.athr->find("p=") : std::string_view::npos;
+  if (p != std::string_view::npos) {
+    filterChain(chain, &distinct_);
+    if (printFn) printReport(e, distinct_, printFn);
+    parseChain(distinct_, &mappings[e.athr->substr(p)]);
   }
-  if (printFn) {
-    std::vector<std::string> chain_terms;
-    for (const uint32_t t : distinct) chain_terms.push_back(terms.text(t));
-    if (printFn(std::string(*ssid_text), *time, chain_terms)) {
-      const std::string base = require_documentation_base_url(
-          documentationBaseUrl, "printing chain reports");
-      *out << "Chain Complete\n";
-      for (size_t i = 0; i < chain_terms.size(); ++i) {
-        *out << (i == 0 ? "" : ", ") << chain_terms[i];
-      }
-      *out << "\nFinal Link: " << base << *athr << "\nSearch Position " << link
-           << "\nSSID: " << *ssid_text << "\nTime: " << *time << "\n"
-           << std::endl;
-    }
-  }
-  parseChain(distinct, &mappings[athr->substr(p)]);
   removeChain(*ssid);
+}
+
+void chainSearch::printReport(const Event& e,
+                              const std::vector<uint32_t>& distinct,
+                              const ReportPredicate& printFn) {
+  std::vector<std::string> chain_terms;
+  for (const uint32_t t : distinct) chain_terms.push_back(terms.text(t));
+  if (!printFn(std::string(*e.ssid), *e.time, chain_terms)) return;
+  const std::string& base = require_documentation_base_url(
+      documentationBaseUrl, "printing chain reports");
+  *out << "Chain Complete\n";
+  for (size_t i = 0; i < chain_terms.size(); ++i) {
+    *out << (i == 0 ? "" : ", ") << chain_terms[i];
+  }
+  *out << "\nFinal Link: " << base << *e.athr << "\nSearch Position " << *e.link
+       << "\nSSID: " << *e.ssid << "\nTime: " << *e.time << "\n"
+       << std::endl;
+}
+
+uint32_t chainSearch::term_id(std::string_view word) {
+  filter_search_term(word, &term_buffer_);
+  return terms.id(term_buffer_);
 }
 
 uint32_t chainSearch::ssid_id(std::string_view ssid) {
@@ -229,20 +183,40 @@ void chainSearch::removeChain(uint32_t ssid) {
 }
 
 // Distinct terms in the order of their first search.
-std::vector<uint32_t> chainSearch::filterChain(
-    const std::vector<uint32_t>& chain) const {
-  std::vector<uint32_t> distinct;
+void chainSearch::filterChain(const std::vector<uint32_t>& chain,
+                              std::vector<uint32_t>* distinct) const {
+  distinct->clear();
   for (const uint32_t t : chain) {
     bool seen = false;
-    for (const uint32_t d : distinct) seen |= d == t;
-    if (!seen) distinct.push_back(t);
+    for (const uint32_t d : *distinct) seen |= d == t;
+    if (!seen) distinct->push_back(t);
   }
-  return distinct;
 }
 
 void chainSearch::parseChain(const std::vector<uint32_t>& filteredChain,
                              TermCounts* currentEntry) const {
   currentEntry->add_chain(filteredChain);
+}
+
+void chainSearch::filterMappingsDual(int64_t LOW_THRESHOLD,
+                                     int64_t HIGH_THRESHOLD) {
+  filteredMappings = band_dual(mappings, terms, LOW_THRESHOLD, HIGH_THRESHOLD);
+}
+
+void chainSearch::filterMappingsSingle(int64_t THRESHOLD) {
+  filteredMappings = band_single(mappings, terms, THRESHOLD);
+}
+
+void chainSearch::saveFilteredMappings(const std::string& filename) const {
+  write_mapping_file(filename, filteredMappings);
+}
+
+void chainSearch::adjustKeys(std::optional<std::string> prefix) {
+  RedirectCache cache = read_redirect_cache(redirectsFile);
+  filteredMappings = resolve_keys(
+      filteredMappings, &cache, http::head,
+      article_prefix(std::move(prefix), documentationBaseUrl), onKey);
+  write_redirect_cache(redirectsFile, cache);
 }
 
 }  // namespace chains

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "chains/event.h"
 #include "chains/interner.h"
 #include "chains/mappings.h"
+#include "chains/redirects.h"
 #include "chains/term_counts.h"
 #include "search/core.h"
 
@@ -40,7 +42,7 @@ class chainSearch {
   explicit chainSearch(search::Core& core, int64_t startTime = 0);
 
   // The redirect cache, in the working directory.
-  static constexpr char redirectsFile[] = "redirects.json";
+  static constexpr const char* redirectsFile = kRedirectsFile;
 
   // Back to the empty state; `newStartTime`, if given, replaces `startTime`.
   // Clears the client's parameters.
@@ -66,34 +68,25 @@ class chainSearch {
   int64_t applyPage(const search::JsonAnswer& answer,
                     const ReportPredicate& printFn, int64_t* count);
 
-  // Replaces `filteredMappings` by "conceptTermsLowFreq" (counts from
-  // LOW_THRESHOLD up to, not including, HIGH_THRESHOLD) and
-  // "conceptTermsHighFreq" (counts of at least HIGH_THRESHOLD).
+  // Replaces `filteredMappings` by the bands of `band_dual` over `mappings`.
   void filterMappingsDual(int64_t LOW_THRESHOLD = 2,
                           int64_t HIGH_THRESHOLD = 10);
 
-  // Replaces `filteredMappings` by "conceptTerms": counts of at least
-  // THRESHOLD.
+  // Replaces `filteredMappings` by the band of `band_single`.
   void filterMappingsSingle(int64_t THRESHOLD = 2);
 
-  // Rewrites the article keys of every band of `filteredMappings` through
-  // the documentation site's redirects, kept in the cache file
-  // `redirectsFile`. A key the cache does not hold is asked about with one
-  // HEAD request to `prefix` + key (default: `documentationBaseUrl` +
-  // "/halvane/v11/article?"), without following redirects: a status from
-  // 301 to 399 moves the key's terms to the key cut from the Location header
-  // at its first "p=" (united with any terms already there); any other
-  // status keeps the key; a failed request, a redirect without Location or
-  // a Location without "p=" drops the key. Every answer is cached at once
-  // and the cache is written back, whole and at once, after the last band.
-  // A missing cache file counts as an empty cache. Throws
-  // `std::runtime_error`, before any band changes, when the cache cannot be
-  // read or holds anything but an object of text and null values; and when
-  // the cache cannot be written. Prints nothing.
+  // Rewrites the article keys of `filteredMappings` by `resolve_keys`, with
+  // the cache file `redirectsFile` (a missing file is an empty cache) and
+  // HEAD requests to `prefix` + key (default: `documentationBaseUrl` +
+  // "/halvane/v11/article?", needed only when a key must be asked about).
+  // The cache is written back, whole and at once, after the last band.
+  // Throws `std::runtime_error`, before any band changes, when the cache
+  // cannot be read or holds anything but an object of text and null values;
+  // and when the cache cannot be written. Prints nothing.
   void adjustKeys(std::optional<std::string> prefix = std::nullopt);
 
-  // Writes `filteredMappings` as one line of JSON, replacing the whole file
-  // at once (see replace_file). Throws `std::runtime_error` on failure.
+  // Writes `filteredMappings` as the mapping file `filename` (see
+  // write_mapping_file).
   void saveFilteredMappings(const std::string& filename) const;
 
   search::Core& analytics;
@@ -120,23 +113,35 @@ class chainSearch {
   // Told, if set, of the events consumed and their total after each page.
   std::function<void(int64_t curPos, int64_t numFound)> onPage;
   // Told, if set, of the keys looked up by adjustKeys and their total.
-  std::function<void(size_t checked, size_t total)> onKey;
+  KeyProgress onKey;
   int retries = 3;
   std::chrono::milliseconds retryPause{500};
 
  private:
   void apply(const simdjson::dom::object& event,
              const ReportPredicate& printFn);
+  // A click: completes the SSID's open chain, if it has one.
+  void applyClick(const Event& e, const ReportPredicate& printFn);
+  // Prints the report of the chain `distinct` if `printFn` accepts it.
+  void printReport(const Event& e, const std::vector<uint32_t>& distinct,
+                   const ReportPredicate& printFn);
   // The id of `ssid`, with room for its chain and last hit.
   uint32_t ssid_id(std::string_view ssid);
+  // The id of the normalised form of `word`.
+  uint32_t term_id(std::string_view word);
   void addTerm(uint32_t ssid, uint32_t term);
   void removeChain(uint32_t ssid);
-  std::vector<uint32_t> filterChain(const std::vector<uint32_t>& chain) const;
+  // Into `*distinct`: the distinct terms of `chain`.
+  void filterChain(const std::vector<uint32_t>& chain,
+                   std::vector<uint32_t>* distinct) const;
   void parseChain(const std::vector<uint32_t>& filteredChain,
                   TermCounts* currentEntry) const;
   std::optional<search::JsonAnswer> fetch_page();
 
+  // Reused from event to event, so that the pass allocates little.
   std::string term_buffer_;
+  std::string link_buffer_;
+  std::vector<uint32_t> distinct_;
 };
 
 }  // namespace chains

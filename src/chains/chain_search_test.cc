@@ -6,7 +6,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/closed_port.h"
 #include "support/fake_solr.h"
+#include "support/temp_dir.h"
 
 namespace chains {
 namespace {
@@ -226,6 +228,8 @@ TEST(ChainSearch, PagesThroughTheEvents) {
                     "-_athr:*start=*) OR _type:2",
                     "_time:[1234 TO *]"}),
                 r.fq);
+      EXPECT_EQ((std::vector<std::string>{"_time asc"}), r.sort);
+      EXPECT_EQ("_ssid,_time,_type,_word,_link,_attn,_athr,_acls", r.fl);
     }
     EXPECT_EQ(c.requests, requests);
     EXPECT_EQ(c.printed, printed.str());
@@ -257,6 +261,72 @@ TEST(ChainSearch, AsksAgainForAPageThatYieldsNoAnswerThenGivesUp) {
         "HTTP error, URI: " + solr.core_url() + "/select?wt=json&q=*:*&fq=";
     EXPECT_EQ(0u, printed.str().find(line)) << printed.str();
   }
+}
+
+TEST(ChainSearch, GoesOnPastAPageOfEventsWithoutAnSsid) {
+  std::vector<std::string> events(static_cast<size_t>(LIMIT),
+                                  event(std::nullopt, 1, 2, "a", "0"));
+  events.push_back(search("s1", 2, "b"));
+  events.push_back(click("s1", 3, "c", "/d?p=1"));
+  FakeSolr solr(events);
+  search::Core core(solr.core_url());
+  std::ostringstream printed;
+  core.out = &printed;
+  chainSearch chains(core);
+  chains.out = &printed;
+  chains.execute();
+  EXPECT_EQ("p=1{b:1 c:1} prev s1=c ", state(chains));
+  EXPECT_EQ("Searched all current entries\n", printed.str());
+  EXPECT_EQ(LIMIT + 2, chains.curPos);
+  EXPECT_EQ(2u, solr.requests().size());
+}
+
+TEST(ChainSearch, KeepsThePasswordOutOfTheDiagnosticForAServerThatIsGone) {
+  const std::string url = "http://user:secret@127.0.0.1:" +
+                          std::to_string(testsupport::closed_port()) +
+                          "/solr/analytics";
+  search::Core core(url);
+  std::ostringstream printed;
+  core.out = &printed;
+  chainSearch chains(core);
+  chains.out = &printed;
+  chains.retryPause = std::chrono::milliseconds(0);
+  try {
+    chains.execute();
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    const std::string what = e.what();
+    EXPECT_EQ(0u, what.find("no answer from the search server at "
+                            "http://user:***@127.0.0.1:"))
+        << what;
+    EXPECT_EQ(std::string::npos, what.find("secret")) << what;
+  }
+  EXPECT_EQ(std::string::npos, printed.str().find("secret")) << printed.str();
+}
+
+TEST(ChainSearch, BandsItsCountsAndSavesThem) {
+  FakeSolr solr({search("s1", 1, "a"), click("s1", 2, "b", "/d?p=1"),
+                 search("s2", 3, "a"), click("s2", 4, "c", "/d?p=1"),
+                 search("s3", 5, "x"), click("s3", 6, "y", "/d?p=2")});
+  search::Core core(solr.core_url());
+  std::ostringstream printed;
+  core.out = &printed;
+  chainSearch chains(core);
+  chains.out = &printed;
+  chains.execute();
+  testsupport::TempDir dir;
+  const std::string file = dir.file("map.json");
+
+  chains.filterMappingsSingle(2);
+  chains.saveFilteredMappings(file);
+  EXPECT_EQ(R"({"conceptTerms": {"p=1": ["a"]}})",
+            testsupport::read_file(file));
+
+  chains.filterMappingsDual(5, 1);
+  chains.saveFilteredMappings(file);
+  EXPECT_EQ(R"({"conceptTermsLowFreq": {}, "conceptTermsHighFreq": {"p=1": )"
+            R"(["c", "b", "a"], "p=2": ["x", "y"]}})",
+            testsupport::read_file(file));
 }
 
 TEST(ChainSearch, PrintsTheReportOfChainsThePredicateAccepts) {

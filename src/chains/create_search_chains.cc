@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "base/replace_file.h"
+#include "chains/bands.h"
 #include "chains/chain_search.h"
 #include "search/core.h"
 

@@ -8,8 +8,6 @@
 #include <functional>
 #include <string>
 
-#include "chains/mappings.h"
-
 namespace chains {
 
 // Each member may be empty; none of them is called on a path that prints
@@ -22,9 +20,6 @@ struct Progress {
   // Once, at the end of a command that succeeded.
   std::function<void(const std::string& line)> summary;
 };
-
-// "conceptTermsLowFreq: 12 articles, 40 terms; ..." for the bands.
-std::string describe_bands(const Bands& bands);
 
 }  // namespace chains
 

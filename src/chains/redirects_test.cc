@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "chains/bands.h"
 #include "chains/chain_search.h"
-#include "chains/json_writer.h"
 #include "support/closed_port.h"
 #include "support/fake_docs_site.h"
 #include "support/temp_dir.h"
@@ -200,6 +200,66 @@ TEST_F(AdjustKeys, NeedsTheDocumentationSiteOnlyToAsk) {
   chains_.adjustKeys();
   EXPECT_EQ((std::vector<std::string>{"/halvane/v11/article?p=2"}),
             site.targets());
+}
+
+// The free function, with the HEAD request and the prefix handed in.
+TEST(ResolveKeys, AsksThroughTheGivenRequestWithThePrefixWorkedOutOnce) {
+  RedirectCache cache = {{"p=1", "p=1"}, {"p=2", std::nullopt}};
+  std::vector<std::string> asked;
+  const HeadRequest head = [&](const std::string& uri) {
+    asked.push_back(uri);
+    http::Response r;
+    if (uri.ends_with("p=3")) {
+      r.status = 301;
+      r.headers = {{"location", "/x?p=1"}};
+    } else {
+      r.status = 200;
+    }
+    return r;
+  };
+  int prefixes = 0;
+  const KeyPrefix prefix = [&] {
+    ++prefixes;
+    return std::string("site/");
+  };
+  std::vector<std::pair<size_t, size_t>> progress;
+  const Bands bands = {
+      {"low", {{"p=1", {"a"}}, {"p=2", {"b"}}, {"p=3", {"c", "a"}}}},
+      {"high", {{"p=4", {"d"}}, {"p=3", {"e"}}}},
+  };
+  const Bands resolved = resolve_keys(
+      bands, &cache, head, prefix,
+      [&](size_t done, size_t all) { progress.emplace_back(done, all); });
+  EXPECT_EQ(R"({"low": {"p=1": ["a", "c"]}, "high": {"p=4": ["d"], )"
+            R"("p=1": ["e"]}})",
+            bands_json(resolved));
+  EXPECT_EQ((std::vector<std::string>{"site/p=3", "site/p=4"}), asked);
+  EXPECT_EQ(1, prefixes);
+  EXPECT_EQ((std::vector<std::pair<size_t, size_t>>{
+                {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}),
+            progress);
+  EXPECT_EQ((RedirectCache{{"p=1", "p=1"},
+                           {"p=2", std::nullopt},
+                           {"p=3", "p=1"},
+                           {"p=4", "p=4"}}),
+            cache);
+}
+
+TEST(ResolveKeys, NeedsNoPrefixWhenTheCacheAnswersEveryKey) {
+  RedirectCache cache = {{"p=1", "p=1"}};
+  const HeadRequest head = [](const std::string&) -> http::Response {
+    throw std::logic_error("asked");
+  };
+  const KeyPrefix no_site = article_prefix(std::nullopt, std::nullopt);
+  const Bands bands = {{"conceptTerms", {{"p=1", {"t"}}}}};
+  EXPECT_EQ(bands, resolve_keys(bands, &cache, head, no_site));
+  EXPECT_THROW(
+      resolve_keys({{"conceptTerms", {{"p=2", {"t"}}}}}, &cache, head, no_site),
+      std::runtime_error);
+  EXPECT_EQ(1u, cache.size());
+  EXPECT_EQ("given", article_prefix("given", "https://docs")());
+  EXPECT_EQ("https://docs/halvane/v11/article?",
+            article_prefix(std::nullopt, "https://docs")());
 }
 
 }  // namespace

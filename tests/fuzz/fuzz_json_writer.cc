@@ -1,4 +1,5 @@
-// The JSON writer: pure ASCII out, and read back it gives the input.
+// The mapping file's JSON text: pure ASCII out, and read back it gives the
+// input.
 
 #include <cstddef>
 #include <cstdint>
@@ -7,7 +8,7 @@
 #include <string>
 
 #include "base/utf8.h"
-#include "chains/json_writer.h"
+#include "chains/bands.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);

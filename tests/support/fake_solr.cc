@@ -24,6 +24,8 @@ FakeSolr::FakeSolr(std::vector<std::string> events)
       if (name == "start") r.start = std::stoll(value);
       if (name == "rows") r.rows = std::stoll(value);
       if (name == "fq") r.fq.push_back(value);
+      if (name == "sort") r.sort.push_back(value);
+      if (name == "fl") r.fl = value;
       from = end + 1;
     }
     bool fail = false;

@@ -1,5 +1,6 @@
 // A stand-in for a Solr analytics core on 127.0.0.1: it serves pages of
-// events from memory and records every select request.
+// events from memory and records the paging, filter, sort and field-list
+// parameters of every select request.
 
 #ifndef TESTS_SUPPORT_FAKE_SOLR_H_
 #define TESTS_SUPPORT_FAKE_SOLR_H_
@@ -21,6 +22,8 @@ class FakeSolr {
     int64_t start = 0;
     int64_t rows = 0;
     std::vector<std::string> fq;
+    std::vector<std::string> sort;
+    std::string fl;
   };
 
   // `events` are JSON objects, served in order.

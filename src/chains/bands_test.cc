@@ -1,0 +1,157 @@
+#include "chains/bands.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <utility>
+
+#include "support/temp_dir.h"
+
+namespace chains {
+namespace {
+
+using testsupport::read_file;
+using testsupport::TempDir;
+using testsupport::write_file;
+
+// Articles with terms and the number of chains that held each term, given
+// in ascending order of count: the order `TermCounts` then keeps.
+using CountsSpec = std::vector<
+    std::pair<std::string, std::vector<std::pair<std::string, int64_t>>>>;
+
+struct Counts {
+  ArticleCounts counts;
+  Interner terms;
+};
+
+// One chain per round: in round r every term counted r times or more.
+Counts counts_of(const CountsSpec& spec) {
+  Counts c;
+  for (const auto& [article, term_counts] : spec) {
+    TermCounts& counts = c.counts[article];
+    for (int64_t round = 1;; ++round) {
+      std::vector<uint32_t> chain;
+      for (const auto& [term, n] : term_counts) {
+        if (n >= round) chain.push_back(c.terms.id(term));
+      }
+      if (chain.empty()) break;
+      counts.add_chain(chain);
+    }
+  }
+  return c;
+}
+
+TEST(Banding, SplitsTheCountsAtTheThresholds) {
+  const Counts c = counts_of({
+      {"p=1",
+       {{"once", 1}, {"twice", 2}, {"nine", 9}, {"ten", 10}, {"twelve", 12}}},
+      {"p=2", {{"rare", 1}}},
+      {"p=3", {{"three", 3}, {"five", 5}}},
+  });
+  const struct {
+    const char* name;
+    Bands bands;
+    std::string json;
+  } cases[] = {
+      {"2 and 10", band_dual(c.counts, c.terms, 2, 10),
+       R"({"conceptTermsLowFreq": {"p=1": ["twice", "nine"], "p=3": )"
+       R"(["three", "five"]}, "conceptTermsHighFreq": {"p=1": ["ten", )"
+       R"("twelve"]}})"},
+      {"low above high: 5 and 3", band_dual(c.counts, c.terms, 5, 3),
+       R"({"conceptTermsLowFreq": {}, "conceptTermsHighFreq": {"p=1": )"
+       R"(["nine", "ten", "twelve"], "p=3": ["three", "five"]}})"},
+      {"low equal to high: 4 and 4", band_dual(c.counts, c.terms, 4, 4),
+       R"({"conceptTermsLowFreq": {}, "conceptTermsHighFreq": {"p=1": )"
+       R"(["nine", "ten", "twelve"], "p=3": ["five"]}})"},
+      {"low at 1", band_dual(c.counts, c.terms, 1, 10),
+       R"({"conceptTermsLowFreq": {"p=1": ["once", "twice", "nine"], )"
+       R"("p=2": ["rare"], "p=3": ["three", "five"]}, )"
+       R"("conceptTermsHighFreq": {"p=1": ["ten", "twelve"]}})"},
+      {"nothing counted", band_dual({}, c.terms, 2, 10),
+       R"({"conceptTermsLowFreq": {}, "conceptTermsHighFreq": {}})"},
+      {"one band at 2", band_single(c.counts, c.terms, 2),
+       R"({"conceptTerms": {"p=1": ["twice", "nine", "ten", "twelve"], )"
+       R"("p=3": ["three", "five"]}})"},
+      {"one band above every count", band_single(c.counts, c.terms, 13),
+       R"({"conceptTerms": {}})"},
+  };
+  for (const auto& cs : cases) {
+    SCOPED_TRACE(cs.name);
+    EXPECT_EQ(cs.json, bands_json(cs.bands));
+  }
+}
+
+TEST(Banding, WritesBandsOnOneLine) {
+  Bands bands;
+  EXPECT_EQ("{}", bands_json(bands));
+  bands.set("conceptTermsLowFreq", {});
+  bands.set("conceptTermsHighFreq", {});
+  EXPECT_EQ(R"({"conceptTermsLowFreq": {}, "conceptTermsHighFreq": {}})",
+            bands_json(bands));
+  bands["conceptTermsLowFreq"].set("p=101", {"install guide"});
+  bands["conceptTermsLowFreq"].set("p=202", {"agent"});
+  bands["conceptTermsHighFreq"].set("p=101", {"restore", "back up"});
+  EXPECT_EQ(R"({"conceptTermsLowFreq": {"p=101": ["install guide"], "p=202": )"
+            R"(["agent"]}, "conceptTermsHighFreq": {"p=101": ["restore", )"
+            R"("back up"]}})",
+            bands_json(bands));
+}
+
+TEST(Banding, DescribesTheBandsInOneLine) {
+  EXPECT_EQ("no bands", describe_bands({}));
+  EXPECT_EQ(
+      "conceptTermsLowFreq: 2 articles, 3 terms; conceptTermsHighFreq: 0 "
+      "articles, 0 terms",
+      describe_bands(
+          {{"conceptTermsLowFreq", {{"p=1", {"a", "b"}}, {"p=2", {"c"}}}},
+           {"conceptTermsHighFreq", {}}}));
+}
+
+TEST(MappingFile, ReadsBackWhatItWrote) {
+  TempDir dir;
+  const std::string path = dir.file("map.json");
+  const Bands bands = {
+      {"conceptTermsLowFreq", {{"p=2", {"caf\xc3\xa9", "a \"b\""}}}},
+      {"conceptTermsHighFreq", {{"p=1", {}}}},
+  };
+  write_mapping_file(path, bands);
+  EXPECT_EQ(R"({"conceptTermsLowFreq": {"p=2": ["caf\u00e9", "a \"b\""]}, )"
+            R"("conceptTermsHighFreq": {"p=1": []}})",
+            read_file(path));
+  EXPECT_EQ(bands, read_mapping_file(path));
+  write_mapping_file(path, {{"conceptTerms", {}}});
+  EXPECT_EQ(R"({"conceptTerms": {}})", read_file(path));
+}
+
+TEST(MappingFile, NamesTheFileAndTheFaultItCannotRead) {
+  TempDir dir;
+  const std::string path = dir.file("map.json");
+  const struct {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"{", "mapping file '" + path + "' is not valid JSON"},
+      {"[]", "mapping file '" + path + "' does not hold a JSON object"},
+      {R"({"other": {}})", "mapping file '" + path + "': unknown band 'other'"},
+      {R"({"conceptTerms": [1]})",
+       "mapping file '" + path + "': band 'conceptTerms' is not an object"},
+      {R"({"conceptTerms": {"p=1": "a"}})",
+       "mapping file '" + path + "': the terms of 'p=1' are not a list"},
+      {R"({"conceptTerms": {"p=1": ["a", 2]}})",
+       "mapping file '" + path + "': a term of 'p=1' is not text"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    write_file(path, c.text);
+    try {
+      read_mapping_file(path);
+      ADD_FAILURE() << "read";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(c.error, e.what());
+    }
+  }
+  EXPECT_THROW(read_mapping_file(dir.file("none.json")), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace chains
