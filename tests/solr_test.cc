@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "search/core.h"
+#include "search/json_answer.h"
 #include "support/run_binary.h"
 #include "support/solr_server.h"
 #include "support/temp_dir.h"

@@ -45,6 +45,19 @@ class OrderedMap {
   // Replaces the value under `key` in place, or adds it at the end.
   void set(std::string_view key, V value) { (*this)[key] = std::move(value); }
 
+  // Removes `key`, if present; the keys after it move up one place. Costs
+  // time in the number of keys after it.
+  void erase(std::string_view key) {
+    const auto it = index_.find(key);
+    if (it == index_.end()) return;
+    const size_t at = it->second;
+    index_.erase(it);
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
+    for (size_t i = at; i < entries_.size(); ++i) {
+      index_.find(entries_[i].first)->second = i;
+    }
+  }
+
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   typename std::vector<Entry>::const_iterator begin() const {

@@ -7,6 +7,7 @@
 #include "chains/search_term.h"
 #include "chains/settings.h"
 #include "http/http.h"
+#include "search/json_answer.h"
 
 namespace chains {
 namespace {
@@ -95,7 +96,9 @@ int64_t chainSearch::applyPage(const search::JsonAnswer& answer,
     ++curPos;
     ++*count;
     simdjson::dom::object event;
-    if (doc.get(event) == simdjson::SUCCESS) apply(event, printFn);
+    if (doc.get(event) == simdjson::SUCCESS) {
+      apply(read_event(event, &link_buffer_), printFn);
+    }
   }
   return found;
 }
@@ -103,9 +106,7 @@ int64_t chainSearch::applyPage(const search::JsonAnswer& answer,
 // An event of type 1 discards the SSID's open chain; one of type 2 is a
 // search, which adds its term, or a click, which completes the chain.
 // Events that lack a field the rules need for them are passed over.
-void chainSearch::apply(const simdjson::dom::object& event,
-                        const ReportPredicate& printFn) {
-  const Event e = read_event(event, &link_buffer_);
+void chainSearch::apply(const Event& e, const ReportPredicate& printFn) {
   if (!e.ssid || !e.time || !e.type) return;
   if (*e.type == 1) {
     if (const auto ssid = ssids.find(*e.ssid)) curChains[*ssid].clear();

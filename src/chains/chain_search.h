@@ -118,8 +118,7 @@ class chainSearch {
   std::chrono::milliseconds retryPause{500};
 
  private:
-  void apply(const simdjson::dom::object& event,
-             const ReportPredicate& printFn);
+  void apply(const Event& e, const ReportPredicate& printFn);
   // A click: completes the SSID's open chain, if it has one.
   void applyClick(const Event& e, const ReportPredicate& printFn);
   // Prints the report of the chain `distinct` if `printFn` accepts it.

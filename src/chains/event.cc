@@ -1,5 +1,7 @@
 #include "chains/event.h"
 
+#include <simdjson.h>
+
 namespace chains {
 namespace {
 

@@ -3,12 +3,14 @@
 #ifndef SRC_CHAINS_EVENT_H_
 #define SRC_CHAINS_EVENT_H_
 
-#include <simdjson.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+namespace simdjson::dom {
+class object;
+}  // namespace simdjson::dom
 
 namespace chains {
 

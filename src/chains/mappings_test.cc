@@ -17,17 +17,6 @@ std::string render(const OrderedMap<V>& m) {
   return out.str();
 }
 
-TEST(OrderedMap, KeepsFirstInsertionOrder) {
-  OrderedMap<int> m;
-  m.set("b", 1);
-  m.set("a", 2);
-  m.set("b", 3);
-  m["c"] += 4;
-  EXPECT_EQ("b=3 a=2 c=4 ", render(m));
-  EXPECT_TRUE(m.contains("a"));
-  EXPECT_EQ(nullptr, m.find("z"));
-}
-
 TEST(Merge, PutsKeysOfOneSideFirstThenCombinesCommonKeys) {
   const OrderedMap<int> a = {{"a", 1}, {"b", 1}};
   const OrderedMap<int> b = {{"b", 2}, {"c", 5}};

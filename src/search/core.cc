@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "http/http.h"
+#include "search/json_answer.h"
 
 namespace search {
 namespace {
@@ -107,8 +108,7 @@ void Core::clearParams(const std::vector<std::string>& params) {
 }
 
 void Core::addParams(const QueryParams& params) {
-  for (const auto& [name, value] : params.entries())
-    queryParams.set(name, value);
+  for (const auto& [name, value] : params) queryParams.set(name, value);
 }
 
 void Core::append_text(const char* name, const QueryParamValue& value) {
@@ -176,7 +176,7 @@ void Core::limit(const std::optional<QueryParamValue>& start,
 
 std::string Core::queryString() const {
   std::string query;
-  for (const auto& [name, value] : queryParams.entries()) {
+  for (const auto& [name, value] : queryParams) {
     if (name == "json.facet") {
       if (!is_empty(value)) query += "json.facet=" + value.text_form() + "&";
     } else if (value.is_list()) {

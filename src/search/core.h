@@ -11,10 +11,15 @@
 #include <utility>
 #include <vector>
 
-#include "search/json_answer.h"
 #include "search/query_params.h"
 
+namespace simdjson::dom {
+class parser;
+}  // namespace simdjson::dom
+
 namespace search {
+
+class JsonAnswer;
 
 // A client for the core at `url`: an ordered parameter set for its select
 // handler, operations that edit the set, and the select request itself.

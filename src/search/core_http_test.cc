@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "search/core.h"
+#include "search/json_answer.h"
 #include "support/closed_port.h"
 
 namespace search {

@@ -198,7 +198,7 @@ TEST(Core, BuildsQueryStringsAndPrintsFixedMessages) {
 TEST(Core, StartsWithTheFreshParameterSet) {
   const QueryParams fresh = Core::newQueryParams();
   std::vector<std::string> names;
-  for (const auto& [name, value] : fresh.entries()) names.push_back(name);
+  for (const auto& [name, value] : fresh) names.push_back(name);
   EXPECT_EQ((std::vector<std::string>{
                 "q", "json.facet", "fq", "sort", "facet.query", "facet.field",
                 "facet.range", "facet.interval", "facet.pivot"}),

@@ -1,7 +1,5 @@
 #include "search/query_params.h"
 
-#include <algorithm>
-
 namespace search {
 
 std::string QueryParamValue::text_form() const {
@@ -21,36 +19,6 @@ std::string QueryParamValue::text_form() const {
     }
   };
   return std::visit(Visitor{}, value);
-}
-
-QueryParams::QueryParams(std::initializer_list<Entry> entries) {
-  for (const Entry& e : entries) set(e.first, e.second);
-}
-
-QueryParamValue* QueryParams::find(const std::string& name) {
-  for (Entry& e : entries_) {
-    if (e.first == name) return &e.second;
-  }
-  return nullptr;
-}
-
-const QueryParamValue* QueryParams::find(const std::string& name) const {
-  return const_cast<QueryParams*>(this)->find(name);
-}
-
-void QueryParams::set(const std::string& name, QueryParamValue value) {
-  if (QueryParamValue* v = find(name)) {
-    *v = std::move(value);
-  } else {
-    entries_.emplace_back(name, std::move(value));
-  }
-}
-
-void QueryParams::erase(const std::string& name) {
-  entries_.erase(
-      std::remove_if(entries_.begin(), entries_.end(),
-                     [&](const Entry& e) { return e.first == name; }),
-      entries_.end());
 }
 
 }  // namespace search

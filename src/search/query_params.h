@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/ordered_map.h"
+
 namespace search {
 
 // The value of one parameter: text, a whole number, a list of values, or a
@@ -45,30 +47,10 @@ struct QueryParamValue {
   Variant value;
 };
 
-// An insertion-ordered mapping from parameter name to value. Setting a name
-// that is present replaces its value in place; a new name goes at the end;
-// an erased name loses its place.
-class QueryParams {
- public:
-  using Entry = std::pair<std::string, QueryParamValue>;
-
-  QueryParams() = default;
-  QueryParams(std::initializer_list<Entry> entries);
-
-  // The value stored under `name`, or null.
-  QueryParamValue* find(const std::string& name);
-  const QueryParamValue* find(const std::string& name) const;
-
-  void set(const std::string& name, QueryParamValue value);
-  void erase(const std::string& name);
-
-  const std::vector<Entry>& entries() const { return entries_; }
-
-  friend bool operator==(const QueryParams&, const QueryParams&) = default;
-
- private:
-  std::vector<Entry> entries_;
-};
+// Parameter name -> value, in insertion order. Setting a name that is
+// present replaces its value in place; a new name goes at the end; an erased
+// name loses its place.
+using QueryParams = base::OrderedMap<QueryParamValue>;
 
 }  // namespace search
 

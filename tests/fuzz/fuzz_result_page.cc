@@ -8,6 +8,7 @@
 #include <string>
 
 #include "chains/chain_search.h"
+#include "search/json_answer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string body(reinterpret_cast<const char*>(data), size);
