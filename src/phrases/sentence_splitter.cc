@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "base/read_file.h"
+#include "base/text_lines.h"
 #include "base/utf8.h"
 
 namespace phrases {
@@ -156,33 +157,19 @@ SentenceModel load_sentence_model(const std::string& path) {
   const std::string text = base::read_utf8_file(path, "sentence model");
   SentenceModel model;
   std::unordered_set<std::string>* section = nullptr;
-  std::string_view rest = text;
-  int line_no = 0;
-  while (!rest.empty()) {
-    ++line_no;
-    const size_t nl = rest.find('\n');
-    std::string_view line = rest.substr(0, nl);
-    rest.remove_prefix(nl == std::string_view::npos ? rest.size() : nl + 1);
-    while (!line.empty() &&
-           (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
-      line.remove_suffix(1);
-    }
-    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
-      line.remove_prefix(1);
-    }
-    if (line.empty() || line.front() == '#') continue;
-    if (line == "[abbreviations]") {
+  for (const base::TextLine& line : base::text_lines(text)) {
+    if (line.text == "[abbreviations]") {
       section = &model.abbreviations;
-    } else if (line == "[sentence-starters]") {
+    } else if (line.text == "[sentence-starters]") {
       section = &model.sentence_starters;
-    } else if (line.front() == '[' || section == nullptr) {
+    } else if (line.text.front() == '[' || section == nullptr) {
       throw std::runtime_error("sentence model '" + path + "', line " +
-                               std::to_string(line_no) +
+                               std::to_string(line.number) +
                                ": expected [abbreviations] or "
                                "[sentence-starters], got '" +
-                               std::string(line) + "'");
+                               std::string(line.text) + "'");
     } else {
-      section->insert(word_type(line));
+      section->insert(word_type(line.text));
     }
   }
   return model;

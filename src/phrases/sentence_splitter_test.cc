@@ -74,6 +74,21 @@ TEST(LoadSentenceModel, ReadsBothSections) {
   EXPECT_EQ("Abc xyz.|Go on.|Now xyz. stop|", out);
 }
 
+TEST(LoadSentenceModel, NamesTheLineOfAnEntryOutsideASection) {
+  testsupport::TempDir dir;
+  testsupport::write_file(dir.path() / "m.txt",
+                          "# no section yet\n\n  Mr  \n[abbreviations]\n");
+  try {
+    load_sentence_model(dir.file("m.txt"));
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ("sentence model '" + dir.file("m.txt") +
+                  "', line 3: expected [abbreviations] or "
+                  "[sentence-starters], got 'Mr'",
+              e.what());
+  }
+}
+
 TEST(LoadSentenceModel, RejectsMissingAndMalformedFiles) {
   testsupport::TempDir dir;
   testsupport::write_file(dir.path() / "orphan.txt", "word\n");
