@@ -31,14 +31,10 @@ size_t skip_space(std::string_view text, size_t pos) {
 }
 
 std::string_view trim_end(std::string_view s) {
-  // Whitespace is ASCII or ends in a byte >= 0x80; step back whole characters.
   while (!s.empty()) {
-    size_t start = s.size() - 1;
-    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) {
-      --start;
-    }
-    if (!is_space_at(s, start)) break;
-    s.remove_suffix(s.size() - start);
+    const base::Utf8Char c = base::decode_utf8_before_or_fffd(s, s.size());
+    if (!base::is_unicode_space(c.cp)) break;
+    s.remove_suffix(static_cast<size_t>(c.len));
   }
   return s;
 }

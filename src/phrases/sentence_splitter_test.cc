@@ -48,6 +48,13 @@ TEST(SplitSentences, EndsSentencesOnlyWhereTheModelAllows) {
       {"end.Next", "end.Next"},
       {"Released in 2019. It works.", "Released in 2019.|It works."},
       {"Line one.\nLine two.", "Line one.|Line two."},
+      // White space of any kind around a sentence goes; a byte that is not
+      // UTF-8 is text, even right after white space.
+      {"last words\xc2\xa0\xe3\x80\x80", "last words"},
+      {"Done. last\xe2\x80\x83", "Done.|last"},
+      {"stray \x80", "stray \x80"},
+      {"stray\xc2\xa0\x80", "stray\xc2\xa0\x80"},
+      {"\x80 ", "\x80"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
