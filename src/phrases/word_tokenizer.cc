@@ -1,6 +1,7 @@
 #include "phrases/word_tokenizer.h"
 
 #include <cstdint>
+#include <span>
 
 #include "base/ascii.h"
 #include "base/utf8.h"
@@ -196,6 +197,28 @@ void split_final_full_stop(std::vector<Piece>* pieces) {
                  Piece{t.substr(t.size() - 1), false});
 }
 
+// Word endings split off in two passes, at most one each, as the Treebank
+// tokenizer does: the second pass looks only at what the first left.
+constexpr std::string_view kFirstPassEndings[] = {"'s", "'m", "'d", "'"};
+constexpr std::string_view kSecondPassEndings[] = {"'ll", "'re", "'ve", "n't"};
+
+// Takes the first of `endings` that ends `*stem` (in any case) after a
+// character other than an apostrophe off `*stem` and returns it; returns an
+// empty view when none does.
+std::string_view take_ending(std::string_view* stem,
+                             std::span<const std::string_view> endings) {
+  for (std::string_view e : endings) {
+    const size_t n = stem->size();
+    if (n > e.size() && iends_with(*stem, e) &&
+        (*stem)[n - e.size() - 1] != '\'') {
+      const std::string_view ending = stem->substr(n - e.size());
+      stem->remove_suffix(e.size());
+      return ending;
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 bool WordTokenizer::next(std::string_view* token) {
@@ -283,31 +306,12 @@ void WordTokenizer::split_apostrophes(std::string_view piece) {
 }
 
 void WordTokenizer::split_enclitics(std::string_view piece) {
-  static constexpr std::string_view kEnclitics[] = {
-      "'s", "'m", "'d", "'ll", "'re", "'ve", "n't",
-  };
-  suffixes_.clear();
   std::string_view stem = piece;
-  for (;;) {
-    size_t cut = 0;
-    if (stem.size() >= 2 && stem.back() == '\'' &&
-        stem[stem.size() - 2] != '\'') {
-      cut = 1;
-    } else {
-      for (std::string_view e : kEnclitics) {
-        if (stem.size() > e.size() && iends_with(stem, e) &&
-            stem[stem.size() - e.size() - 1] != '\'') {
-          cut = e.size();
-          break;
-        }
-      }
-    }
-    if (cut == 0) break;
-    suffixes_.push_back(stem.substr(stem.size() - cut));
-    stem.remove_suffix(cut);
-  }
+  const std::string_view outer = take_ending(&stem, kFirstPassEndings);
+  const std::string_view inner = take_ending(&stem, kSecondPassEndings);
   split_fused(stem);
-  pending_.insert(pending_.end(), suffixes_.rbegin(), suffixes_.rend());
+  if (!inner.empty()) pending_.push_back(inner);
+  if (!outer.empty()) pending_.push_back(outer);
 }
 
 void WordTokenizer::split_fused(std::string_view word) {
