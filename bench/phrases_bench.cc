@@ -1,4 +1,5 @@
-// Kernels of buildphrase: cleaning a corpus and finding its collocations.
+// Kernels of buildphrase: cleaning a corpus, tokenizing text and finding
+// collocations.
 //
 // The corpus is the file named by SEARCH_VOCAB_BENCH_CORPUS, or else the
 // sample corpus repeated to 16 MB.
@@ -7,21 +8,23 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "base/read_file.h"
 #include "phrases/clean.h"
 #include "phrases/colloc.h"
 #include "phrases/language_data.h"
 #include "phrases/stop_words.h"
+#include "phrases/word_tokenizer.h"
 
 namespace {
 
 const std::string& corpus() {
   static const std::string text = [] {
     const char* path = std::getenv("SEARCH_VOCAB_BENCH_CORPUS");
-    if (path != nullptr) return phrases::read_file(path, "corpus");
+    if (path != nullptr) return base::read_file(path, "corpus");
     const std::string sample =
-        phrases::read_file(SOURCE_DIR "/examples/sample-corpus.txt", "corpus");
+        base::read_file(SOURCE_DIR "/examples/sample-corpus.txt", "corpus");
     std::string t;
     while (t.size() < (16u << 20)) t += sample;
     return t;
@@ -62,6 +65,27 @@ void BM_FindColloc(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * cleaned().size());
 }
 BENCHMARK(BM_FindColloc)->Unit(benchmark::kMillisecond);
+
+// Raw text, one line to a sentence: punctuation, capitals and quotes reach
+// the tokenizer's slower paths, which cleaned text never does.
+void BM_TokenizeRawText(benchmark::State& state) {
+  const std::string& text = corpus();
+  for (auto _ : state) {
+    size_t tokens = 0;
+    for (size_t start = 0; start < text.size();) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      phrases::WordTokenizer tokenizer(
+          std::string_view(text).substr(start, end - start));
+      std::string_view token;
+      while (tokenizer.next(&token)) ++tokens;
+      start = end + 1;
+    }
+    benchmark::DoNotOptimize(tokens);
+  }
+  state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(BM_TokenizeRawText)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -24,27 +24,42 @@ struct Utf8Char {
 // continuation byte, a truncated or overlong sequence, a surrogate, or a
 // value above U+10FFFF).
 inline Utf8Char decode_utf8(std::string_view text, size_t pos) {
-  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-  const auto length = static_cast<int32_t>(
-      std::min<size_t>(text.size(), pos + 4));  // ICU counts in int32_t
-  auto i = static_cast<int32_t>(pos);
+  // ICU counts in int32_t: offsets are taken from `pos`, so that texts of
+  // 2 GiB and more decode too.
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data() + pos);
+  const auto length =
+      static_cast<int32_t>(std::min<size_t>(text.size() - pos, 4));
+  int32_t i = 0;
   UChar32 c;
   U8_NEXT(s, i, length, c);
   if (c < 0) return {0, 0};
-  return {static_cast<char32_t>(c), i - static_cast<int32_t>(pos)};
+  return {static_cast<char32_t>(c), i};
 }
 
 // As `decode_utf8`, but an ill-formed sequence decodes as U+FFFD and `len`
 // covers its maximal subpart (the Unicode practice for replacement: "\xe2\x82x"
 // gives U+FFFD for two bytes, then "x"). `len` is never 0.
 inline Utf8Char decode_utf8_or_fffd(std::string_view text, size_t pos) {
-  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data() + pos);
   const auto length =
-      static_cast<int32_t>(std::min<size_t>(text.size(), pos + 4));
-  auto i = static_cast<int32_t>(pos);
+      static_cast<int32_t>(std::min<size_t>(text.size() - pos, 4));
+  int32_t i = 0;
   UChar32 c;
   U8_NEXT_OR_FFFD(s, i, length, c);
-  return {static_cast<char32_t>(c), i - static_cast<int32_t>(pos)};
+  return {static_cast<char32_t>(c), i};
+}
+
+// The character that ends just before `text[pos]` (`pos` > 0), for
+// stepping back over text: `len` is the number of bytes stepped back and is
+// never 0; an ill-formed sequence decodes as U+FFFD.
+inline Utf8Char decode_utf8_before_or_fffd(std::string_view text, size_t pos) {
+  // At most four bytes back matter; starting there keeps ICU's offsets small.
+  const size_t from = pos < 4 ? 0 : pos - 4;
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data() + from);
+  auto i = static_cast<int32_t>(pos - from);
+  UChar32 c;
+  U8_PREV_OR_FFFD(s, 0, i, c);
+  return {static_cast<char32_t>(c), static_cast<int>(pos - from) - i};
 }
 
 // Returns the offset of the first byte of `text` that does not start a

@@ -87,120 +87,121 @@ inline size_t space_at_or_after(const char* s, size_t n, size_t p,
   return p;
 }
 
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+// How far a rule reaches from the character it starts at: `end` is where the
+// scan goes on (kNone when the rule does not apply) and `bad` the offset of
+// an undecodable byte met on the way (kNone when there is none).
+struct Reach {
+  size_t end;
+  size_t bad;
+};
+
+// Copies the run of letters at `p` to `*w` in lower case, eight at a time
+// where it can, and returns the end of the run. Since `*w` never passes `p`,
+// only bytes that have already been read are overwritten.
+inline size_t copy_letters(char* s, size_t n, size_t p, size_t* w) {
+  const size_t q = letters_end(s, n, p);
+  for (; q - p >= 8; p += 8, *w += 8) {
+    uint64_t v;
+    std::memcpy(&v, s + p, 8);
+    v |= 0x2020202020202020ull;  // lower case, letters only
+    std::memcpy(s + *w, &v, 8);
+  }
+  if (p < q && p + 8 <= n) {
+    // Fewer than eight letters left: blend them into the eight bytes at `*w`,
+    // writing back unchanged whatever else lies there.
+    const size_t k = q - p;
+    uint64_t v;
+    uint64_t old;
+    std::memcpy(&v, s + p, 8);
+    std::memcpy(&old, s + *w, 8);
+    const uint64_t mask = (uint64_t{1} << (8 * k)) - 1;
+    v = ((v | 0x2020202020202020ull) & mask) | (old & ~mask);
+    std::memcpy(s + *w, &v, 8);
+    *w += k;
+    p = q;
+  }
+  for (; p < q; ++p) s[(*w)++] = static_cast<char>(s[p] | 0x20);
+  return q;
+}
+
+// A U+0020 that no rule touches: no hyphen follows it (rule 3).
+inline bool is_plain_space(const char* s, size_t n, size_t p) {
+  return s[p] == ' ' && (p + 1 == n || s[p + 1] != '-');
+}
+
+// Rule 2: the stretch from a closer whose next character, at `next`, is not
+// whitespace, up to the next whitespace.
+inline Reach closer_reach(const char* s, size_t n, size_t next) {
+  if (next == n) return {kNone, kNone};
+  const Char e = char_at(s, n, next);
+  if (e.len == 0) return {kNone, next};
+  if (is_space(e.cls)) return {kNone, kNone};
+  size_t bad = kNone;
+  const size_t end = space_at_or_after(s, n, next, &bad);
+  return {end, bad};
+}
+
+// Rules 1 and 2 for the character `c` at `p`, the first after a letter run:
+// a marked character takes the letters after it along; a closer, everything
+// up to the next whitespace.
+inline Reach stretch_reach(const char* s, size_t n, size_t p, Char c) {
+  if (c.len == 0) return {kNone, p};
+  if (c.cls == kMarked) return {letters_end(s, n, p + c.len), kNone};
+  if (c.cls == kCloser) return closer_reach(s, n, p + c.len);
+  return {kNone, kNone};
+}
+
+// Rules 3 and 4 and the copy, for the single character `c` at `p`, which is
+// not a letter and starts neither rule 1 nor rule 2; returns where the scan
+// goes on.
+inline size_t single_char(char* s, size_t n, size_t p, Char c, size_t* w) {
+  const size_t next = p + c.len;
+  if (next < n && s[next] == '-') {
+    s[(*w)++] = ' ';
+    return letters_end(s, n, next + 1);
+  }
+  const bool kept = c.cls == kSpace || c.cls == kApostrophe;
+  s[(*w)++] = kept ? s[p] : ' ';
+  return next;
+}
+
 }  // namespace
 
-// Works on raw pointers held in locals: stores through a char pointer could
-// alias the string's own fields, which would force a reload per character.
+// Each round copies a letter run, if one starts there, and then settles the
+// character after it. Works on raw pointers held in locals: stores through a
+// char pointer could alias the string's own fields, which would force a
+// reload per character.
 bool clean_corpus(std::string* text, size_t* bad_offset) {
   char* const s = text->data();
   const size_t n = text->size();
-  constexpr size_t kNone = static_cast<size_t>(-1);
-  size_t bad = kNone;
   size_t w = 0;  // never passes p, so the text is cleaned in place
   size_t p = 0;
   while (p < n) {
+    const size_t run_w = w;
+    if (base::is_ascii_letter(s[p])) {  // cheaper than scanning an empty run
+      p = copy_letters(s, n, p, &w);
+      if (p == n) break;
+    }
+    if (is_plain_space(s, n, p)) {  // the common case: a word ends
+      s[w++] = ' ';
+      ++p;
+      continue;
+    }
     const Char c = char_at(s, n, p);
-    if (c.len == 0) {
-      bad = p;
-      break;
+    const Reach r = stretch_reach(s, n, p, c);
+    if (r.bad != kNone) {
+      *bad_offset = r.bad;
+      return false;
     }
-    if (c.cls == kLetter) {
-      // Copy the letter run while scanning it; should an alternative match
-      // after all, the copy is dropped by moving `w` back. The copy only
-      // overwrites bytes that have already been read.
-      const size_t run_w = w;
-      const size_t q = base::letter_run_end(s + p, s + n) - s;
-      for (; q - p >= 8; p += 8, w += 8) {
-        uint64_t v;
-        std::memcpy(&v, s + p, 8);
-        v |= 0x2020202020202020ull;  // lower case, letters only
-        std::memcpy(s + w, &v, 8);
-      }
-      if (p < q && p + 8 <= n) {
-        // Fewer than eight letters left: blend them into the eight bytes at
-        // `w`, writing back unchanged whatever else lies there.
-        const size_t k = q - p;
-        uint64_t v;
-        uint64_t old;
-        std::memcpy(&v, s + p, 8);
-        std::memcpy(&old, s + w, 8);
-        const uint64_t mask = (uint64_t{1} << (8 * k)) - 1;
-        v = ((v | 0x2020202020202020ull) & mask) | (old & ~mask);
-        std::memcpy(s + w, &v, 8);
-        w += k;
-        p = q;
-      }
-      for (; p < q; ++p) s[w++] = static_cast<char>(s[p] | 0x20);
-      if (q < n) {
-        if (s[q] == ' ' && (q + 1 == n || s[q + 1] != '-')) {
-          // The common case: a plain word ends at a space, and both stay
-          // (unless a hyphen follows: " -x" is blanked out as one).
-          s[w++] = ' ';
-          p = q + 1;
-          continue;
-        }
-        const Char d = char_at(s, n, q);
-        if (d.len == 0) {
-          bad = q;
-          break;
-        }
-        if (d.cls == kMarked) {
-          w = run_w;
-          s[w++] = ' ';
-          p = letters_end(s, n, q + d.len);
-          continue;
-        }
-        if (d.cls == kCloser && q + d.len < n) {
-          const Char e = char_at(s, n, q + d.len);
-          if (e.len == 0) {
-            bad = q + d.len;
-            break;
-          }
-          if (!is_space(e.cls)) {
-            w = run_w;
-            s[w++] = ' ';
-            p = space_at_or_after(s, n, q + d.len, &bad);
-            if (bad != kNone) break;
-            continue;
-          }
-        }
-      }
+    if (r.end != kNone) {  // the letter run goes too: drop its copy
+      w = run_w;
+      s[w++] = ' ';
+      p = r.end;
       continue;
     }
-    if (c.cls == kMarked) {
-      s[w++] = ' ';
-      p = letters_end(s, n, p + c.len);
-      continue;
-    }
-    const size_t next = p + c.len;
-    if (c.cls == kCloser && next < n) {
-      const Char e = char_at(s, n, next);
-      if (e.len == 0) {
-        bad = next;
-        break;
-      }
-      if (!is_space(e.cls)) {
-        s[w++] = ' ';
-        p = space_at_or_after(s, n, next, &bad);
-        if (bad != kNone) break;
-        continue;
-      }
-    }
-    if (next < n && s[next] == '-') {
-      s[w++] = ' ';
-      p = letters_end(s, n, next + 1);
-      continue;
-    }
-    if (c.cls == kOtherSpace || c.cls == kCloser || c.cls == kHyphen) {
-      s[w++] = ' ';
-    } else {
-      s[w++] = s[p];  // U+0020 or an apostrophe
-    }
-    p = next;
-  }
-  if (bad != kNone) {
-    *bad_offset = bad;
-    return false;
+    p = single_char(s, n, p, c, &w);
   }
   text->resize(w);
   return true;

@@ -1,291 +1,17 @@
 #include "phrases/colloc.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "base/utf8.h"
 #include "phrases/language_data.h"
-#include "phrases/word_tokenizer.h"
+#include "phrases/pair_counts.h"
 
 namespace phrases {
 namespace {
-
-constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ull;
-
-// The first eight bytes of a word, zero-padded, and a hash of the whole
-// word; computed once per token.
-struct WordKey {
-  uint64_t prefix;
-  uint64_t hash;
-};
-
-// `readable` is a range that may be read past the end of `w`, which lets
-// short words be loaded with one eight-byte read.
-inline WordKey key_of(std::string_view w, std::string_view readable) {
-  const auto at = reinterpret_cast<uintptr_t>(w.data());
-  const auto begin = reinterpret_cast<uintptr_t>(readable.data());
-  uint64_t prefix = 0;
-  if (at >= begin && at - begin + 8 <= readable.size()) {
-    std::memcpy(&prefix, w.data(), 8);
-    if (w.size() < 8) prefix &= (uint64_t{1} << (8 * w.size())) - 1;
-  } else {
-    std::memcpy(&prefix, w.data(), w.size() < 8 ? w.size() : 8);
-  }
-  uint64_t h = (prefix ^ (w.size() * kGolden)) * kGolden;
-  h ^= h >> 32;
-  for (size_t i = 8; i < w.size(); i += 8) {
-    uint64_t v = 0;
-    std::memcpy(&v, w.data() + i, w.size() - i < 8 ? w.size() - i : 8);
-    h = (h ^ v) * kGolden;
-    h ^= h >> 32;
-  }
-  h *= 0xFF51AFD7ED558CCDull;
-  return {prefix, h ^ (h >> 33)};
-}
-
-// Interns tokens as dense ids in order of first appearance and counts them.
-// A slot holds a word's length and first eight bytes, which settle most
-// lookups (English words are short) without touching the word itself; longer
-// words are compared in full in a compact arena of the distinct words.
-class WordTable {
- public:
-  // `expected` is a guess at the number of distinct words; the table grows
-  // past it as needed.
-  explicit WordTable(size_t expected)
-      : slots_(std::bit_ceil(std::max<size_t>(expected * 2, 1024)),
-               Slot{0, kEmpty, 0}),
-        mask_(slots_.size() - 1) {}
-
-  void prefetch(const WordKey& key) const {
-    __builtin_prefetch(&slots_[key.hash & mask_]);
-  }
-
-  // Adds one occurrence of `w`, whose key is `key`; returns its id.
-  uint32_t add(std::string_view w, const WordKey& key) {
-    if (w.size() > UINT32_MAX) throw std::length_error("word too long");
-    const uint64_t prefix = key.prefix;
-    const auto size = static_cast<uint32_t>(w.size());
-    for (size_t i = key.hash & mask_;; i = (i + 1) & mask_) {
-      Slot& s = slots_[i];
-      if (s.id == kEmpty) return insert(&s, prefix, w);
-      if (s.prefix == prefix && s.size == size &&
-          (size <= 8 || word(s.id) == w)) {
-        ++counts[s.id];
-        return s.id;
-      }
-    }
-  }
-
-  std::string_view word(uint32_t id) const { return word(id, arena.data()); }
-
-  // The word `id` in a copy of `arena` that starts at `base`.
-  std::string_view word(uint32_t id, const char* base) const {
-    return std::string_view(base + offsets_[id],
-                            offsets_[id + 1] - offsets_[id]);
-  }
-
-  size_t size() const { return counts.size(); }
-
-  std::vector<char> arena;
-  std::vector<uint64_t> counts;
-
- private:
-  static constexpr uint32_t kEmpty = UINT32_MAX;
-  struct Slot {
-    uint64_t prefix;
-    uint32_t id;
-    uint32_t size;
-  };
-
-  uint32_t insert(Slot* s, uint64_t prefix, std::string_view w) {
-    if (counts.size() >= kEmpty - 1) {
-      throw std::length_error("too many distinct words");
-    }
-    const auto id = static_cast<uint32_t>(counts.size());
-    *s = {prefix, id, static_cast<uint32_t>(w.size())};
-    arena.insert(arena.end(), w.begin(), w.end());
-    offsets_.push_back(arena.size());
-    counts.push_back(1);
-    if (counts.size() * 2 > slots_.size()) grow();
-    return id;
-  }
-
-  void grow() {
-    std::vector<Slot> old(slots_.size() * 2, Slot{0, kEmpty, 0});
-    old.swap(slots_);
-    mask_ = slots_.size() - 1;
-    for (const Slot& s : old) {
-      if (s.id == kEmpty) continue;
-      const std::string_view w = word(s.id);
-      size_t i = key_of(w, w).hash & mask_;
-      while (slots_[i].id != kEmpty) i = (i + 1) & mask_;
-      slots_[i] = s;
-    }
-  }
-
-  std::vector<Slot> slots_;
-  size_t mask_;
-  std::vector<uint64_t> offsets_ = {
-      0};  // word i is arena[offsets_[i], offsets_[i+1])
-};
-
-// Counts of adjacent (first, second) id pairs in a flat open-addressing table
-// of 12-byte slots. Most of the run's time goes into these counts on large
-// texts, and nearly every slot access misses the cache, so callers announce a
-// pair with `prefetch` some time before they `add` it.
-class PairTable {
- public:
-  struct Slot {
-    uint32_t first;
-    uint32_t second;
-    uint32_t count;
-  };
-  static constexpr uint32_t kEmpty = UINT32_MAX;  // never a word id
-
-  // `expected` is a guess at the number of distinct pairs.
-  explicit PairTable(size_t expected) {
-    resize(std::bit_ceil(std::max<size_t>(expected * 4 / 3 + 1, 4096)));
-  }
-
-  void prefetch(uint32_t a, uint32_t b) const {
-    __builtin_prefetch(&slots_[index(a, b)], 1);
-  }
-
-  void add(uint32_t a, uint32_t b) {
-    for (size_t i = index(a, b);; i = (i + 1) & mask_) {
-      Slot& s = slots_[i];
-      if (s.first == a && s.second == b) {
-        if (++s.count == 0) throw std::length_error("pair count overflow");
-        return;
-      }
-      if (s.first == kEmpty) {
-        s = {a, b, 1};
-        // Keep the load at or below 3/4: short probes, modest memory.
-        if (++size_ * 4 > slots_.size() * 3) grow();
-        return;
-      }
-    }
-  }
-
-  const std::vector<Slot>& slots() const { return slots_; }
-  void release() { std::vector<Slot>().swap(slots_); }
-
- private:
-  size_t index(uint32_t a, uint32_t b) const {
-    return ((uint64_t{a} << 32 | b) * kGolden) >> shift_;
-  }
-
-  void resize(size_t capacity) {
-    slots_.assign(capacity, Slot{kEmpty, kEmpty, 0});
-    mask_ = capacity - 1;
-    shift_ = 64 - std::countr_zero(capacity);
-  }
-
-  void grow() {
-    std::vector<Slot> old;
-    old.swap(slots_);
-    resize(old.size() * 2);
-    for (const Slot& s : old) {
-      if (s.first == kEmpty) continue;
-      size_t i = index(s.first, s.second);
-      while (slots_[i].first != kEmpty) i = (i + 1) & mask_;
-      slots_[i] = s;
-    }
-  }
-
-  std::vector<Slot> slots_;
-  size_t mask_ = 0;
-  int shift_ = 0;
-  size_t size_ = 0;
-};
-
-// Counts tokens and adjacent pairs. Both tables are larger than the caches
-// on big texts, so each token and each pair is held back for a few steps
-// between the prefetch of its slot and its count: the memory accesses of
-// several of them then overlap instead of following one another.
-class Counter {
- public:
-  // `text` holds the tokens, apart from a few static ones.
-  Counter(std::string_view text, WordTable* words, PairTable* pairs)
-      : text_(text), words_(words), pairs_(pairs) {}
-
-  void push(std::string_view token) {
-    const WordKey key = key_of(token, text_);
-    words_->prefetch(key);
-    Pending& slot = ring_[next_ % kLag];
-    if (next_ >= kLag) count(slot);
-    slot = {token, key};
-    ++next_;
-  }
-
-  // Counts what is still held back; returns the number of tokens.
-  uint64_t finish() {
-    for (size_t i = next_ > kLag ? next_ - kLag : 0; i < next_; ++i) {
-      count(ring_[i % kLag]);
-    }
-    pair_ring_.flush();
-    return next_;
-  }
-
- private:
-  static constexpr size_t kLag = 8;
-  struct Pending {
-    std::string_view token;
-    WordKey key;
-  };
-
-  void count(const Pending& p) {
-    const uint32_t id = words_->add(p.token, p.key);
-    if (have_prev_) pair_ring_.push(prev_, id);
-    prev_ = id;
-    have_prev_ = true;
-  }
-
-  // Holds pairs back between `prefetch` and `add`.
-  class PairRing {
-   public:
-    explicit PairRing(PairTable* table) : table_(table) {}
-
-    void push(uint32_t a, uint32_t b) {
-      table_->prefetch(a, b);
-      Ids& slot = ring_[next_ % kPairLag];
-      if (next_ >= kPairLag) table_->add(slot.a, slot.b);
-      slot = {a, b};
-      ++next_;
-    }
-
-    void flush() {
-      for (size_t i = next_ > kPairLag ? next_ - kPairLag : 0; i < next_; ++i) {
-        table_->add(ring_[i % kPairLag].a, ring_[i % kPairLag].b);
-      }
-    }
-
-   private:
-    static constexpr size_t kPairLag = 16;
-    struct Ids {
-      uint32_t a;
-      uint32_t b;
-    };
-    PairTable* table_;
-    Ids ring_[kPairLag];
-    size_t next_ = 0;
-  };
-
-  std::string_view text_;
-  WordTable* words_;
-  PairTable* pairs_;
-  Pending ring_[kLag];
-  size_t next_ = 0;
-  bool have_prev_ = false;
-  uint32_t prev_ = 0;
-  PairRing pair_ring_{pairs_};
-};
 
 double term(double observed, double expected) {
   return observed > 0 ? observed * std::log(observed / expected) : 0.0;
@@ -305,60 +31,70 @@ double log_likelihood(uint64_t n, uint64_t ca, uint64_t cb, uint64_t total) {
               term(o21, (N - a) * b / N) + term(o22, (N - a) * (N - b) / N));
 }
 
-Collocations find_colloc(std::string_view text, const LanguageData& language,
-                         const StageFn& stage) {
-  if (stage) stage("counting words and pairs");
-  // Documentation prose of n bytes has roughly n/1300 distinct words and
-  // n/75 distinct pairs; starting near there saves most regrowth without
-  // reserving much that goes unused.
-  WordTable words(text.size() / 1300);
-  PairTable pairs(text.size() / 75);
-  Counter counter(text, &words, &pairs);
-  for (std::string_view sentence : split_sentences(text, language.model)) {
-    WordTokenizer tokenizer(sentence);
-    std::string_view token;
-    while (tokenizer.next(&token)) counter.push(token);
-  }
-  const uint64_t total = counter.finish();
-  if (stage) {
-    stage("scoring pairs: " + std::to_string(total) + " tokens, " +
-          std::to_string(words.size()) + " distinct words");
-  }
+namespace {
 
-  // The word filter depends on the word alone: decide it once per word.
-  const std::unordered_set<std::string_view> stop_set(language.stop.begin(),
-                                                      language.stop.end());
-  std::vector<bool> kept(words.size());
+// Which words a pair may hold: the word filter depends on the word alone, so
+// it is decided once per word.
+std::vector<bool> kept_words(const TokenCounts& counts,
+                             const std::vector<std::string>& stop) {
+  const std::unordered_set<std::string_view> stop_set(stop.begin(), stop.end());
+  std::vector<bool> kept(counts.distinct_words());
   for (uint32_t id = 0; id < kept.size(); ++id) {
-    const std::string_view w = words.word(id);
+    const std::string_view w = counts.word(id);
     kept[id] = base::count_code_points(w) >= 3 && stop_set.count(w) == 0;
   }
+  return kept;
+}
 
-  Collocations result;
-  for (const PairTable::Slot& s : pairs.slots()) {
-    if (s.first == PairTable::kEmpty) continue;
-    const uint32_t a = s.first;
-    const uint32_t b = s.second;
+// The pairs that pass the word and pair filters, with their scores.
+std::vector<Collocation> score_pairs(const TokenCounts& counts,
+                                     const std::vector<bool>& kept) {
+  std::vector<Collocation> scored;
+  for (const PairCount& p : counts.pairs) {
+    const uint32_t a = p.first;
+    const uint32_t b = p.second;
     if (!kept[a] || !kept[b]) continue;
-    if (words.word(b).find(words.word(a)) != std::string_view::npos) continue;
-    result.ranked.push_back(
-        {log_likelihood(s.count, words.counts[a], words.counts[b], total), a,
-         b});
+    if (counts.word(b).find(counts.word(a)) != std::string_view::npos) {
+      continue;
+    }
+    scored.push_back({log_likelihood(p.count, counts.counts[a],
+                                     counts.counts[b], counts.total),
+                      a, b});
   }
-  pairs.release();
-  std::sort(result.ranked.begin(), result.ranked.end(),
+  return scored;
+}
+
+// Best first; equal scores by the first appearance of the first word, then
+// of the second, so that the order depends on the text alone.
+void rank(std::vector<Collocation>* pairs) {
+  std::sort(pairs->begin(), pairs->end(),
             [](const Collocation& x, const Collocation& y) {
               if (x.score != y.score) return x.score > y.score;
               if (x.first != y.first) return x.first < y.first;
               return x.second < y.second;
             });
-  // Moving a vector keeps its buffer, so views taken now stay valid.
-  result.storage = std::move(words.arena);
-  result.words.reserve(words.size());
-  for (uint32_t id = 0; id < words.size(); ++id) {
-    const std::string_view w = words.word(id, result.storage.data());
-    result.words.push_back(w);
+}
+
+}  // namespace
+
+Collocations find_colloc(std::string_view text, const LanguageData& language,
+                         const StageFn& stage) {
+  if (stage) stage("counting words and pairs");
+  TokenCounts counts = count_tokens(text, language.model);
+  if (stage) {
+    stage("scoring pairs: " + std::to_string(counts.total) + " tokens, " +
+          std::to_string(counts.distinct_words()) + " distinct words");
   }
+  Collocations result;
+  result.ranked = score_pairs(counts, kept_words(counts, language.stop));
+  std::vector<PairCount>().swap(counts.pairs);  // freed before the sort
+  rank(&result.ranked);
+  result.words.reserve(counts.distinct_words());
+  for (uint32_t id = 0; id < counts.distinct_words(); ++id) {
+    result.words.push_back(counts.word(id));
+  }
+  // Moving a vector keeps its buffer, so the views taken above stay valid.
+  result.storage = std::move(counts.arena);
   return result;
 }
 

@@ -132,5 +132,16 @@ TEST(LogLikelihood, MatchesTheContingencyTable) {
   EXPECT_GE(log_likelihood(1, 50, 50, 2500), 0.0);
 }
 
+TEST(LogLikelihood, KeepsRowsAndColumnsApartWhenTheMarginalsDiffer) {
+  // n=1, ca=2, cb=3, N=10:
+  //   O11 = 1, O12 = ca-n = 1, O21 = cb-n = 2, O22 = N-ca-cb+n = 6
+  //   E11 = 2*3/10 = 0.6, E12 = 2*7/10 = 1.4, E21 = 8*3/10 = 2.4,
+  //   E22 = 8*7/10 = 5.6
+  //   G² = 2 * (ln(1/0.6) + ln(1/1.4) + 2 ln(2/2.4) + 6 ln(6/5.6))
+  //      = 2 * (0.510826 - 0.336472 - 0.364643 + 0.413958) = 0.447335
+  // Swapping E12 and E21, or O12 and O21, gives 1.525328 instead.
+  EXPECT_NEAR(0.447335, log_likelihood(1, 2, 3, 10), 1e-6);
+}
+
 }  // namespace
 }  // namespace phrases

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "base/read_file.h"
+#include "base/text_lines.h"
 #include "base/utf8.h"
 
 namespace phrases {
@@ -30,14 +31,10 @@ size_t skip_space(std::string_view text, size_t pos) {
 }
 
 std::string_view trim_end(std::string_view s) {
-  // Whitespace is ASCII or ends in a byte >= 0x80; step back whole characters.
   while (!s.empty()) {
-    size_t start = s.size() - 1;
-    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) {
-      --start;
-    }
-    if (!is_space_at(s, start)) break;
-    s.remove_suffix(s.size() - start);
+    const base::Utf8Char c = base::decode_utf8_before_or_fffd(s, s.size());
+    if (!base::is_unicode_space(c.cp)) break;
+    s.remove_suffix(static_cast<size_t>(c.len));
   }
   return s;
 }
@@ -156,33 +153,19 @@ SentenceModel load_sentence_model(const std::string& path) {
   const std::string text = base::read_utf8_file(path, "sentence model");
   SentenceModel model;
   std::unordered_set<std::string>* section = nullptr;
-  std::string_view rest = text;
-  int line_no = 0;
-  while (!rest.empty()) {
-    ++line_no;
-    const size_t nl = rest.find('\n');
-    std::string_view line = rest.substr(0, nl);
-    rest.remove_prefix(nl == std::string_view::npos ? rest.size() : nl + 1);
-    while (!line.empty() &&
-           (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
-      line.remove_suffix(1);
-    }
-    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
-      line.remove_prefix(1);
-    }
-    if (line.empty() || line.front() == '#') continue;
-    if (line == "[abbreviations]") {
+  for (const base::TextLine& line : base::text_lines(text)) {
+    if (line.text == "[abbreviations]") {
       section = &model.abbreviations;
-    } else if (line == "[sentence-starters]") {
+    } else if (line.text == "[sentence-starters]") {
       section = &model.sentence_starters;
-    } else if (line.front() == '[' || section == nullptr) {
+    } else if (line.text.front() == '[' || section == nullptr) {
       throw std::runtime_error("sentence model '" + path + "', line " +
-                               std::to_string(line_no) +
+                               std::to_string(line.number) +
                                ": expected [abbreviations] or "
                                "[sentence-starters], got '" +
-                               std::string(line) + "'");
+                               std::string(line.text) + "'");
     } else {
-      section->insert(word_type(line));
+      section->insert(word_type(line.text));
     }
   }
   return model;

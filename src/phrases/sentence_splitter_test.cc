@@ -48,6 +48,13 @@ TEST(SplitSentences, EndsSentencesOnlyWhereTheModelAllows) {
       {"end.Next", "end.Next"},
       {"Released in 2019. It works.", "Released in 2019.|It works."},
       {"Line one.\nLine two.", "Line one.|Line two."},
+      // White space of any kind around a sentence goes; a byte that is not
+      // UTF-8 is text, even right after white space.
+      {"last words\xc2\xa0\xe3\x80\x80", "last words"},
+      {"Done. last\xe2\x80\x83", "Done.|last"},
+      {"stray \x80", "stray \x80"},
+      {"stray\xc2\xa0\x80", "stray\xc2\xa0\x80"},
+      {"\x80 ", "\x80"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
@@ -72,6 +79,21 @@ TEST(LoadSentenceModel, ReadsBothSections) {
     out += '|';
   }
   EXPECT_EQ("Abc xyz.|Go on.|Now xyz. stop|", out);
+}
+
+TEST(LoadSentenceModel, NamesTheLineOfAnEntryOutsideASection) {
+  testsupport::TempDir dir;
+  testsupport::write_file(dir.path() / "m.txt",
+                          "# no section yet\n\n  Mr  \n[abbreviations]\n");
+  try {
+    load_sentence_model(dir.file("m.txt"));
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ("sentence model '" + dir.file("m.txt") +
+                  "', line 3: expected [abbreviations] or "
+                  "[sentence-starters], got 'Mr'",
+              e.what());
+  }
 }
 
 TEST(LoadSentenceModel, RejectsMissingAndMalformedFiles) {

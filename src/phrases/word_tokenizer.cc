@@ -1,6 +1,7 @@
 #include "phrases/word_tokenizer.h"
 
 #include <cstdint>
+#include <span>
 
 #include "base/ascii.h"
 #include "base/utf8.h"
@@ -15,21 +16,9 @@ inline bool is_ascii_space(unsigned char b) {
   return (b >= 0x09 && b <= 0x0D) || (b >= 0x1C && b <= 0x20);
 }
 
-char lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool iequals(std::string_view a, std::string_view lower_b) {
-  if (a.size() != lower_b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower_b[i]) return false;
-  }
-  return true;
-}
-
-bool iends_with(std::string_view s, std::string_view lower_suffix) {
-  return s.size() >= lower_suffix.size() &&
-         iequals(s.substr(s.size() - lower_suffix.size()), lower_suffix);
+bool iends_with(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() &&
+         base::iequals(s.substr(s.size() - suffix.size()), suffix);
 }
 
 struct Fused {
@@ -53,7 +42,7 @@ inline size_t fused_cut(std::string_view word) {
                       first == 'm';
   if (!(sized & starts)) return 0;
   for (const Fused& f : kFused) {
-    if (iequals(word, f.word)) return f.cut;
+    if (base::iequals(word, f.word)) return f.cut;
   }
   return 0;
 }
@@ -111,6 +100,123 @@ size_t quote_mark_len(std::string_view word, size_t i) {
     if (word.substr(i, m.size()) == m) return m.size();
   }
   return 0;
+}
+
+// A stretch of a word: a punctuation token, or the text between such
+// tokens ("plain"), whose apostrophes are still to be split.
+struct Piece {
+  std::string_view text;
+  bool plain;
+};
+
+// A punctuation token found in a word: its length there (0 for none) and,
+// for a normalised quotation mark, the text that stands for it.
+struct Punct {
+  size_t len;
+  std::string_view as;
+};
+
+size_t run_length(std::string_view word, size_t at, char c) {
+  size_t end = at;
+  while (end < word.size() && word[end] == c) ++end;
+  return end - at;
+}
+
+bool comma_splits(std::string_view word, size_t i) {
+  return !(i > 0 && is_digit(word[i - 1]) && i + 1 < word.size() &&
+           is_digit(word[i + 1]));
+}
+
+bool colon_splits(std::string_view word, size_t i) {
+  return !(i + 1 < word.size() && is_digit(word[i + 1]));
+}
+
+// The punctuation token that starts at `word[i]`. `opening`: only
+// punctuation stands before it in the word.
+Punct punct_at(std::string_view word, size_t i, bool opening) {
+  const char c = word[i];
+  if (is_single_token_char(c)) return {1, {}};
+  if (c == '"') return {1, opening ? kOpenQuote : kCloseQuote};
+  if (c == '`') return {run_length(word, i, '`'), {}};
+  if (c == '-') {
+    const size_t len = run_length(word, i, '-');
+    return {len >= 2 ? len : 0, {}};
+  }
+  if (c == '.') {
+    const size_t len = run_length(word, i, '.');
+    return {len >= 3 ? len : 0, {}};
+  }
+  if (c == ',') return {comma_splits(word, i) ? 1u : 0u, {}};
+  if (c == ':') return {colon_splits(word, i) ? 1u : 0u, {}};
+  return {quote_mark_len(word, i), {}};
+}
+
+size_t char_len(std::string_view word, size_t i) {
+  const base::Utf8Char u = base::decode_utf8(word, i);
+  return u.len == 0 ? 1 : static_cast<size_t>(u.len);
+}
+
+// Cuts `word` into punctuation tokens and the plain pieces between them.
+std::vector<Piece> cut_punctuation(std::string_view word) {
+  std::vector<Piece> pieces;
+  size_t start = 0;  // of the current plain piece
+  bool seen_plain = false;
+  size_t i = 0;
+  while (i < word.size()) {
+    const Punct p = punct_at(word, i, i == start && !seen_plain);
+    if (p.len == 0) {
+      i += char_len(word, i);
+      continue;
+    }
+    if (i > start) {
+      pieces.push_back({word.substr(start, i - start), true});
+      seen_plain = true;
+    }
+    pieces.push_back({p.as.empty() ? word.substr(i, p.len) : p.as, false});
+    i += p.len;
+    start = i;
+  }
+  if (start < word.size()) pieces.push_back({word.substr(start), true});
+  return pieces;
+}
+
+// Splits the full stop that ends the last plain piece, behind which only
+// closing brackets and quotes may stand, into a token of its own; a piece
+// that is only a full stop, or ends in two, stays whole.
+void split_final_full_stop(std::vector<Piece>* pieces) {
+  size_t k = pieces->size();
+  while (k > 0 && !(*pieces)[k - 1].plain &&
+         is_closing_token((*pieces)[k - 1].text)) {
+    --k;
+  }
+  if (k == 0 || !(*pieces)[k - 1].plain) return;
+  const std::string_view t = (*pieces)[k - 1].text;
+  if (t.size() < 2 || t.back() != '.' || t[t.size() - 2] == '.') return;
+  (*pieces)[k - 1].text = t.substr(0, t.size() - 1);
+  pieces->insert(pieces->begin() + static_cast<std::ptrdiff_t>(k),
+                 Piece{t.substr(t.size() - 1), false});
+}
+
+// Word endings split off in two passes, at most one each, as the Treebank
+// tokenizer does: the second pass looks only at what the first left.
+constexpr std::string_view kFirstPassEndings[] = {"'s", "'m", "'d", "'"};
+constexpr std::string_view kSecondPassEndings[] = {"'ll", "'re", "'ve", "n't"};
+
+// Takes the first of `endings` that ends `*stem` (in any case) after a
+// character other than an apostrophe off `*stem` and returns it; returns an
+// empty view when none does.
+std::string_view take_ending(std::string_view* stem,
+                             std::span<const std::string_view> endings) {
+  for (std::string_view e : endings) {
+    const size_t n = stem->size();
+    if (n > e.size() && iends_with(*stem, e) &&
+        (*stem)[n - e.size() - 1] != '\'') {
+      const std::string_view ending = stem->substr(n - e.size());
+      stem->remove_suffix(e.size());
+      return ending;
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -171,90 +277,8 @@ bool WordTokenizer::next(std::string_view* token) {
 }
 
 void WordTokenizer::split_word(std::string_view word, bool last_in_sentence) {
-  // Pieces between punctuation tokens still need their apostrophes split;
-  // remember where they are so the final full stop can be found afterwards.
-  struct Piece {
-    std::string_view text;
-    bool plain;
-  };
-  std::vector<Piece> pieces;
-  size_t piece_start = 0;
-  auto flush = [&](size_t end) {
-    if (end > piece_start) {
-      pieces.push_back({word.substr(piece_start, end - piece_start), true});
-    }
-  };
-  auto punct = [&](size_t at, size_t len, std::string_view as) {
-    flush(at);
-    pieces.push_back({as.empty() ? word.substr(at, len) : as, false});
-    piece_start = at + len;
-  };
-  auto run_of = [&](size_t at, char c) {
-    size_t e = at;
-    while (e < word.size() && word[e] == c) ++e;
-    return e - at;
-  };
-  auto opens_word = [&]() {
-    for (const Piece& p : pieces) {
-      if (p.plain) return false;
-    }
-    return true;
-  };
-  size_t i = 0;
-  while (i < word.size()) {
-    const char c = word[i];
-    const bool has_next = i + 1 < word.size();
-    if (is_single_token_char(c)) {
-      punct(i, 1, {});
-      i += 1;
-    } else if (c == '"') {
-      const bool opening = piece_start == i && opens_word();
-      punct(i, 1, opening ? kOpenQuote : kCloseQuote);
-      i += 1;
-    } else if (c == '`') {
-      const size_t len = run_of(i, '`');
-      punct(i, len, {});
-      i += len;
-    } else if (c == '-' && has_next && word[i + 1] == '-') {
-      const size_t len = run_of(i, '-');
-      punct(i, len, {});
-      i += len;
-    } else if (c == '.' && run_of(i, '.') >= 3) {
-      const size_t len = run_of(i, '.');
-      punct(i, len, {});
-      i += len;
-    } else if (c == ',' && !(i > 0 && is_digit(word[i - 1]) && has_next &&
-                             is_digit(word[i + 1]))) {
-      punct(i, 1, {});
-      i += 1;
-    } else if (c == ':' && !(has_next && is_digit(word[i + 1]))) {
-      punct(i, 1, {});
-      i += 1;
-    } else if (const size_t q = quote_mark_len(word, i); q != 0) {
-      punct(i, q, {});
-      i += q;
-    } else {
-      const base::Utf8Char u = base::decode_utf8(word, i);
-      i += u.len == 0 ? 1 : static_cast<size_t>(u.len);
-    }
-  }
-  flush(word.size());
-
-  if (last_in_sentence) {
-    size_t k = pieces.size();
-    while (k > 0 && !pieces[k - 1].plain &&
-           is_closing_token(pieces[k - 1].text)) {
-      --k;
-    }
-    if (k > 0 && pieces[k - 1].plain) {
-      const std::string_view t = pieces[k - 1].text;
-      if (t.size() > 1 && t.back() == '.' && t[t.size() - 2] != '.') {
-        pieces[k - 1].text = t.substr(0, t.size() - 1);
-        pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(k),
-                      Piece{t.substr(t.size() - 1), false});
-      }
-    }
-  }
+  std::vector<Piece> pieces = cut_punctuation(word);
+  if (last_in_sentence) split_final_full_stop(&pieces);
   for (const Piece& p : pieces) {
     if (p.plain) {
       split_apostrophes(p.text);
@@ -282,31 +306,12 @@ void WordTokenizer::split_apostrophes(std::string_view piece) {
 }
 
 void WordTokenizer::split_enclitics(std::string_view piece) {
-  static constexpr std::string_view kEnclitics[] = {
-      "'s", "'m", "'d", "'ll", "'re", "'ve", "n't",
-  };
-  suffixes_.clear();
   std::string_view stem = piece;
-  for (;;) {
-    size_t cut = 0;
-    if (stem.size() >= 2 && stem.back() == '\'' &&
-        stem[stem.size() - 2] != '\'') {
-      cut = 1;
-    } else {
-      for (std::string_view e : kEnclitics) {
-        if (stem.size() > e.size() && iends_with(stem, e) &&
-            stem[stem.size() - e.size() - 1] != '\'') {
-          cut = e.size();
-          break;
-        }
-      }
-    }
-    if (cut == 0) break;
-    suffixes_.push_back(stem.substr(stem.size() - cut));
-    stem.remove_suffix(cut);
-  }
+  const std::string_view outer = take_ending(&stem, kFirstPassEndings);
+  const std::string_view inner = take_ending(&stem, kSecondPassEndings);
   split_fused(stem);
-  pending_.insert(pending_.end(), suffixes_.rbegin(), suffixes_.rend());
+  if (!inner.empty()) pending_.push_back(inner);
+  if (!outer.empty()) pending_.push_back(outer);
 }
 
 void WordTokenizer::split_fused(std::string_view word) {

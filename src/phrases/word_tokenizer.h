@@ -19,11 +19,15 @@ namespace phrases {
 //   - the fused forms cannot, gimme, gonna, gotta, lemme, wanna, 'tis,
 //     'twas, d'ye and more'n are cut in two (can|not, ..., 'T|was, d|'ye);
 //   - the enclitics 's 'm 'd 'll 're 've n't at the end of a word, and an
-//     apostrophe that ends a word, become tokens of their own; they are taken
-//     off the end one after another, so stacked forms split fully:
-//     isn't's -> is n't 's, we'll've -> we 'll 've, it's' -> it 's ';
-//     a fused form left over after that is cut as well (cannot's -> can not
-//     's); an enclitic needs a character other than an apostrophe before it;
+//     apostrophe that ends a word, become tokens of their own. As in the
+//     Treebank tokenizer they come off in two passes, at most one each:
+//     first 's 'm 'd or a final apostrophe, then 'll 're 've or n't from
+//     what is left. So isn't's -> is n't 's and don't' -> do n't ', but
+//     we'll've -> we'll 've, it's's -> it's 's and it's' -> it's '. An
+//     enclitic needs a character other than an apostrophe before it;
+//   - a fused form is cut only when it is all that is left of the word
+//     after both passes (cannot's -> can not 's, gonna've -> gon na 've,
+//     'tis' -> 't is ');
 //   - a run of two or more apostrophes is a quotation mark: "``" when it
 //     opens the word, "''" elsewhere, and it separates what stands around it;
 //   - every other apostrophe stays inside its token (o'clock, 'hello,
@@ -54,7 +58,6 @@ class WordTokenizer {
   std::string_view text_;
   size_t pos_ = 0;
   std::vector<std::string_view> pending_;
-  std::vector<std::string_view> suffixes_;  // enclitics, last one first
   size_t pending_pos_ = 0;
 };
 

@@ -69,15 +69,27 @@ TEST(WordTokenizer, SplitsCleanedWordsByTheTreebankRules) {
 
 TEST(WordTokenizer, SettlesTheCasesTheRulesLeaveOpen) {
   const Case cases[] = {
-      // Stacked enclitics come off one after another.
+      // Stacked enclitics: at most one of 's 'm 'd ' comes off, then at
+      // most one of 'll 're 've n't from what is left.
       {"isn't's", "is|n't|'s"},
-      {"we'll've", "we|'ll|'ve"},
-      {"it's'", "it|'s|'"},
       {"don't'", "do|n't|'"},
-      // A fused form keeps being cut once its enclitics are off.
+      {"we'll's", "we|'ll|'s"},
+      {"WON'T'D", "WO|N'T|'D"},
+      {"we'll've", "we'll|'ve"},
+      {"wouldn't've", "wouldn't|'ve"},
+      {"it's's", "it's|'s"},
+      {"it's'", "it's|'"},
+      {"i'm'd", "i'm|'d"},
+      {"isn't's'", "isn't's|'"},
+      {"y'all'll've", "y'all'll|'ve"},
+      // A fused form is cut once the enclitics are off, when it is all
+      // that is left.
       {"cannot's", "can|not|'s"},
+      {"cannot'", "can|not|'"},
       {"'tis'", "'t|is|'"},
       {"gonna've", "gon|na|'ve"},
+      {"wanna've's", "wan|na|'ve|'s"},
+      {"cannot'll've", "cannot'll|'ve"},
       // Rare fused forms.
       {"d'ye", "d|'ye"},
       {"more'n", "more|'n"},
