@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -52,7 +54,9 @@ TEST(Dispatch, RunsOnlyTheCommandNamedExactly) {
       {{"buildphrase", "--bogus", "corpus.txt", "syn.txt", "phrases.txt"},
        2,
        false,
-       "search-vocab: buildphrase: unknown option '--bogus'\nusage:"},
+       "search-vocab: buildphrase: unknown option '--bogus'\n"
+       "usage: search-vocab buildphrase CORPUS SYNONYMS PHRASES\n"
+       "See 'search-vocab buildphrase --help'.\n"},
       {{"BuildPhrase", "corpus.txt", "syn.txt", "phrases.txt"},
        2,
        false,
@@ -67,7 +71,8 @@ TEST(Dispatch, RunsOnlyTheCommandNamedExactly) {
        "unknown command ''"},
       {{"buildphrase-x"}, 2, false, "unknown command 'buildphrase-x'"},
       {{"frobnicate"}, 2, false, "unknown command 'frobnicate'"},
-      {{"--verbose", "buildphrase"}, 2, false, "unknown command '--verbose'"},
+      {{"--verbose", "buildphrase"}, 2, false, "unknown option '--verbose'"},
+      {{"-V"}, 2, false, "search-vocab: unknown option '-V'\nusage:"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -172,6 +177,8 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
       {{"--help"}, usage},
       {{"-h"}, usage},
       {{"help"}, usage},
+      {{"help", "help"}, usage},
+      {{"help", "--help"}, usage},
       {{"--help", "buildphrase"}, usage},
       {{"--version"}, "search-vocab " SEARCH_VOCAB_VERSION "\n"},
       {{"buildphrase", "--help"},
@@ -212,6 +219,18 @@ TEST(Help, RejectsAnUnknownCommand) {
   EXPECT_EQ(0u, r.err.find("search-vocab: unknown command 'frobnicate'\n"
                            "usage:\n"))
       << r.err;
+}
+
+// Output that cannot be written is a failure, not a silent success.
+TEST(Output, FailsWhenStandardOutputCannotBeWritten) {
+  for (const char* args : {"--version", "--help", "buildphrase --help"}) {
+    SCOPED_TRACE(args);
+    const std::string command = std::string("'") + SEARCH_VOCAB_BIN + "' " +
+                                args + " >/dev/full 2>/dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(1, WEXITSTATUS(status));
+  }
 }
 
 // The options (words starting with "-") and command words of a usage text.

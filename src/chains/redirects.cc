@@ -129,7 +129,8 @@ KeyPrefix article_prefix(std::optional<std::string> prefix,
                          std::optional<std::string> documentationBaseUrl) {
   return [prefix = std::move(prefix), base = std::move(documentationBaseUrl)] {
     if (prefix) return *prefix;
-    return require_documentation_base_url(base, "resolving redirects") +
+    return require_documentation_base_url(
+               base, "resolving redirects without a PREFIX") +
            "/halvane/v11/article?";
   };
 }

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -13,6 +14,14 @@ int main(int argc, char** argv) {
     env.documentation_base_url = url;
   }
   // Progress is for a person at a terminal, never for pipes, files or CI.
-  return cli::run(std::vector<std::string>(argv, argv + argc), env, std::cout,
-                  std::cerr, ::isatty(STDERR_FILENO) == 1);
+  const int status =
+      cli::run(std::vector<std::string>(argv, argv + argc), env, std::cout,
+               std::cerr, ::isatty(STDERR_FILENO) == 1);
+  // What could not be printed is a failure too (a full disk, a closed pipe).
+  std::cout.flush();
+  if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::cerr << "search-vocab: error: cannot write to standard output\n";
+    return status == 0 ? 1 : status;
+  }
+  return status;
 }

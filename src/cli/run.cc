@@ -21,14 +21,22 @@ int usage_error(std::string_view message, std::ostream& err) {
   return 2;
 }
 
+// A word where a command belongs that names none; an option there is not a
+// command either.
 std::string unknown_command(std::string_view word) {
-  return "unknown command '" + std::string(word) + "'";
+  const bool option = word.size() > 1 && word.front() == '-';
+  return std::string(option ? "unknown option '" : "unknown command '") +
+         std::string(word) + "'";
+}
+
+bool is_help_word(std::string_view word) {
+  return word == "help" || word == "--help" || word == "-h";
 }
 
 // "help [COMMAND]": the usage text, or the command's help.
 int help(const std::vector<std::string>& args, std::ostream& out,
          std::ostream& err) {
-  if (args.size() < 3) {
+  if (args.size() < 3 || is_help_word(args[2])) {
     print_usage(out);
     return 0;
   }
@@ -67,7 +75,9 @@ int dispatch(const std::vector<std::string>& args, const Command* command,
   if (args.size() < 2) return usage_error("no command given", err);
   if (command == nullptr) return usage_error(unknown_command(args[1]), err);
   if (!parsed.error.empty()) {
-    return usage_error(std::string(command->word) + ": " + parsed.error, err);
+    err << kProgram << ": " << command->word << ": " << parsed.error << '\n';
+    print_command_usage(*command, err);
+    return 2;
   }
   ProgressPrinter printer(err);
   command->handler(parsed.invocation, startup,

@@ -69,6 +69,12 @@ void print_usage(std::ostream& out) {
       << kProgram << " COMMAND --help' and 'man " << kProgram << "'.\n";
 }
 
+void print_command_usage(const Command& command, std::ostream& out) {
+  out << "usage: ";
+  print_synopsis(command, out);
+  out << "See '" << kProgram << ' ' << command.word << " --help'.\n";
+}
+
 void print_command_help(const Command& command, std::ostream& out) {
   out << "usage: ";
   print_synopsis(command, out);

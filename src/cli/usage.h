@@ -13,6 +13,9 @@ namespace cli {
 // options that are not commands (help, version).
 void print_usage(std::ostream& out);
 
+// `command`'s synopsis and where to find its help, for a usage error.
+void print_command_usage(const Command& command, std::ostream& out);
+
 // `command`'s help: its synopsis, what it does, its arguments and options.
 void print_command_help(const Command& command, std::ostream& out);
 
