@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/as_nobody.h"
 #include "support/fake_docs_site.h"
 #include "support/fake_solr.h"
 #include "support/run_binary.h"
@@ -164,6 +165,9 @@ TEST(CreateSearchChains, LeavesTheDestinationAloneWhenItCannotFinish) {
 // A destination that cannot be written is found before the first request,
 // and nothing is made or changed.
 TEST(CreateSearchChains, RefusesAnUnwritableDestinationBeforeAnyRequest) {
+  if (!testsupport::can_become_nobody()) {
+    GTEST_SKIP() << "permissions bind only a user other than root: run as root";
+  }
   const struct {
     const char* name;
     std::string dest;
@@ -200,6 +204,9 @@ TEST(CreateSearchChains, RefusesAnUnwritableDestinationBeforeAnyRequest) {
 // As an ordinary user in a directory it may not write, the files that it
 // may write are rewritten in place and keep their mode.
 TEST(ResolveRedirects, RewritesWritableFilesInADirectoryItMayNotWrite) {
+  if (!testsupport::can_become_nobody()) {
+    GTEST_SKIP() << "permissions bind only a user other than root: run as root";
+  }
   testsupport::FakeDocsSite site;
   FakeDocsSite::Answer moved;
   moved.status = 301;

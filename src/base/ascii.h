@@ -15,6 +15,11 @@ inline bool is_ascii_letter(char c) {
   return static_cast<unsigned char>((c | 0x20) - 'a') < 26;
 }
 
+// The white space of C's isspace in the "C" locale: " \t\n\r\v\f".
+inline bool is_ascii_space(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 // The value of a hexadecimal digit of either case, or -1.
 inline int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';

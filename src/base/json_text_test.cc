@@ -30,6 +30,8 @@ TEST(JsonText, EscapesIntoPureAscii) {
       {"\xf0\x9f\x98\x80", R"("\ud83d\ude00")"},
       {"a/b", R"("a/b")"},
       {"bad \xff byte", R"("bad \ufffd byte")"},
+      // One replacement per maximal ill-formed part, as for search terms.
+      {"\xe2\x82x\x80\x80", R"("\ufffdx\ufffd\ufffd")"},
       {"", R"("")"},
   };
   for (const auto& c : cases) {

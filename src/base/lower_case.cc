@@ -14,9 +14,9 @@ void lower_case(std::string* text) {
     for (char& c : *text) c = ascii_lower(c);
     return;
   }
-  const icu::UnicodeString u = icu::UnicodeString::fromUTF8(*text);
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(*text);
   text->clear();
-  icu::UnicodeString(u).toLower(icu::Locale::getRoot()).toUTF8String(*text);
+  u.toLower(icu::Locale::getRoot()).toUTF8String(*text);
 }
 
 std::string to_lower(std::string_view text) {

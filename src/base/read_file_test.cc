@@ -48,6 +48,9 @@ TEST(ReadFile, ReadsAPipeToItsEnd) {
 }
 
 TEST(ReadFile, NamesTheFileAndTheReason) {
+  if (!testsupport::can_become_nobody()) {
+    GTEST_SKIP() << "permissions bind only a user other than root: run as root";
+  }
   TempDir dir;
   fs::permissions(dir.path(), fs::perms(0755));
   fs::create_directory(dir.path() / "sub");

@@ -95,9 +95,10 @@ void write_in_place(const Destination& dest, std::string_view content,
 // because a change of owner clears the set-id bits.
 int fill(int fd, std::string_view content, const struct stat* old) {
   if (const int err = write_all(fd, content)) return err;
-  if (old != nullptr && ::geteuid() == 0 &&
-      ::fchown(fd, old->st_uid, old->st_gid) != 0) {
-    return errno;
+  // Best effort: where root may not give files away (a file system that
+  // maps root to nobody), the content matters more than the owner.
+  if (old != nullptr && ::geteuid() == 0) {
+    [[maybe_unused]] const int ignored = ::fchown(fd, old->st_uid, old->st_gid);
   }
   const mode_t mode = old != nullptr ? old->st_mode & 07777 : default_mode();
   if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) return errno;

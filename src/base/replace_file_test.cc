@@ -185,6 +185,9 @@ TEST(CheckReplaceable, AcceptsWhatCanBeWrittenAndChangesNothing) {
 // owned by root. Where the directory refuses the temporary file or the
 // rename but the file may be written, the file is rewritten in place.
 TEST(ReplaceFile, RewritesInPlaceWhereOnlyTheFileMayBeWritten) {
+  if (!testsupport::can_become_nobody()) {
+    GTEST_SKIP() << "permissions bind only a user other than root: run as root";
+  }
   const struct {
     const char* name;
     mode_t dir_mode;

@@ -36,6 +36,13 @@ inline Utf8Char decode_utf8(std::string_view text, size_t pos) {
   return {static_cast<char32_t>(c), i};
 }
 
+// The length of the character at `text[pos]`, for stepping over text of any
+// quality: 1 for a byte that starts no well-formed character.
+inline size_t char_len_at(std::string_view text, size_t pos) {
+  const Utf8Char c = decode_utf8(text, pos);
+  return c.len == 0 ? 1 : static_cast<size_t>(c.len);
+}
+
 // As `decode_utf8`, but an ill-formed sequence decodes as U+FFFD and `len`
 // covers its maximal subpart (the Unicode practice for replacement: "\xe2\x82x"
 // gives U+FFFD for two bytes, then "x"). `len` is never 0.
@@ -81,6 +88,19 @@ inline bool is_unicode_space(char32_t c) {
   if (c < 0x1680) return c == 0x85 || c == 0xA0;
   return c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
          c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// Whether the character at `text[pos]` is white space as above; `*len` is
+// its length as `char_len_at` gives it.
+inline bool unicode_space_at(std::string_view text, size_t pos, size_t* len) {
+  const auto b = static_cast<unsigned char>(text[pos]);
+  if (b < 0x80) {
+    *len = 1;
+    return is_unicode_space(b);
+  }
+  const Utf8Char c = decode_utf8(text, pos);
+  *len = c.len == 0 ? 1 : static_cast<size_t>(c.len);
+  return c.len != 0 && is_unicode_space(c.cp);
 }
 
 }  // namespace base

@@ -16,7 +16,7 @@ using testsupport::write_file;
 
 // Articles with terms and the number of chains that held each term, given
 // in ascending order of count: the order `TermCounts` then keeps.
-using CountsSpec = std::vector<
+using CountsTable = std::vector<
     std::pair<std::string, std::vector<std::pair<std::string, int64_t>>>>;
 
 struct Counts {
@@ -25,9 +25,9 @@ struct Counts {
 };
 
 // One chain per round: in round r every term counted r times or more.
-Counts counts_of(const CountsSpec& spec) {
+Counts counts_of(const CountsTable& table) {
   Counts c;
-  for (const auto& [article, term_counts] : spec) {
+  for (const auto& [article, term_counts] : table) {
     TermCounts& counts = c.counts[article];
     for (int64_t round = 1;; ++round) {
       std::vector<uint32_t> chain;

@@ -70,12 +70,12 @@ void collect_params(const Command& command,
 void collect_options(
     const std::vector<std::pair<const Option*, CLI::Option*>>& options,
     Invocation& invocation) {
-  for (const auto& [spec, cli] : options) {
+  for (const auto& [option, cli] : options) {
     if (cli->count() == 0) continue;
-    if (spec->value_name.empty()) {
-      if (cli->as<bool>()) invocation.options[spec->name] = "";
+    if (option->value_name.empty()) {
+      if (cli->as<bool>()) invocation.options[option->name] = "";
     } else {
-      invocation.options[spec->name] = cli->results().back();
+      invocation.options[option->name] = cli->results().back();
     }
   }
 }
@@ -92,6 +92,7 @@ ParsedArgs parse_args(const Command& command,
   const auto params = add_params(app, command);
   ParsedArgs parsed;
   try {
+    // CLI11 takes a vector of arguments last first (it pops from the back).
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     app.parse(reversed);
   } catch (const CLI::CallForHelp&) {

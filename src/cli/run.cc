@@ -13,8 +13,6 @@
 namespace cli {
 namespace {
 
-constexpr std::string_view kProgram = "search-vocab";
-
 int usage_error(std::string_view message, std::ostream& err) {
   err << kProgram << ": " << message << '\n';
   print_usage(err);

@@ -10,8 +10,6 @@
 namespace cli {
 namespace {
 
-constexpr std::string_view kProgram = "search-vocab";
-
 // "--min-count N"
 std::string option_usage(const Option& o) {
   std::string usage(o.name);

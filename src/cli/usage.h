@@ -4,10 +4,14 @@
 #define SRC_CLI_USAGE_H_
 
 #include <ostream>
+#include <string_view>
 
 #include "cli/command.h"
 
 namespace cli {
+
+// The program's name, as every message and usage text gives it.
+inline constexpr std::string_view kProgram = "search-vocab";
 
 // The usage text: every command with its options and arguments, and the
 // options that are not commands (help, version).

@@ -12,20 +12,13 @@ namespace phrases {
 namespace {
 
 bool is_space_at(std::string_view text, size_t pos) {
-  const auto b = static_cast<unsigned char>(text[pos]);
-  if (b < 0x80) return base::is_unicode_space(b);
-  const base::Utf8Char c = base::decode_utf8(text, pos);
-  return c.len != 0 && base::is_unicode_space(c.cp);
-}
-
-size_t char_len_at(std::string_view text, size_t pos) {
-  const base::Utf8Char c = base::decode_utf8(text, pos);
-  return c.len == 0 ? 1 : static_cast<size_t>(c.len);
+  size_t len = 0;
+  return base::unicode_space_at(text, pos, &len);
 }
 
 size_t skip_space(std::string_view text, size_t pos) {
   while (pos < text.size() && is_space_at(text, pos)) {
-    pos += char_len_at(text, pos);
+    pos += base::char_len_at(text, pos);
   }
   return pos;
 }
@@ -117,7 +110,7 @@ class Splitter {
     const size_t from = skip_space(text_, end);
     size_t to = from;
     while (to < text_.size() && !is_space_at(text_, to)) {
-      to += char_len_at(text_, to);
+      to += base::char_len_at(text_, to);
     }
     return text_.substr(from, to - from);
   }

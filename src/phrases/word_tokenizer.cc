@@ -12,10 +12,6 @@ namespace {
 constexpr std::string_view kOpenQuote = "``";
 constexpr std::string_view kCloseQuote = "''";
 
-inline bool is_ascii_space(unsigned char b) {
-  return (b >= 0x09 && b <= 0x0D) || (b >= 0x1C && b <= 0x20);
-}
-
 bool iends_with(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() &&
          base::iequals(s.substr(s.size() - suffix.size()), suffix);
@@ -48,17 +44,6 @@ inline size_t fused_cut(std::string_view word) {
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool is_space_at(std::string_view text, size_t pos, size_t* len) {
-  const auto b = static_cast<unsigned char>(text[pos]);
-  if (b < 0x80) {
-    *len = 1;
-    return is_ascii_space(b);
-  }
-  const base::Utf8Char c = base::decode_utf8(text, pos);
-  *len = c.len == 0 ? 1 : static_cast<size_t>(c.len);
-  return c.len != 0 && base::is_unicode_space(c.cp);
-}
 
 bool is_single_token_char(char c) {
   switch (c) {
@@ -151,11 +136,6 @@ Punct punct_at(std::string_view word, size_t i, bool opening) {
   return {quote_mark_len(word, i), {}};
 }
 
-size_t char_len(std::string_view word, size_t i) {
-  const base::Utf8Char u = base::decode_utf8(word, i);
-  return u.len == 0 ? 1 : static_cast<size_t>(u.len);
-}
-
 // Cuts `word` into punctuation tokens and the plain pieces between them.
 std::vector<Piece> cut_punctuation(std::string_view word) {
   std::vector<Piece> pieces;
@@ -165,7 +145,7 @@ std::vector<Piece> cut_punctuation(std::string_view word) {
   while (i < word.size()) {
     const Punct p = punct_at(word, i, i == start && !seen_plain);
     if (p.len == 0) {
-      i += char_len(word, i);
+      i += base::char_len_at(word, i);
       continue;
     }
     if (i > start) {
@@ -235,7 +215,8 @@ bool WordTokenizer::next(std::string_view* token) {
     for (;;) {
       while (pos_ < n && data[pos_] == ' ') ++pos_;
       if (pos_ >= n) return false;
-      if (base::is_ascii_letter(data[pos_]) || !is_space_at(text_, pos_, &len))
+      if (base::is_ascii_letter(data[pos_]) ||
+          !base::unicode_space_at(text_, pos_, &len))
         break;
       pos_ += len;
     }
@@ -246,9 +227,7 @@ bool WordTokenizer::next(std::string_view* token) {
       pos_ = base::letter_run_end(data + pos_, data + n) - data;
       if (pos_ >= n) break;
       const auto b = static_cast<unsigned char>(data[pos_]);
-      if (b < 0x80 ? is_ascii_space(b) : is_space_at(text_, pos_, &len)) {
-        break;
-      }
+      if (base::unicode_space_at(text_, pos_, &len)) break;
       plain = false;
       apostrophes_only &= b == '\'';
       ++pos_;
@@ -266,7 +245,7 @@ bool WordTokenizer::next(std::string_view* token) {
       split_apostrophes(word);
     } else {
       size_t rest = pos_;
-      while (rest < n && is_space_at(text_, rest, &len)) rest += len;
+      while (rest < n && base::unicode_space_at(text_, rest, &len)) rest += len;
       split_word(word, rest >= n);
     }
     if (!pending_.empty()) {

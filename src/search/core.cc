@@ -1,8 +1,9 @@
 #include "search/core.h"
 
-#include <charconv>
 #include <string_view>
 
+#include "base/ascii.h"
+#include "base/numbers.h"
 #include "http/http.h"
 #include "search/json_answer.h"
 
@@ -20,19 +21,11 @@ bool is_multiple(const std::string& name) {
 
 // A signed decimal whole number, nothing else around it.
 std::optional<int64_t> parse_index(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
-  int64_t value = 0;
-  const auto [ptr, ec] =
-      std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || ptr != text.data() + text.size()) {
+  if (text.empty() || base::is_ascii_space(text.front()) ||
+      base::is_ascii_space(text.back())) {
     return std::nullopt;
   }
-  return negative ? -value : value;
+  return base::parse_int64(text);
 }
 
 bool is_empty(const QueryParamValue& v) {

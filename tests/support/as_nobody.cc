@@ -12,13 +12,15 @@ namespace {
 
 constexpr int kNobody = 65534;
 
+}  // namespace
+
+bool can_become_nobody() { return ::geteuid() == 0; }
+
 bool become_nobody() {
-  if (::geteuid() != 0) return true;
+  if (!can_become_nobody()) return true;
   return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 &&
          ::setuid(kNobody) == 0;
 }
-
-}  // namespace
 
 std::string as_nobody(const std::function<void()>& body) {
   int fds[2];

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/as_nobody.h"
 #include "support/temp_dir.h"
 
 namespace testsupport {
@@ -28,9 +29,7 @@ RunResult run_binary(const std::filesystem::path& exe,
         ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(cwd.c_str()) != 0) {
       ::_exit(125);
     }
-    if (as_nobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-      ::_exit(126);
-    }
+    if (as_nobody && !become_nobody()) ::_exit(126);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
