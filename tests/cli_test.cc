@@ -160,8 +160,12 @@ TEST_F(CopiedBinary, LeavesBothListsAsTheyWereWhenTheSentenceModelIsMissing) {
 
 TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
   const std::string usage = "usage:\n";
+  const std::string buildphrase =
+      "search-vocab buildphrase [--min-count N] [--min-score X] "
+      "[--attraction] [--top N] [--adjacent-only] [--scores FILE] "
+      "[--skip-existing] CORPUS SYNONYMS PHRASES\n";
   const std::string commands[] = {
-      "  search-vocab buildphrase CORPUS SYNONYMS PHRASES\n",
+      "  " + buildphrase,
       "  search-vocab create_search_chains CORE_URL DEST DAYS LOW HIGH\n",
       "  search-vocab resolve_redirects MAPPING_FILE [PREFIX]\n",
   };
@@ -174,14 +178,10 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
       {{"help"}, usage},
       {{"--help", "buildphrase"}, usage},
       {{"--version"}, "search-vocab " SEARCH_VOCAB_VERSION "\n"},
-      {{"buildphrase", "--help"},
-       "usage: search-vocab buildphrase CORPUS SYNONYMS PHRASES\n"},
-      {{"buildphrase", "-h", "corpus.txt"},
-       "usage: search-vocab buildphrase CORPUS SYNONYMS PHRASES\n"},
-      {{"buildphrase", "--bogus", "--help"},
-       "usage: search-vocab buildphrase CORPUS SYNONYMS PHRASES\n"},
-      {{"help", "buildphrase"},
-       "usage: search-vocab buildphrase CORPUS SYNONYMS PHRASES\n"},
+      {{"buildphrase", "--help"}, "usage: " + buildphrase},
+      {{"buildphrase", "-h", "corpus.txt"}, "usage: " + buildphrase},
+      {{"buildphrase", "--bogus", "--help"}, "usage: " + buildphrase},
+      {{"help", "buildphrase"}, "usage: " + buildphrase},
       {{"create_search_chains", "-h"},
        "usage: search-vocab create_search_chains CORE_URL DEST DAYS LOW "
        "HIGH\n"},
