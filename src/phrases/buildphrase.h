@@ -23,10 +23,10 @@ std::pair<std::string, std::string> coll_format(const Collocations& coll);
 // to both lists and writes nothing else.
 struct BuildOptions {
   // Which pairs are counted and kept (see `find_colloc`).
-  CollocOptions colloc;
+  CollocOptions colloc = {};
   // When not empty, the score table of the written pairs (see
   // `score_table`) replaces this file.
-  std::string scores_file;
+  std::string scores_file = {};
   // Leave out each pair whose phrase line the phrase list, or whose synonym
   // line the synonym list, already holds; each list is judged on its own.
   bool skip_existing = false;
