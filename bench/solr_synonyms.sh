@@ -55,6 +55,10 @@ measure_solr() {
   awk -v s="$start" -v e="$end" -v k="$used_kb" 'BEGIN { printf "%.1f %.0f\n", e - s, k / 1024 }'
 }
 
+# A first start reads Solr's jars from disk; it is not counted.
+: >"$work/empty.txt"
+measure_solr "$work/empty.txt" >/dev/null
+
 cases=(
   "none|"
   "full|"

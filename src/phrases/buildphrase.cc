@@ -34,11 +34,14 @@ struct ListTexts {
   size_t synonym_lines = 0;
 };
 
-ListTexts all_lines(const Collocations& coll) {
+// Every line; `rows` only when a score table needs them.
+ListTexts all_lines(const Collocations& coll, bool with_rows) {
   ListTexts texts;
   std::tie(texts.phrases, texts.synonyms) = coll_format(coll);
-  texts.rows.resize(coll.ranked.size());
-  std::iota(texts.rows.begin(), texts.rows.end(), size_t{0});
+  if (with_rows) {
+    texts.rows.resize(coll.ranked.size());
+    std::iota(texts.rows.begin(), texts.rows.end(), size_t{0});
+  }
   texts.phrase_lines = texts.synonym_lines = coll.ranked.size();
   return texts;
 }
@@ -169,7 +172,7 @@ BuildResult findandfile(std::string_view string, const std::string& fsyn,
   if (stage) stage("writing " + std::to_string(coll.ranked.size()) + " pairs");
   const ListTexts texts = options.skip_existing
                               ? new_lines(coll, *old_phrase, *old_syn)
-                              : all_lines(coll);
+                              : all_lines(coll, !options.scores_file.empty());
   if (!options.scores_file.empty()) {
     base::replace_file(options.scores_file, score_table(coll, texts.rows),
                        "score table");
