@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Measures what a synonym list costs a real Solr: start-up time and heap in
-# use after start (after a full garbage collection), for an empty list, the
+# Measures what a synonym list costs a real Solr: start-up time, heap in use
+# once started and after a full garbage collection, for an empty list, the
 # full list of a corpus and lists cut with buildphrase's options, in one run.
 #
 #   bash bench/solr_synonyms.sh [CORPUS]   (default: the 100 MB corpus of
@@ -44,15 +44,22 @@ measure_solr() {
     sleep 0.1
   done
   end=$(date +%s.%N)
+  local before_kb after_kb
+  before_kb=$(heap_used_kb)
   jcmd "$solr_pid" GC.run >/dev/null
-  # "garbage-first heap total 1048576K, used 123456K"
-  local used_kb
-  used_kb=$(jcmd "$solr_pid" GC.heap_info | awk '/ used /{
-    for (i = 1; i <= NF; i++) if ($i == "used") { sub(/K,?/, "", $(i + 1)); print $(i + 1); exit } }')
+  after_kb=$(heap_used_kb)
   kill "$solr_pid"
   wait "$solr_pid" 2>/dev/null || true
   solr_pid=
-  awk -v s="$start" -v e="$end" -v k="$used_kb" 'BEGIN { printf "%.1f %.0f\n", e - s, k / 1024 }'
+  awk -v s="$start" -v e="$end" -v b="$before_kb" -v a="$after_kb" \
+    'BEGIN { printf "%.1f %.0f %.0f\n", e - s, b / 1024, a / 1024 }'
+}
+
+# Heap in use of the running Solr, from "garbage-first heap total 1048576K,
+# used 123456K".
+heap_used_kb() {
+  jcmd "$solr_pid" GC.heap_info | awk '/ used /{
+    for (i = 1; i <= NF; i++) if ($i == "used") { sub(/K,?/, "", $(i + 1)); print $(i + 1); exit } }'
 }
 
 # A first start reads Solr's jars from disk; it is not counted.
@@ -67,9 +74,9 @@ cases=(
   "--attraction --min-count 3 --top 100000|--attraction --min-count 3 --top 100000"
   "--attraction --min-count 3 --top 20000|--attraction --min-count 3 --top 20000"
 )
-printf '| %s | %s | %s | %s | %s |\n' list "synonym lines" "file" \
-  "Solr start-up" "heap used after start"
-printf '|---|---|---|---|---|\n'
+printf '| %s | %s | %s | %s | %s | %s |\n' list "synonym lines" "file" \
+  "Solr start-up" "heap in use when started" "heap after a full GC"
+printf '|---|---|---|---|---|---|\n'
 for c in "${cases[@]}"; do
   name=${c%%|*}
   opts=${c#*|}
@@ -82,7 +89,8 @@ for c in "${cases[@]}"; do
     "$bin" buildphrase $opts "$corpus" "$list" "$work/phrases.txt"
   fi
   measure_solr "$list" >"$work/measured"
-  read -r seconds heap_mb <"$work/measured"
-  printf '| %s | %d | %s | %s s | %s MB |\n' "$name" "$(wc -l <"$list")" \
-    "$(numfmt --to=iec --suffix=B "$(stat -c %s "$list")")" "$seconds" "$heap_mb"
+  read -r seconds heap_mb live_mb <"$work/measured"
+  printf '| %s | %d | %s | %s s | %s MB | %s MB |\n' "$name" \
+    "$(wc -l <"$list")" "$(numfmt --to=iec --suffix=B "$(stat -c %s "$list")")" \
+    "$seconds" "$heap_mb" "$live_mb"
 done
