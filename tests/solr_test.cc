@@ -268,7 +268,7 @@ TEST_F(RealSolr, LoadsAListCutWithTopAndFindsItsPhrases) {
       {"salesreport", "t1"},
       {"stockmarket", "t3"},
       {"stocklevel", ""},  // cut from the list: no synonym, no match
-      {"stock level", "t2"},
+      {"\"stock level\"", "t2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.q);
