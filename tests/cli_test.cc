@@ -165,8 +165,12 @@ TEST_F(CopiedBinary, LeavesBothListsAsTheyWereWhenTheSentenceModelIsMissing) {
 
 TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
   const std::string usage = "usage:\n";
+  const std::string buildphrase =
+      "search-vocab buildphrase [--min-count N] [--min-score X] "
+      "[--attraction] [--top N] [--adjacent-only] [--scores FILE] "
+      "[--skip-existing] CORPUS SYNONYMS PHRASES\n";
   const std::string commands[] = {
-      "  search-vocab buildphrase CORPUS SYNONYMS PHRASES\n",
+      "  " + buildphrase,
       "  search-vocab create_search_chains CORE_URL DEST DAYS LOW HIGH\n",
       "  search-vocab resolve_redirects MAPPING_FILE [PREFIX]\n",
   };
@@ -181,14 +185,10 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
       {{"help", "--help"}, usage},
       {{"--help", "buildphrase"}, usage},
       {{"--version"}, "search-vocab " SEARCH_VOCAB_VERSION "\n"},
-      {{"buildphrase", "--help"},
-       "usage: search-vocab buildphrase CORPUS SYNONYMS PHRASES\n"},
-      {{"buildphrase", "-h", "corpus.txt"},
-       "usage: search-vocab buildphrase CORPUS SYNONYMS PHRASES\n"},
-      {{"buildphrase", "--bogus", "--help"},
-       "usage: search-vocab buildphrase CORPUS SYNONYMS PHRASES\n"},
-      {{"help", "buildphrase"},
-       "usage: search-vocab buildphrase CORPUS SYNONYMS PHRASES\n"},
+      {{"buildphrase", "--help"}, "usage: " + buildphrase},
+      {{"buildphrase", "-h", "corpus.txt"}, "usage: " + buildphrase},
+      {{"buildphrase", "--bogus", "--help"}, "usage: " + buildphrase},
+      {{"help", "buildphrase"}, "usage: " + buildphrase},
       {{"create_search_chains", "-h"},
        "usage: search-vocab create_search_chains CORE_URL DEST DAYS LOW "
        "HIGH\n"},
@@ -373,6 +373,79 @@ TEST(BuildPhraseFailures, LeaveTheListsInTheStateTheFailureAllows) {
       }
     }
   }
+}
+
+TEST(BuildPhraseOptions, RefuseBadValuesBeforeAnyFileIsTouched) {
+  const struct {
+    std::vector<std::string> options;
+    std::string err_has;
+  } cases[] = {
+      {{"--top", "many"},
+       "--top takes a whole number of 0 or more, not 'many'"},
+      {{"--top=-1"}, "--top takes a whole number of 0 or more, not '-1'"},
+      {{"--min-count", "2.5"}, "--min-count takes a whole number"},
+      {{"--min-score", "high"}, "--min-score takes a number of 0 or more"},
+      {{"--min-score=-3"}, "--min-score takes a number of 0 or more, not '-3'"},
+      {{"--min-score", "nan"}, "not 'nan'"},
+      {{"--top", "x", "--top", "5"}, "not 'x'"},
+      {{"--scores="}, "buildphrase: "},
+      {{"--topp", "5"}, "unknown option '--topp'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    TempDir dir;
+    write_file(dir.path() / "corpus.txt", "sales report");
+    write_file(dir.path() / "syn.txt", "old\n");
+    std::vector<std::string> args = {"buildphrase"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"corpus.txt", "syn.txt", "phrases.txt"});
+    const RunResult r = run_binary(kBinary, args, dir.path());
+    EXPECT_EQ(2, r.status);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(0u, r.err.find("search-vocab: buildphrase: ")) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find(c.err_has)) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("\nusage:")) << r.err;
+    EXPECT_EQ("old\n", read_file(dir.path() / "syn.txt"));
+    EXPECT_FALSE(fs::exists(dir.path() / "phrases.txt"));
+  }
+}
+
+TEST(BuildPhraseOptions, CutTheListsWriteScoresAndSkipWhatIsListed) {
+  // Pairs by G²: sales report (3 times), query parser (2), parser sales,
+  // report query; "do n't" falls to the length test, "n't panic" to the
+  // stop list.
+  TempDir dir;
+  write_file(dir.path() / "corpus.txt",
+             "Sales report. Query parser, sales report.\n"
+             "Query parser sales report. Don't panic\n");
+  const std::vector<std::string> args = {
+      "buildphrase", "--min-count", "2",          "--top",
+      "1",           "--scores",    "scores.tsv", "--skip-existing",
+      "corpus.txt",  "syn.txt",     "phrases.txt"};
+  RunResult r = run_binary(kBinary, args, dir.path());
+  ASSERT_EQ(0, r.status) << r.err;
+  EXPECT_EQ("", r.err);
+  EXPECT_EQ("sales report,salesreport\n", read_file(dir.path() / "syn.txt"));
+  EXPECT_EQ("sales report\n", read_file(dir.path() / "phrases.txt"));
+  const std::string scores = read_file(dir.path() / "scores.tsv");
+  EXPECT_EQ(0u, scores.find("rank\tfirst\tsecond\t")) << scores;
+  EXPECT_NE(std::string::npos, scores.find("\n1\tsales\treport\t3\t3\t3\t"))
+      << scores;
+  // The same run again appends nothing.
+  r = run_binary(kBinary, args, dir.path());
+  ASSERT_EQ(0, r.status) << r.err;
+  EXPECT_EQ("sales report,salesreport\n", read_file(dir.path() / "syn.txt"));
+  EXPECT_EQ("sales report\n", read_file(dir.path() / "phrases.txt"));
+  EXPECT_EQ(scores.substr(0, scores.find('\n') + 1),
+            read_file(dir.path() / "scores.tsv"))
+      << "a table of no rows";
+  // Without options, every pair but those of the stop list.
+  r = run_binary(kBinary, {"buildphrase", "corpus.txt", "all.txt", "p.txt"},
+                 dir.path());
+  ASSERT_EQ(0, r.status) << r.err;
+  const std::string all = read_file(dir.path() / "all.txt");
+  EXPECT_NE(std::string::npos, all.find("query parser,queryparser\n"));
+  EXPECT_EQ(std::string::npos, all.find("n't")) << all;
 }
 
 TEST(BuildPhrase, GivesTheSameListsWhateverTheLineEnds) {

@@ -95,4 +95,40 @@ TEST(Progress, ShowsStagesAndASummaryOnATerminalOnly) {
   }
 }
 
+// 60,000 distinct words of five letters: every pair is new and kept, and
+// the synonym list takes about 1.4 MB.
+std::string corpus_of_distinct_pairs() {
+  std::string text;
+  for (int i = 0; i < 60000; ++i) {
+    std::string w = "w";
+    for (int n = i, k = 0; k < 4; ++k, n /= 26) w += char('a' + n % 26);
+    text += w + (i % 10 == 9 ? "\n" : " ");
+  }
+  return text;
+}
+
+TEST(Progress, WarnsOfASynonymListAboveOneMebibyteOnATerminalOnly) {
+  TempDir dir;
+  write_file(dir.path() / "corpus.txt", corpus_of_distinct_pairs());
+  const std::string shown =
+      run_on_terminal(dir.path(), "buildphrase corpus.txt s.txt p.txt");
+  const size_t size = fs::file_size(dir.path() / "s.txt");
+  ASSERT_GT(size, 1u << 20);
+  EXPECT_NE(std::string::npos,
+            shown.find("] warning: s.txt holds " + std::to_string(size) +
+                       " bytes, more than the 1 MiB"))
+      << shown;
+  EXPECT_NE(std::string::npos, shown.find("--top N")) << shown;
+  // Cut below the limit: no warning.
+  const std::string cut = run_on_terminal(
+      dir.path(), "buildphrase --top 1000 corpus.txt s2.txt p2.txt");
+  EXPECT_EQ(std::string::npos, cut.find("warning")) << cut;
+  // Not a terminal: nothing.
+  const testsupport::RunResult r = testsupport::run_binary(
+      SEARCH_VOCAB_BIN, {"buildphrase", "corpus.txt", "s3.txt", "p3.txt"},
+      dir.path());
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("", r.err);
+}
+
 }  // namespace

@@ -40,6 +40,7 @@ class SolrEnvironment : public testing::Environment {
                                 list.string() + "' '" +
                                 home_->file("phrases.txt") + "'";
     ASSERT_EQ(0, std::system(command.c_str())) << command;
+    add_cut_synonyms_core();
     try {
       server_ = std::make_unique<testsupport::SolrServer>(SOLR_HARNESS_DIR,
                                                           home_->path());
@@ -57,7 +58,37 @@ class SolrEnvironment : public testing::Environment {
 
   static testsupport::SolrServer& server() { return *server_; }
 
+  // Pairs kept by `--top` in the "synonyms_top" core.
+  static constexpr int kTop = 3;
+
  private:
+  // A copy of the synonyms core, "synonyms_top", whose list is cut with
+  // --top from a generated corpus: "sales report" (60 times) and "stock
+  // market" (50) are among the best three; "stock level" stands once
+  // between words seen often elsewhere, so it is cut.
+  void add_cut_synonyms_core() {
+    const fs::path core = home_->path() / "synonyms_top";
+    fs::copy(home_->path() / "synonyms", core, fs::copy_options::recursive);
+    testsupport::write_file(core / "core.properties", "name=synonyms_top\n");
+    std::string corpus;
+    for (int i = 0; i < 60; ++i) {
+      corpus += "Open the sales report.\n";
+      if (i < 50) corpus += "See the stock market.\n";
+      if (i < 40) corpus += "Read the level design.\n";
+    }
+    corpus += "The stock level is low.\n";
+    testsupport::write_file(home_->path() / "cut-corpus.txt", corpus);
+    const fs::path list = core / "conf" / "synonyms.txt";
+    const std::string command =
+        std::string("'") + SEARCH_VOCAB_BIN + "' buildphrase --top " +
+        std::to_string(kTop) + " '" + home_->file("cut-corpus.txt") + "' '" +
+        list.string() + "' '" + home_->file("cut-phrases.txt") + "'";
+    fs::remove(list);
+    ASSERT_EQ(0, std::system(command.c_str())) << command;
+    const std::string text = testsupport::read_file(list);
+    ASSERT_EQ(kTop, std::count(text.begin(), text.end(), '\n')) << text;
+  }
+
   static std::unique_ptr<testsupport::TempDir> home_;
   static std::unique_ptr<testsupport::SolrServer> server_;
 };
@@ -210,6 +241,42 @@ TEST_F(RealSolr, FindsTheTwoWordPhraseThroughTheGeneratedSynonymList) {
     core.sortBy("id asc");
     core.limit(std::nullopt, std::nullopt, List{"id"});
     const std::optional<search::JsonAnswer> answer = core.executeQuery(c.extra);
+    ASSERT_TRUE(answer);
+    std::string ids;
+    simdjson::dom::array docs;
+    ASSERT_EQ(simdjson::SUCCESS, answer->root()["response"]["docs"].get(docs));
+    for (simdjson::dom::object doc : docs) {
+      std::string_view id;
+      ASSERT_EQ(simdjson::SUCCESS, doc["id"].get(id));
+      if (!ids.empty()) ids += ' ';
+      ids.append(id);
+    }
+    EXPECT_EQ(c.ids, ids);
+  }
+}
+
+TEST_F(RealSolr, LoadsAListCutWithTopAndFindsItsPhrases) {
+  SolrEnvironment::server().index("synonyms_top", R"([
+    {"id":"t1","body":"quarterly sales report"},
+    {"id":"t2","body":"stock level alert"},
+    {"id":"t3","body":"stock market news"}
+  ])");
+  const struct {
+    std::string q;
+    std::string ids;
+  } cases[] = {
+      {"salesreport", "t1"},
+      {"stockmarket", "t3"},
+      {"stocklevel", ""},  // cut from the list: no synonym, no match
+      {"\"stock level\"", "t2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.q);
+    Core core(SolrEnvironment::server().base_url() + "/synonyms_top");
+    core.queryBy(c.q);
+    core.sortBy("id asc");
+    core.limit(std::nullopt, std::nullopt, List{"id"});
+    const std::optional<search::JsonAnswer> answer = core.executeQuery();
     ASSERT_TRUE(answer);
     std::string ids;
     simdjson::dom::array docs;

@@ -29,6 +29,10 @@ struct Option {
   std::string_view value_name = {};
   std::string_view help = {};
   std::string_view short_name = {};
+  // Checks a value (see option_values.h): empty when it is fine, else what a
+  // value must be ("a whole number of 0 or more"), which makes it a usage
+  // error.
+  std::string_view (*check)(std::string_view value) = nullptr;
 };
 
 // A command's arguments as given on the command line.

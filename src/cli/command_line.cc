@@ -66,17 +66,28 @@ void collect_params(const Command& command,
   }
 }
 
-// A flag counts when given and not turned off ("--cursor=false").
+// A flag counts when given and not turned off ("--cursor=false"). A value
+// its option's check refuses is the usage error to report, before a missing
+// argument, which such a value may have taken the place of.
 void collect_options(
     const std::vector<std::pair<const Option*, CLI::Option*>>& options,
-    Invocation& invocation) {
+    ParsedArgs& parsed) {
+  bool bad_value = false;
   for (const auto& [option, cli] : options) {
     if (cli->count() == 0) continue;
     if (option->value_name.empty()) {
-      if (cli->as<bool>()) invocation.options[option->name] = "";
-    } else {
-      invocation.options[option->name] = cli->results().back();
+      if (cli->as<bool>()) parsed.invocation.options[option->name] = "";
+      continue;
     }
+    for (const std::string& value : cli->results()) {
+      const std::string_view wanted = option->check ? option->check(value) : "";
+      if (!wanted.empty() && !bad_value) {
+        bad_value = true;
+        parsed.error = std::string(option->name) + " takes " +
+                       std::string(wanted) + ", not '" + value + "'";
+      }
+    }
+    parsed.invocation.options[option->name] = cli->results().back();
   }
 }
 
@@ -105,7 +116,7 @@ ParsedArgs parse_args(const Command& command,
   parsed.error = unknown_option(app.remaining());
   if (!parsed.error.empty()) return parsed;
   collect_params(command, params, parsed);
-  collect_options(options, parsed.invocation);
+  collect_options(options, parsed);
   return parsed;
 }
 

@@ -8,17 +8,48 @@
 #include "base/numbers.h"
 #include "chains/create_search_chains.h"
 #include "chains/redirects.h"
+#include "cli/option_values.h"
 #include "phrases/buildphrase.h"
 
 namespace cli {
 namespace {
 
+// ZooKeeper's default limit on one file, which SolrCloud keeps its
+// configuration in.
+constexpr uint64_t kZooKeeperFileLimit = uint64_t{1} << 20;
+
+// The options of buildphrase, whose values the parser has checked.
+phrases::BuildOptions build_options(const Invocation& args) {
+  const auto& o = args.options;
+  phrases::BuildOptions options;
+  if (o.count("--min-count")) {
+    options.colloc.min_count = *parse_count(o.at("--min-count"));
+  }
+  if (o.count("--min-score")) {
+    options.colloc.min_score = parse_non_negative(o.at("--min-score"));
+  }
+  if (o.count("--top")) options.colloc.top = parse_count(o.at("--top"));
+  options.colloc.attraction = o.count("--attraction") != 0;
+  options.colloc.adjacent_only = o.count("--adjacent-only") != 0;
+  if (o.count("--scores")) options.scores_file = o.at("--scores");
+  options.skip_existing = o.count("--skip-existing") != 0;
+  return options;
+}
+
 void buildphrase(const Invocation& args, const Startup& startup,
                  ProgressPrinter* progress) {
   phrases::StageFn stage;
   if (progress) stage = [progress](std::string_view s) { progress->line(s); };
-  phrases::parsefileandcolloc(args.params[0], args.params[1], args.params[2],
-                              startup.stop, startup.language_dir, stage);
+  const phrases::BuildResult r = phrases::parsefileandcolloc(
+      args.params[0], args.params[1], args.params[2], startup.stop,
+      startup.language_dir, build_options(args), stage);
+  if (progress && r.synonym_list_size > kZooKeeperFileLimit) {
+    progress->line("warning: " + args.params[1] + " holds " +
+                   std::to_string(r.synonym_list_size) +
+                   " bytes, more than the 1 MiB ZooKeeper takes per file by "
+                   "default (SolrCloud cannot upload it); keep fewer pairs "
+                   "with --top N");
+  }
 }
 
 int64_t whole_number(const std::string& text, const char* what) {
@@ -73,6 +104,30 @@ const Command kCommands[] = {
      .params = {{"CORPUS", "the corpus, a UTF-8 text file"},
                 {"SYNONYMS", "the Solr synonym list to append to"},
                 {"PHRASES", "the phrase list to append to"}},
+     .options =
+         {{.name = "--min-count",
+           .value_name = "N",
+           .help = "keep pairs seen at least N times",
+           .check = check_count},
+          {.name = "--min-score",
+           .value_name = "X",
+           .help = "keep pairs whose G2 is at least X (10.83: p < 0.001)",
+           .check = check_non_negative},
+          {.name = "--attraction",
+           .help = "keep only pairs seen more often than expected"},
+          {.name = "--top",
+           .value_name = "N",
+           .help = "after the other filters, keep the N best pairs",
+           .check = check_count},
+          {.name = "--adjacent-only",
+           .help = "count a pair only where nothing was removed between its "
+                   "words"},
+          {.name = "--scores",
+           .value_name = "FILE",
+           .help = "also write the written pairs' scores to FILE (replaced)",
+           .check = check_not_empty},
+          {.name = "--skip-existing",
+           .help = "leave out lines SYNONYMS or PHRASES already hold"}},
      .handler = buildphrase},
     {.word = "create_search_chains",
      .summary = "write the terms searched before each clicked article to DEST",

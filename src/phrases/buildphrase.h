@@ -3,6 +3,8 @@
 #ifndef SRC_PHRASES_BUILDPHRASE_H_
 #define SRC_PHRASES_BUILDPHRASE_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +19,27 @@ namespace phrases {
 // phrase text first.
 std::pair<std::string, std::string> coll_format(const Collocations& coll);
 
+// What a user may choose about a run; the default appends every ranked pair
+// to both lists and writes nothing else.
+struct BuildOptions {
+  // Which pairs are counted and kept (see `find_colloc`).
+  CollocOptions colloc = {};
+  // When not empty, the score table of the written pairs (see
+  // `score_table`) replaces this file.
+  std::string scores_file = {};
+  // Leave out each pair whose phrase line the phrase list, or whose synonym
+  // line the synonym list, already holds; each list is judged on its own.
+  bool skip_existing = false;
+};
+
+// What a run wrote.
+struct BuildResult {
+  size_t pairs = 0;                // kept after every filter and `top`
+  size_t phrase_lines = 0;         // appended to the phrase list
+  size_t synonym_lines = 0;        // appended to the synonym list
+  uint64_t synonym_list_size = 0;  // bytes, afterwards; 0 if not a file
+};
+
 // Opens `fsyn`, then `fphrase`, for appending (creating them when missing),
 // finds the collocations of the cleaned text `string`, and appends the
 // synonym text to `fsyn` and then the phrase text to `fphrase`. Throws
@@ -24,21 +47,31 @@ std::pair<std::string, std::string> coll_format(const Collocations& coll);
 // the failure stays as it was. `stop` is the stop-word list; the sentence
 // model is read from the language data directory `language_dir` once both
 // lists are open. `stage`, if given, hears of each stage of the run.
-void findandfile(std::string_view string, const std::string& fsyn,
-                 const std::string& fphrase,
-                 const std::vector<std::string>& stop,
-                 const std::string& language_dir,
-                 const StageFn& stage = nullptr);
+//
+// `options` may narrow the pairs down, write a score table and leave out
+// lines the lists already hold. A score table's path is checked before
+// either list is opened, and the table is written before either list is
+// appended to. With `skip_existing` both lists are read before they are
+// opened, and a line end is added before the first appended line when a
+// list's last line has none.
+BuildResult findandfile(std::string_view string, const std::string& fsyn,
+                        const std::string& fphrase,
+                        const std::vector<std::string>& stop,
+                        const std::string& language_dir,
+                        const BuildOptions& options = {},
+                        const StageFn& stage = nullptr);
 
 // Reads the UTF-8 corpus `filename`, cleans it (see `clean_corpus`) and hands
 // it to `findandfile`. The corpus stays open until both lists are written.
 // Throws `std::runtime_error` naming the corpus when it cannot be read or is
 // not UTF-8; no list file is opened then.
-void parsefileandcolloc(const std::string& filename, const std::string& fsyn,
-                        const std::string& fphrase,
-                        const std::vector<std::string>& stop,
-                        const std::string& language_dir,
-                        const StageFn& stage = nullptr);
+BuildResult parsefileandcolloc(const std::string& filename,
+                               const std::string& fsyn,
+                               const std::string& fphrase,
+                               const std::vector<std::string>& stop,
+                               const std::string& language_dir,
+                               const BuildOptions& options = {},
+                               const StageFn& stage = nullptr);
 
 }  // namespace phrases
 

@@ -31,6 +31,11 @@ double log_likelihood(uint64_t n, uint64_t ca, uint64_t cb, uint64_t total) {
               term(o21, (N - a) * b / N) + term(o22, (N - a) * (N - b) / N));
 }
 
+double expected_count(uint64_t ca, uint64_t cb, uint64_t total) {
+  return static_cast<double>(ca) * static_cast<double>(cb) /
+         static_cast<double>(total);
+}
+
 namespace {
 
 // Which words a pair may hold: the word filter depends on the word alone, so
@@ -46,9 +51,22 @@ std::vector<bool> kept_words(const TokenCounts& counts,
   return kept;
 }
 
-// The pairs that pass the word and pair filters, with their scores.
+// Whether the scored pair `c` passes the count, score and attraction
+// filters of `options`.
+bool selected(const Collocation& c, const TokenCounts& counts,
+              const CollocOptions& options) {
+  if (c.count < options.min_count) return false;
+  if (options.min_score && !(c.score >= *options.min_score)) return false;
+  return !options.attraction ||
+         c.count > expected_count(counts.counts[c.first],
+                                  counts.counts[c.second], counts.total);
+}
+
+// The pairs that pass the word, pair and `options` filters, with their
+// scores.
 std::vector<Collocation> score_pairs(const TokenCounts& counts,
-                                     const std::vector<bool>& kept) {
+                                     const std::vector<bool>& kept,
+                                     const CollocOptions& options) {
   std::vector<Collocation> scored;
   for (const PairCount& p : counts.pairs) {
     const uint32_t a = p.first;
@@ -57,44 +75,55 @@ std::vector<Collocation> score_pairs(const TokenCounts& counts,
     if (counts.word(b).find(counts.word(a)) != std::string_view::npos) {
       continue;
     }
-    scored.push_back({log_likelihood(p.count, counts.counts[a],
-                                     counts.counts[b], counts.total),
-                      a, b});
+    const Collocation c{log_likelihood(p.count, counts.counts[a],
+                                       counts.counts[b], counts.total),
+                        a, b, p.count};
+    if (selected(c, counts, options)) scored.push_back(c);
   }
   return scored;
 }
 
 // Best first; equal scores by the first appearance of the first word, then
-// of the second, so that the order depends on the text alone.
-void rank(std::vector<Collocation>* pairs) {
-  std::sort(pairs->begin(), pairs->end(),
-            [](const Collocation& x, const Collocation& y) {
-              if (x.score != y.score) return x.score > y.score;
-              if (x.first != y.first) return x.first < y.first;
-              return x.second < y.second;
-            });
+// of the second, so that the order depends on the text alone. That order is
+// total, so sorting only the `top` best gives the same first pairs.
+void rank(std::vector<Collocation>* pairs, std::optional<uint64_t> top) {
+  const auto better = [](const Collocation& x, const Collocation& y) {
+    if (x.score != y.score) return x.score > y.score;
+    if (x.first != y.first) return x.first < y.first;
+    return x.second < y.second;
+  };
+  if (top && *top < pairs->size()) {
+    const auto end = pairs->begin() + static_cast<std::ptrdiff_t>(*top);
+    std::nth_element(pairs->begin(), end, pairs->end(), better);
+    pairs->erase(end, pairs->end());
+  }
+  std::sort(pairs->begin(), pairs->end(), better);
 }
 
 }  // namespace
 
 Collocations find_colloc(std::string_view text, const LanguageData& language,
-                         const StageFn& stage) {
+                         const StageFn& stage, const CollocOptions& options) {
   if (stage) stage("counting words and pairs");
-  TokenCounts counts = count_tokens(text, language.model);
+  TokenCounts counts =
+      count_tokens(text, language.model, options.adjacent_only);
   if (stage) {
     stage("scoring pairs: " + std::to_string(counts.total) + " tokens, " +
           std::to_string(counts.distinct_words()) + " distinct words");
   }
   Collocations result;
-  result.ranked = score_pairs(counts, kept_words(counts, language.stop));
+  result.ranked =
+      score_pairs(counts, kept_words(counts, language.stop), options);
   std::vector<PairCount>().swap(counts.pairs);  // freed before the sort
-  rank(&result.ranked);
+  rank(&result.ranked, options.top);
   result.words.reserve(counts.distinct_words());
   for (uint32_t id = 0; id < counts.distinct_words(); ++id) {
     result.words.push_back(counts.word(id));
   }
   // Moving a vector keeps its buffer, so the views taken above stay valid.
   result.storage = std::move(counts.arena);
+  result.counts = std::move(counts.counts);
+  result.total = counts.total;
   return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -13,11 +14,13 @@
 
 namespace phrases {
 
-// One ranked pair: indices into `Collocations::words` and its G² score.
+// One ranked pair: indices into `Collocations::words`, its G² score and
+// the number of places where it stands.
 struct Collocation {
   double score;
   uint32_t first;
   uint32_t second;
+  uint32_t count = 0;
 };
 
 // Pairs best first. `words` holds every distinct token of the text, in order
@@ -33,12 +36,30 @@ struct Collocations {
 
   std::vector<char> storage;
   std::vector<std::string_view> words;
+  std::vector<uint64_t> counts;  // occurrences of each word, if known
+  uint64_t total = 0;            // tokens of the text
   std::vector<Collocation> ranked;
 
   std::string_view first(const Collocation& c) const { return words[c.first]; }
   std::string_view second(const Collocation& c) const {
     return words[c.second];
   }
+};
+
+// Which pairs the finder counts and keeps. The default keeps every pair that
+// passes the word and pair filters.
+struct CollocOptions {
+  // Count a pair only where its words stand at most one byte apart (see
+  // `count_tokens`).
+  bool adjacent_only = false;
+  // Keep pairs seen at least this often.
+  uint64_t min_count = 0;
+  // Keep pairs whose G² is at least this.
+  std::optional<double> min_score = std::nullopt;
+  // Keep only pairs seen more often than expected, n > ca * cb / N.
+  bool attraction = false;
+  // After the other filters and the ranking, keep this many of the best.
+  std::optional<uint64_t> top = std::nullopt;
 };
 
 // Told of each stage of a long run as it begins, in a few words with sizes
@@ -60,9 +81,16 @@ double log_likelihood(uint64_t n, uint64_t ca, uint64_t cb, uint64_t total);
 // The remaining pairs are scored with `log_likelihood` and sorted by score,
 // highest first. Pairs with equal scores are ordered by the first appearance
 // of their first word, then of their second word, so the result depends on
-// the text alone.
+// the text alone. `options` then count only adjacent pairs and drop pairs by
+// count, score and attraction, and last keep the `top` best; word counts
+// and the token total always cover every token.
 Collocations find_colloc(std::string_view text, const LanguageData& language,
-                         const StageFn& stage = nullptr);
+                         const StageFn& stage = nullptr,
+                         const CollocOptions& options = {});
+
+// The expected count ca * cb / N of a pair whose words occur `ca` and `cb`
+// times among `total` tokens, were they independent.
+double expected_count(uint64_t ca, uint64_t cb, uint64_t total);
 
 }  // namespace phrases
 

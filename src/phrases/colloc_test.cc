@@ -122,6 +122,74 @@ TEST_F(FindColloc, CountsPairsAcrossSentences) {
       ranked("Wait... What now"));
 }
 
+// N = 21; sales 4, report 5, query 6, parser 4, cache 1, index 1. Pair
+// counts, expected counts (ca * cb / N) and G², best first:
+//   sales report   4  0.952  15.4463
+//   query parser   4  1.143  12.8122
+//   cache index    1  0.048   8.0407
+//   report query   3  1.429   2.9547
+//   query cache    1  0.286   2.6339  (tie: query appeared before index)
+//   index query    1  0.286   2.6339
+//   report sales   2  0.952   1.6636
+//   parser query   2  1.143   1.0319
+//   query sales    1  1.143   0.0315  (seen less often than expected)
+//   parser report  1  0.952   0.0038
+constexpr std::string_view kOptionsText =
+    "sales report sales report sales report query parser query cache index "
+    "query parser query parser report query sales report query parser";
+
+TEST_F(FindColloc, OptionsFilterByCountScoreAndAttractionThenKeepTheTop) {
+  stop = {};
+  using Opt = CollocOptions;
+  const std::string_view all =
+      "sales report,query parser,cache index,report query,query cache,"
+      "index query,report sales,parser query,query sales,parser report,";
+  const struct {
+    std::string_view name;
+    CollocOptions options;
+    std::string_view expected;
+  } cases[] = {
+      {"none", {}, all},
+      {"min-count 0 and 1 keep all", Opt{.min_count = 1}, all},
+      {"min-count 2", Opt{.min_count = 2},
+       "sales report,query parser,report query,report sales,parser query,"},
+      {"min-count 4", Opt{.min_count = 4}, "sales report,query parser,"},
+      {"min-count 5", Opt{.min_count = 5}, ""},
+      {"min-score 10.83", Opt{.min_score = 10.83},
+       "sales report,query parser,"},
+      {"min-score 0 keeps all", Opt{.min_score = 0}, all},
+      {"min-score at a tie keeps both",
+       Opt{.min_score = log_likelihood(1, 6, 1, 21)},
+       "sales report,query parser,cache index,report query,query cache,"
+       "index query,"},
+      {"attraction", Opt{.attraction = true},
+       "sales report,query parser,cache index,report query,query cache,"
+       "index query,report sales,parser query,parser report,"},
+      {"top 3", Opt{.top = 3}, "sales report,query parser,cache index,"},
+      {"top 5 cuts a tie in its order", Opt{.top = 5},
+       "sales report,query parser,cache index,report query,query cache,"},
+      {"top 0", Opt{.top = 0}, ""},
+      {"top beyond the pairs", Opt{.top = 100}, all},
+      {"top comes after the other filters", Opt{.min_count = 2, .top = 4},
+       "sales report,query parser,report query,report sales,"},
+      {"all filters",
+       Opt{.min_count = 2, .min_score = 1, .attraction = true, .top = 3},
+       "sales report,query parser,report query,"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Collocations coll =
+        find_colloc(kOptionsText, LanguageData{stop, {}}, nullptr, c.options);
+    std::string pairs;
+    for (const Collocation& p : coll.ranked) {
+      pairs.append(coll.first(p)).append(" ").append(coll.second(p));
+      pairs.append(",");
+    }
+    EXPECT_EQ(c.expected, pairs);
+    EXPECT_EQ(21u, coll.total) << "filters never change the counts";
+  }
+}
+
 TEST(LogLikelihood, MatchesTheContingencyTable) {
   // Worked by hand: n=2, ca=2, cb=2, N=6.
   const double expected =

@@ -211,12 +211,13 @@ class Counter {
   Counter(std::string_view text, WordTable* words, PairTable* pairs)
       : text_(text), words_(words), pairs_(pairs) {}
 
-  void push(std::string_view token) {
+  // `joined`: the token may pair with the one before it.
+  void push(std::string_view token, bool joined = true) {
     const WordKey key = key_of(token, text_);
     words_->prefetch(key);
     Pending& slot = ring_[next_ % kLag];
     if (next_ >= kLag) count(slot);
-    slot = {token, key};
+    slot = {token, key, joined};
     ++next_;
   }
 
@@ -234,11 +235,12 @@ class Counter {
   struct Pending {
     std::string_view token;
     WordKey key;
+    bool joined;
   };
 
   void count(const Pending& p) {
     const uint32_t id = words_->add(p.token, p.key);
-    if (have_prev_) pair_ring_.push(prev_, id);
+    if (have_prev_ && p.joined) pair_ring_.push(prev_, id);
     prev_ = id;
     have_prev_ = true;
   }
@@ -283,19 +285,48 @@ class Counter {
   PairRing pair_ring_{pairs_};
 };
 
+// Pushes the tokens of `text`, each marked as joined to the one before it
+// unless a gap of more than one byte lies between the words they come from.
+// Words are views into `text`, so the gap is a difference of pointers, and
+// it is measured across sentence ends too.
+void push_adjacent(std::string_view text, const SentenceModel& model,
+                   Counter* counter) {
+  const char* word_begin = nullptr;
+  const char* word_end = text.data();
+  for (std::string_view sentence : split_sentences(text, model)) {
+    WordTokenizer tokenizer(sentence);
+    std::string_view token;
+    while (tokenizer.next(&token)) {
+      const std::string_view word = tokenizer.word();
+      bool joined = true;
+      if (word.data() != word_begin) {  // the first token of a new word
+        joined = word.data() - word_end <= 1;
+        word_begin = word.data();
+        word_end = word.data() + word.size();
+      }
+      counter->push(token, joined);
+    }
+  }
+}
+
 }  // namespace
 
-TokenCounts count_tokens(std::string_view text, const SentenceModel& model) {
+TokenCounts count_tokens(std::string_view text, const SentenceModel& model,
+                         bool adjacent_only) {
   // Documentation prose of n bytes has roughly n/1300 distinct words and
   // n/75 distinct pairs; starting near there saves most regrowth without
   // reserving much that goes unused.
   WordTable words(text.size() / 1300);
   PairTable pairs(text.size() / 75);
   Counter counter(text, &words, &pairs);
-  for (std::string_view sentence : split_sentences(text, model)) {
-    WordTokenizer tokenizer(sentence);
-    std::string_view token;
-    while (tokenizer.next(&token)) counter.push(token);
+  if (adjacent_only) {
+    push_adjacent(text, model, &counter);
+  } else {
+    for (std::string_view sentence : split_sentences(text, model)) {
+      WordTokenizer tokenizer(sentence);
+      std::string_view token;
+      while (tokenizer.next(&token)) counter.push(token);
+    }
   }
   TokenCounts result;
   result.total = counter.finish();

@@ -39,10 +39,15 @@ struct TokenCounts {
 
 // Splits `text` into sentences by `model`, each sentence into Treebank word
 // tokens (one sequence in text order), and counts every token and every
-// pair of adjacent tokens, across sentence ends too. Throws
+// pair of adjacent tokens, across sentence ends too. With `adjacent_only`,
+// a pair is counted only where the words it comes from stand at most one
+// byte apart in `text` (tokens cut from one word always are): in cleaned
+// text, where every removed stretch left a space, two or more spaces mark a
+// gap. Token counts and the total are the same either way. Throws
 // `std::length_error` when a word's length, a pair's count or the number of
 // distinct words outgrows 32 bits.
-TokenCounts count_tokens(std::string_view text, const SentenceModel& model);
+TokenCounts count_tokens(std::string_view text, const SentenceModel& model,
+                         bool adjacent_only = false);
 
 }  // namespace phrases
 

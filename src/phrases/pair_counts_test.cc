@@ -43,6 +43,39 @@ TEST(CountTokens, CountsWordsInOrderOfFirstAppearanceAndEachPairOnce) {
   EXPECT_EQ(expected, pairs_of(c));
 }
 
+TEST(CountTokens, AdjacentOnlyCountsPairsWhoseWordsStandOneSpaceApart) {
+  const struct {
+    std::string_view text;
+    Pairs expected;
+  } cases[] = {
+      // Cleaned «Sales Report. Sales report»: the full stop left a space.
+      {"sales report  sales report", {{{"sales", "report"}, 2}}},
+      // Cleaned «report café menu»: the removed word left a space.
+      {"report   menu", {}},
+      {"  leading and trailing  ",
+       {{{"leading", "and"}, 1}, {{"and", "trailing"}, 1}}},
+      // Tokens cut from one word stand together.
+      {"don't panic", {{{"do", "n't"}, 1}, {{"n't", "panic"}, 1}}},
+      {"cannot  stop", {{{"can", "not"}, 1}}},
+      // A quotation mark made of apostrophes is a token of static text.
+      {"it''s here", {{{"it", "''"}, 1}, {{"''", "s"}, 1}, {{"s", "here"}, 1}}},
+      // Gaps are measured across sentence ends too.
+      {"Stop. Go on",
+       {{{"Stop", "."}, 1}, {{".", "Go"}, 1}, {{"Go", "on"}, 1}}},
+      {"Stop.  Go on", {{{"Stop", "."}, 1}, {{"Go", "on"}, 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TokenCounts adjacent = count_tokens(c.text, SentenceModel{}, true);
+    const TokenCounts all = count_tokens(c.text, SentenceModel{});
+    EXPECT_EQ(c.expected, pairs_of(adjacent));
+    // Words and the total stay as they are.
+    EXPECT_EQ(all.total, adjacent.total);
+    EXPECT_EQ(all.counts, adjacent.counts);
+    EXPECT_EQ(all.arena, adjacent.arena);
+  }
+}
+
 // The word of id `i` in the text below.
 std::string word(int i) {
   // Every other word shares its first eight bytes and its length with its

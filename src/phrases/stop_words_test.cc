@@ -28,12 +28,14 @@ TEST(LoadStop, LowerCasesEntriesAndSkipsCommentsAndBlankLines) {
   EXPECT_EQ(expected, stop);
 }
 
+// Entries are tokens as the tokenizer makes them from cleaned text: lower
+// case letters, and apostrophes for the enclitics ("n't").
 TEST(LoadStop, ShipsAListWithoutEmptyOrUpperCaseEntries) {
   const std::vector<std::string> stop = load_stop(LANGDATA_SOURCE_DIR);
   EXPECT_GT(stop.size(), 100u);
   for (const std::string& w : stop) {
     EXPECT_FALSE(w.empty());
-    for (char c : w) EXPECT_TRUE(c >= 'a' && c <= 'z') << w;
+    for (char c : w) EXPECT_TRUE((c >= 'a' && c <= 'z') || c == '\'') << w;
   }
 }
 

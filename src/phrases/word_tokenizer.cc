@@ -233,6 +233,7 @@ bool WordTokenizer::next(std::string_view* token) {
       ++pos_;
     }
     const std::string_view word = text_.substr(start, pos_ - start);
+    word_ = word;
     if (plain) {
       const size_t cut = fused_cut(word);
       if (cut == 0) {

@@ -49,6 +49,11 @@ class WordTokenizer {
   // the sentence is exhausted.
   bool next(std::string_view* token);
 
+  // The word of the sentence (a maximal run of non-whitespace characters)
+  // that the last token came from; several tokens share a word when it is
+  // split. Empty before the first token.
+  std::string_view word() const { return word_; }
+
  private:
   void split_word(std::string_view word, bool last_in_sentence);
   void split_apostrophes(std::string_view piece);
@@ -57,6 +62,7 @@ class WordTokenizer {
 
   std::string_view text_;
   size_t pos_ = 0;
+  std::string_view word_;
   std::vector<std::string_view> pending_;
   size_t pending_pos_ = 0;
 };

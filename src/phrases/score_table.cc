@@ -1,0 +1,43 @@
+#include "phrases/score_table.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace phrases {
+namespace {
+
+// std::to_chars without a precision gives the shortest text that reads back
+// as the same value, for doubles and whole numbers alike.
+template <typename Number>
+void append_number(std::string* out, Number value) {
+  char buf[32];
+  out->append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+}
+
+}  // namespace
+
+std::string score_table(const Collocations& coll,
+                        std::span<const size_t> rows) {
+  std::string out =
+      "rank\tfirst\tsecond\tpair_count\tfirst_count\tsecond_count\ttokens\t"
+      "expected\tg2\n";
+  for (const size_t i : rows) {
+    const Collocation& c = coll.ranked[i];
+    const uint64_t ca = coll.counts[c.first];
+    const uint64_t cb = coll.counts[c.second];
+    append_number(&out, i + 1);
+    out.append(1, '\t').append(coll.first(c));
+    out.append(1, '\t').append(coll.second(c)).append(1, '\t');
+    for (const uint64_t n : {uint64_t{c.count}, ca, cb, coll.total}) {
+      append_number(&out, n);
+      out.append(1, '\t');
+    }
+    append_number(&out, expected_count(ca, cb, coll.total));
+    out.append(1, '\t');
+    append_number(&out, c.score);
+    out.append(1, '\n');
+  }
+  return out;
+}
+
+}  // namespace phrases
