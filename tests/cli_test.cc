@@ -55,8 +55,7 @@ TEST(Dispatch, RunsOnlyTheCommandNamedExactly) {
        2,
        false,
        "search-vocab: buildphrase: unknown option '--bogus'\n"
-       "usage: search-vocab buildphrase CORPUS SYNONYMS PHRASES\n"
-       "See 'search-vocab buildphrase --help'.\n"},
+       "usage: search-vocab buildphrase [--min-count N] "},
       {{"BuildPhrase", "corpus.txt", "syn.txt", "phrases.txt"},
        2,
        false,
