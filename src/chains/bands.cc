@@ -18,8 +18,9 @@ constexpr char kSingleBand[] = "conceptTerms";
 // the band `pick(count)` gives; a null band leaves the term out.
 template <typename Pick>
 void fill_bands(const ArticleCounts& counts, const Interner& terms, Pick pick) {
-  for (const auto& [article, article_counts] : counts) {
-    article_counts.for_each([&](uint32_t term, int64_t c) {
+  for (const auto& entry : counts) {
+    const std::string& article = entry.first;
+    entry.second.for_each([&](uint32_t term, int64_t c) {
       if (ConceptTermMap* band = pick(c)) {
         (*band)[article].push_back(terms.text(term));
       }
