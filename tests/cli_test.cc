@@ -162,7 +162,8 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
   const std::string usage = "usage:\n";
   const std::string commands[] = {
       "  search-vocab buildphrase CORPUS SYNONYMS PHRASES\n",
-      "  search-vocab create_search_chains CORE_URL DEST DAYS LOW HIGH\n",
+      "  search-vocab create_search_chains [--cursor] [--session-gap MINUTES] "
+      "[--count-visitors] CORE_URL DEST DAYS LOW HIGH\n",
       "  search-vocab resolve_redirects MAPPING_FILE [PREFIX]\n",
   };
   const struct {
@@ -183,8 +184,8 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
       {{"help", "buildphrase"},
        "usage: search-vocab buildphrase CORPUS SYNONYMS PHRASES\n"},
       {{"create_search_chains", "-h"},
-       "usage: search-vocab create_search_chains CORE_URL DEST DAYS LOW "
-       "HIGH\n"},
+       "usage: search-vocab create_search_chains [--cursor] [--session-gap "
+       "MINUTES] [--count-visitors] CORE_URL DEST DAYS LOW HIGH\n"},
       {{"resolve_redirects", "--help"},
        "usage: search-vocab resolve_redirects MAPPING_FILE [PREFIX]\n"},
   };

@@ -104,7 +104,11 @@ ParsedArgs parse_args(const Command& command,
   parsed.error = unknown_option(app.remaining());
   if (!parsed.error.empty()) return parsed;
   collect_params(command, params, parsed);
-  collect_options(options, parsed.invocation);
+  try {
+    collect_options(options, parsed.invocation);
+  } catch (const CLI::ParseError& e) {  // a flag's value that is no boolean
+    parsed.error = e.what();
+  }
   return parsed;
 }
 
