@@ -129,8 +129,9 @@ void chainSearch::readByCursor(std::optional<int64_t> maxIters,
 // A key that is not a plain field name would change the sort clause, so it
 // is refused rather than sent.
 std::string chainSearch::cursorSort() {
-  if (!uniqueKey_)
+  if (!uniqueKey_) {
     uniqueKey_ = search::unique_key(analytics.url).value_or("id");
+  }
   const bool plain =
       !uniqueKey_->empty() &&
       std::all_of(uniqueKey_->begin(), uniqueKey_->end(), [](char c) {
