@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times `search-vocab create_search_chains` over a real Solr holding
 # generated search-analytics events, against curl fetching the same pages to
-# /dev/null in the same run.
+# /dev/null in the same run; then the cursor mode (`--cursor`) against the
+# default, and the time of each page request by start and by cursorMark.
 #
 #   bash bench/run_chains.sh [EVENTS] [SSIDS]     (default: 1000000 100000)
 set -euo pipefail
@@ -16,7 +17,8 @@ bin=$PWD/build-bench/bin/search-vocab
 work=$(mktemp -d)
 solr_pid=
 cleanup() {
-  [ -n "$solr_pid" ] && kill "$solr_pid" 2>/dev/null && wait "$solr_pid" 2>/dev/null
+  # Solr ends by the signal: its status is no failure of the benchmark.
+  [ -n "$solr_pid" ] && kill "$solr_pid" 2>/dev/null && { wait "$solr_pid" 2>/dev/null || true; }
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -65,3 +67,13 @@ awk -v cw="$c_wall" -v sw="$s_wall" -v su="$s_user" -v ss="$s_sys" -v k="$s_kib"
   printf "events %d: curl pages %.2f s, create_search_chains %.2f s (ratio %.2f), ", n, cw, sw, sw / cw
   printf "its CPU %.2f s (%.0f%% of wall), peak %.0f MiB\n", su + ss, 100 * (su + ss) / sw, k / 1024 }'
 echo "mapping file: $(wc -c <"$work/out.json") bytes"
+
+# The cursor mode against the default, in the same run.
+(cd "$work" && /usr/bin/time -f '%e' -o "$work/cursor.time" \
+  "$bin" create_search_chains --cursor "$core" cursor.json 100000 2 10 >/dev/null)
+cmp -s "$work/out.json" "$work/cursor.json" ||
+  { echo "--cursor wrote another mapping file" >&2; exit 1; }
+read -r k_wall <"$work/cursor.time"
+awk -v sw="$s_wall" -v kw="$k_wall" 'BEGIN {
+  printf "create_search_chains --cursor %.2f s, default %.2f s (ratio %.2f); same mapping file\n", kw, sw, kw / sw }'
+for mode in start cursor; do python3 bench/page_times.py "$core" "$mode"; done

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A local Solr 9 for tests and demos, on a free loopback port, with the cores
-# of tests/solr/solrhome ("analytics" for search events, "synonyms"). It runs
-# from the Maven harness in tests/solr; Maven fetches Solr the first time.
+# of tests/solr/solrhome ("analytics" for search events, "synonyms"), or a
+# SolrCloud of two nodes holding the collection "analytics" in two shards. It
+# runs from the Maven harness in tests/solr; Maven fetches Solr the first time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +12,11 @@ usage: scripts/solr.sh ACTION
   build        build the Solr harness in tests/solr with Maven
   start DIR    build the harness, start Solr with its files in DIR and print
                its base URL; the PID is in DIR/solr.pid
-  stop DIR     stop the Solr started with DIR
+  cloud DIR    build the harness, start a SolrCloud (embedded ZooKeeper, two
+               nodes, collection "analytics" in two shards) with its files
+               in DIR and print the first node's base URL; the PID is in
+               DIR/solr.pid
+  stop DIR     stop the Solr or SolrCloud started with DIR
 USAGE
 }
 
@@ -30,9 +35,17 @@ start() {
   mkdir -p "$dir"
   rm -rf "$dir/home" "$dir/ready"
   cp -r tests/solr/solrhome "$dir/home"
+  launch "$dir" SolrLauncher 0 "$dir/home"
+}
+
+# launch DIR CLASS ARGS...: runs a launcher of the harness in the background
+# and waits for its ready file, DIR/ready.
+launch() {
+  local dir=$1 class=$2
+  shift 2
   env -u ZK_HOST java -Xmx1g -Dharness.watchStdin=false \
     -cp "tests/solr/target/solr-harness-1.0.jar:$(cat tests/solr/target/classpath.txt)" \
-    harness.SolrLauncher 0 "$dir/home" "$dir/ready" >"$dir/solr.out" 2>"$dir/solr.log" &
+    "harness.$class" "$@" "$dir/ready" >"$dir/solr.out" 2>"$dir/solr.log" &
   echo $! >"$dir/solr.pid"
   for _ in $(seq 360); do
     [ -f "$dir/ready" ] && break
@@ -44,6 +57,14 @@ start() {
     exit 1
   fi
   awk '{print $2}' "$dir/ready"
+}
+
+cloud() {
+  local dir=$1
+  build
+  mkdir -p "$dir"
+  rm -rf "$dir/cloud" "$dir/ready"
+  launch "$dir" CloudLauncher tests/solr/cloud/analytics/conf "$dir/cloud"
 }
 
 stop() {
@@ -59,7 +80,7 @@ stop() {
 action=${1:-}
 case "$action" in
   build) [ $# -eq 1 ] || fail_usage; build ;;
-  start | stop) [ $# -eq 2 ] && [ -n "$2" ] || fail_usage; "$action" "$2" ;;
+  start | cloud | stop) [ $# -eq 2 ] && [ -n "$2" ] || fail_usage; "$action" "$2" ;;
   help | -h | --help) usage ;;
   *) fail_usage ;;
 esac

@@ -66,6 +66,30 @@ TEST(CreateSearchChains, RejectsBadArgumentsBeforeAnyRequest) {
       {{"create_search_chains", url, "out.json", "999999999999999", "2", "10"},
        1,
        "out of range"},
+      {{"create_search_chains", "--session-gap", "0", url, "out.json", "7", "2",
+        "10"},
+       2,
+       "--session-gap"},
+      {{"create_search_chains", "--session-gap", "-5", url, "out.json", "7",
+        "2", "10"},
+       2,
+       "--session-gap"},
+      {{"create_search_chains", "--session-gap", "1.5", url, "out.json", "7",
+        "2", "10"},
+       2,
+       "--session-gap"},
+      {{"create_search_chains", "--session-gap=half", url, "out.json", "7", "2",
+        "10"},
+       2,
+       "--session-gap"},
+      {{"create_search_chains", "--session-gap", "999999999999999999", url,
+        "out.json", "7", "2", "10"},
+       2,
+       "--session-gap"},
+      {{"create_search_chains", "--count-visitors=maybe", url, "out.json", "7",
+        "2", "10"},
+       2,
+       "--count-visitors"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -125,6 +149,67 @@ TEST(CreateSearchChains, AsksForTheTimeWindowAndWritesTheBands) {
     EXPECT_GE(start, before - c.days_ms);
     EXPECT_LE(start, after - c.days_ms);
     EXPECT_EQ(" TO *]", time_filter.substr(time_filter.find(' ')));
+  }
+}
+
+// Visitor s0 completes three chains at p=1 in a few milliseconds and opens
+// a fourth, which its click two hours later completes; s1 completes one, an
+// hour in.
+std::vector<std::string> one_busy_visitor() {
+  constexpr int64_t kMinute = 60000;
+  const int64_t t = now_ms() - 86400000;
+  std::vector<std::string> e;
+  const auto chain = [&](const std::string& ssid, int64_t at,
+                         const std::string& word) {
+    e.push_back(event(ssid, at, 2, "restore", "0"));
+    e.push_back(event(ssid, at + 1, 2, word, "1", "/a/article?p=1"));
+  };
+  chain("s0", t, "backup");
+  chain("s0", t + 10, "vault");
+  chain("s0", t + 20, "backup");
+  e.push_back(event("s0", t + 30, 2, "restore", "0"));
+  chain("s1", t + 60 * kMinute, "backup");
+  e.push_back(event("s0", t + 120 * kMinute, 2, "backup", "1", "/a/?p=1"));
+  return e;
+}
+
+TEST(CreateSearchChains, ReadsByCursorAndCountsAsTheOptionsSay) {
+  // Without options: restore 5, backup 4, vault 1. The gap drops s0's last
+  // chain (restore 4, backup 3); counting visitors gives restore 2, backup
+  // 2, vault 1.
+  const std::string both_high =
+      R"({"conceptTermsLowFreq": {}, )"
+      R"("conceptTermsHighFreq": {"p=1": ["restore", "backup"]}})";
+  const std::string both_low =
+      R"({"conceptTermsLowFreq": {"p=1": ["restore", "backup"]}, )"
+      R"("conceptTermsHighFreq": {}})";
+  const struct {
+    std::vector<std::string> options;
+    std::string expected;
+  } cases[] = {
+      {{}, both_high},
+      {{"--cursor"}, both_high},
+      {{"--count-visitors"}, both_low},
+      {{"--session-gap", "30"},
+       R"({"conceptTermsLowFreq": {"p=1": ["backup"]}, )"
+       R"("conceptTermsHighFreq": {"p=1": ["restore"]}})"},
+      {{"--cursor", "--session-gap=90", "--count-visitors"}, both_low},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    FakeSolr solr(one_busy_visitor());
+    TempDir dir;
+    std::vector<std::string> args = {"create_search_chains"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {solr.core_url(), "out.json", "7", "2", "4"});
+    const RunResult r = run_binary(kBinary, args, dir.path());
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("Searched all current entries\n", r.out);
+    EXPECT_EQ(c.expected, read_file(dir.path() / "out.json"));
+    const bool cursor = c.options.size() > 0 && c.options[0] == "--cursor";
+    for (const auto& request : solr.requests()) {
+      EXPECT_EQ(cursor, request.cursor_mark.has_value());
+    }
   }
 }
 

@@ -170,7 +170,8 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
       "[--skip-existing] CORPUS SYNONYMS PHRASES\n";
   const std::string commands[] = {
       "  " + buildphrase,
-      "  search-vocab create_search_chains CORE_URL DEST DAYS LOW HIGH\n",
+      "  search-vocab create_search_chains [--cursor] [--session-gap MINUTES] "
+      "[--count-visitors] CORE_URL DEST DAYS LOW HIGH\n",
       "  search-vocab resolve_redirects MAPPING_FILE [PREFIX]\n",
   };
   const struct {
@@ -189,8 +190,8 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
       {{"buildphrase", "--bogus", "--help"}, "usage: " + buildphrase},
       {{"help", "buildphrase"}, "usage: " + buildphrase},
       {{"create_search_chains", "-h"},
-       "usage: search-vocab create_search_chains CORE_URL DEST DAYS LOW "
-       "HIGH\n"},
+       "usage: search-vocab create_search_chains [--cursor] [--session-gap "
+       "MINUTES] [--count-visitors] CORE_URL DEST DAYS LOW HIGH\n"},
       {{"resolve_redirects", "--help"},
        "usage: search-vocab resolve_redirects MAPPING_FILE [PREFIX]\n"},
   };

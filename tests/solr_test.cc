@@ -403,9 +403,20 @@ TEST(RealSolrPass, CountsTwoAndAHalfPagesOfEvents) {
       {"create_search_chains", solr.base_url() + "/analytics", "out.json",
        "100000", "2", "10"},
       dir.path());
+  // Every event has a time of its own, so reading by cursor gives the same
+  // file, byte for byte.
+  const testsupport::RunResult by_cursor = testsupport::run_binary(
+      SEARCH_VOCAB_BIN,
+      {"create_search_chains", "--cursor", solr.base_url() + "/analytics",
+       "cursor.json", "100000", "2", "10"},
+      dir.path());
   solr.index("analytics", R"({"delete": {"query": "*:*"}})");
   ASSERT_EQ(0, r.status) << r.err;
   EXPECT_EQ("Searched all current entries\n", r.out);
+  ASSERT_EQ(0, by_cursor.status) << by_cursor.err;
+  EXPECT_EQ("Searched all current entries\n", by_cursor.out);
+  EXPECT_EQ(testsupport::read_file(dir.path() / "out.json"),
+            testsupport::read_file(dir.path() / "cursor.json"));
 
   const auto file = nlohmann::ordered_json::parse(
       testsupport::read_file(dir.path() / "out.json"));
@@ -434,6 +445,69 @@ TEST(RealSolrPass, CountsTwoAndAHalfPagesOfEvents) {
     for (const auto& item : band.items()) order.push_back(item.key());
     EXPECT_EQ(articles, order) << "articles in the order of their first chain";
   }
+}
+
+// A visitor's chains against a real Solr with the session gap and visitor
+// counting: v1 searches "backup" and clicks a result three times at p=1,
+// then leaves a search open for two hours before clicking; v2 and v3 click
+// once each.
+TEST(RealSolrPass, ExpiresIdleVisitorsAndCountsEachVisitorOnce) {
+  testsupport::SolrServer& solr = SolrEnvironment::server();
+  solr.index("analytics", R"({"delete": {"query": "*:*"}})");
+  constexpr int64_t t = 1700000000000;
+  constexpr int64_t kHour = 3600000;
+  std::string docs = "[";
+  int n = 0;
+  const auto add = [&](const std::string& ssid, int64_t time,
+                       const std::string& rest) {
+    docs += std::string(n == 0 ? "" : ",") + R"({"id":"o)" + std::to_string(n) +
+            R"(","_ssid":")" + ssid + R"(","_time":)" + std::to_string(time) +
+            R"(,"_type":2,)" + rest + "}";
+    ++n;
+  };
+  const std::string click = R"("_link":"1","_athr":"a/article?p=1")";
+  for (int i = 0; i < 3; ++i) {
+    add("v1", t + 10 * i, R"("_word":"backup","_link":"0")");
+    add("v1", t + 10 * i + 1, R"("_word":"restore",)" + click);
+  }
+  add("v1", t + 100, R"("_word":"vault","_link":"0")");
+  add("v2", t + kHour, R"("_word":"backup","_link":"0")");
+  add("v2", t + kHour + 1, R"("_word":"restore",)" + click);
+  add("v3", t + kHour + 10, R"("_word":"vault","_link":"0")");
+  add("v3", t + kHour + 11, R"("_word":"restore",)" + click);
+  add("v1", t + 2 * kHour, R"("_word":"restore",)" + click);
+  solr.index("analytics", docs + "]");
+
+  // Counts without options: backup 4, restore 6, vault 2; with the gap
+  // v1's last chain expires (backup 4, restore 5, vault 1); counting
+  // visitors gives backup 2, restore 3, vault 2.
+  const struct {
+    std::vector<std::string> options;
+    std::string expected;
+  } cases[] = {
+      {{},
+       R"({"conceptTermsLowFreq": {"p=1": ["backup", "vault"]}, )"
+       R"("conceptTermsHighFreq": {"p=1": ["restore"]}})"},
+      {{"--session-gap", "30"},
+       R"({"conceptTermsLowFreq": {"p=1": ["backup"]}, )"
+       R"("conceptTermsHighFreq": {"p=1": ["restore"]}})"},
+      {{"--count-visitors", "--cursor"},
+       R"({"conceptTermsLowFreq": {"p=1": ["backup", "restore", "vault"]}, )"
+       R"("conceptTermsHighFreq": {}})"},
+  };
+  testsupport::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    std::vector<std::string> args = {"create_search_chains"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {solr.base_url() + "/analytics", "out.json",
+                             "100000", "2", "5"});
+    const testsupport::RunResult r =
+        testsupport::run_binary(SEARCH_VOCAB_BIN, args, dir.path());
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(c.expected, testsupport::read_file(dir.path() / "out.json"));
+  }
+  solr.index("analytics", R"({"delete": {"query": "*:*"}})");
 }
 
 }  // namespace

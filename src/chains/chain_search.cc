@@ -1,13 +1,16 @@
 #include "chains/chain_search.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <thread>
 
+#include "base/ascii.h"
 #include "chains/bands.h"
 #include "chains/search_term.h"
 #include "chains/settings.h"
 #include "http/http.h"
 #include "search/json_answer.h"
+#include "search/schema.h"
 
 namespace chains {
 namespace {
@@ -27,45 +30,61 @@ void chainSearch::reset(std::optional<int64_t> newStartTime) {
   filteredMappings = {};
   curChains.clear();
   prevHits.clear();
+  lastTimes.clear();
+  cursorMark = "*";
+  articles_.clear();
+  counted_.clear();
   ssids.clear();
   terms.clear();
   if (newStartTime) startTime = *newStartTime;
   analytics.clearQuery();
 }
 
-std::optional<search::JsonAnswer> chainSearch::fetch_page() {
+search::JsonAnswer chainSearch::fetch_page(const std::string& extra) {
   auto pause = retryPause;
   for (int attempt = 0;; ++attempt) {
-    std::optional<search::JsonAnswer> answer = analytics.executeQuery();
-    if (answer || attempt >= retries) return answer;
+    std::optional<search::JsonAnswer> answer = analytics.executeQuery(extra);
+    if (answer) return std::move(*answer);
+    if (attempt >= retries) break;
     std::this_thread::sleep_for(pause);
     pause *= 2;
   }
+  throw std::runtime_error(
+      "no answer from the search server at " +
+      http::mask_password(analytics.url) + " for the page at position " +
+      std::to_string(curPos) + " after " + std::to_string(retries + 1) +
+      " attempts; nothing was written (check that Solr runs there and "
+      "holds that core)");
 }
 
-void chainSearch::execute(std::optional<int64_t> maxIters,
-                          const ReportPredicate& printFn) {
+void chainSearch::setUp(const std::string& sort) {
   using List = search::QueryParamValue::List;
   analytics.limit(std::nullopt, LIMIT,
                   List{"_ssid", "_time", "_type", "_word", "_link", "_attn",
                        "_athr", "_acls"});
   analytics.filterBy(kEventFilter);
-  analytics.sortBy("_time asc");
+  analytics.sortBy(sort);
   analytics.filterBy("_time:[" + std::to_string(startTime) + " TO *]");
+}
 
+void chainSearch::execute(std::optional<int64_t> maxIters,
+                          const ReportPredicate& printFn) {
+  if (options.cursor) {
+    setUp(cursorSort());
+    readByCursor(maxIters, printFn);
+  } else {
+    setUp("_time asc");
+    readByPosition(maxIters, printFn);
+  }
+}
+
+void chainSearch::readByPosition(std::optional<int64_t> maxIters,
+                                 const ReportPredicate& printFn) {
   for (int64_t pages = 0; !maxIters || pages < *maxIters; ++pages) {
     analytics.limit(curPos, LIMIT - curPos % LIMIT);
-    const std::optional<search::JsonAnswer> answer = fetch_page();
-    if (!answer) {
-      throw std::runtime_error(
-          "no answer from the search server at " +
-          http::mask_password(analytics.url) + " for the page at position " +
-          std::to_string(curPos) + " after " + std::to_string(retries + 1) +
-          " attempts; nothing was written (check that Solr runs there and "
-          "holds that core)");
-    }
+    const search::JsonAnswer answer = fetch_page();
     int64_t count = 0;
-    const int64_t found = applyPage(*answer, printFn, &count);
+    const int64_t found = applyPage(answer, printFn, &count);
     if (onPage) onPage(curPos, found);
     if (curPos >= found) {
       *out << "Searched all current entries" << std::endl;
@@ -79,6 +98,53 @@ void chainSearch::execute(std::optional<int64_t> maxIters,
       return;
     }
   }
+}
+
+// The mark is checked before the page is applied, so that an answer without
+// one changes nothing.
+void chainSearch::readByCursor(std::optional<int64_t> maxIters,
+                               const ReportPredicate& printFn) {
+  for (int64_t pages = 0; !maxIters || pages < *maxIters; ++pages) {
+    const search::JsonAnswer answer =
+        fetch_page(search::cursor_mark_param(cursorMark));
+    std::string_view next;
+    if (answer.root()["nextCursorMark"].get(next) != simdjson::SUCCESS) {
+      throw std::runtime_error("the search server at " +
+                               http::mask_password(analytics.url) +
+                               " answered without nextCursorMark");
+    }
+    int64_t count = 0;
+    const int64_t found = applyPage(answer, printFn, &count);
+    if (onPage) onPage(curPos, found);
+    const bool last = count == 0 || next == cursorMark;
+    cursorMark = next;
+    if (last) {
+      *out << "Searched all current entries" << std::endl;
+      analytics.clearQuery();
+      return;
+    }
+  }
+}
+
+// A key that is not a plain field name would change the sort clause, so it
+// is refused rather than sent.
+std::string chainSearch::cursorSort() {
+  if (!uniqueKey_) {
+    uniqueKey_ = search::unique_key(analytics.url).value_or("id");
+  }
+  const bool plain =
+      !uniqueKey_->empty() &&
+      std::all_of(uniqueKey_->begin(), uniqueKey_->end(), [](char c) {
+        return base::is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '_' ||
+               c == '.' || c == '-';
+      });
+  if (!plain) {
+    throw std::runtime_error("the search server at " +
+                             http::mask_password(analytics.url) +
+                             " names a unique key that is not a plain field "
+                             "name, so the events cannot be sorted by it");
+  }
+  return "_time asc," + *uniqueKey_ + " asc";
 }
 
 int64_t chainSearch::applyPage(const search::JsonAnswer& answer,
@@ -109,21 +175,23 @@ int64_t chainSearch::applyPage(const search::JsonAnswer& answer,
 void chainSearch::apply(const Event& e, const ReportPredicate& printFn) {
   if (!e.ssid || !e.time || !e.type) return;
   if (*e.type == 1) {
-    if (const auto ssid = ssids.find(*e.ssid)) curChains[*ssid].clear();
+    if (const auto ssid = knownVisitor(e)) curChains[*ssid].clear();
     return;
   }
   if (*e.type != 2) return;
   if (!e.is_search()) {
     applyClick(e, printFn);
   } else if (e.word) {
-    addTerm(ssid_id(*e.ssid), term_id(*e.word));
+    addTerm(visitor(e), term_id(*e.word));
+  } else if (options.sessionGapMs) {
+    knownVisitor(e);  // a search without a term still keeps its session
   }
 }
 
 // A click without a term leaves the chain open; one whose article link
 // holds no "p=" closes it and counts nothing.
 void chainSearch::applyClick(const Event& e, const ReportPredicate& printFn) {
-  const std::optional<uint32_t> ssid = ssids.find(*e.ssid);
+  const std::optional<uint32_t> ssid = knownVisitor(e);
   if (!ssid) return;
   std::vector<uint32_t>& chain = curChains[*ssid];
   if (chain.empty() || !e.word) return;
@@ -133,7 +201,9 @@ void chainSearch::applyClick(const Event& e, const ReportPredicate& printFn) {
   if (p != std::string_view::npos) {
     filterChain(chain, &distinct_);
     if (printFn) printReport(e, distinct_, printFn);
-    parseChain(distinct_, &mappings[e.athr->substr(p)]);
+    const std::string_view article = e.athr->substr(p);
+    if (options.countVisitors) dropCountedTerms(*ssid, article, &distinct_);
+    parseChain(distinct_, &mappings[article]);
   }
   removeChain(*ssid);
 }
@@ -167,6 +237,39 @@ uint32_t chainSearch::ssid_id(std::string_view ssid) {
     prevHits.resize(id + 1, kNoHit);
   }
   return id;
+}
+
+std::optional<uint32_t> chainSearch::knownVisitor(const Event& e) {
+  const std::optional<uint32_t> ssid = ssids.find(*e.ssid);
+  if (ssid && options.sessionGapMs) startSessionIfIdle(*ssid, *e.time);
+  return ssid;
+}
+
+uint32_t chainSearch::visitor(const Event& e) {
+  const uint32_t ssid = ssid_id(*e.ssid);
+  if (options.sessionGapMs) startSessionIfIdle(ssid, *e.time);
+  return ssid;
+}
+
+// Events come in time order; a difference too large for 64 bits is a gap.
+void chainSearch::startSessionIfIdle(uint32_t ssid, int64_t time) {
+  if (ssid >= lastTimes.size()) lastTimes.resize(ssids.size(), kNever);
+  int64_t& last = lastTimes[ssid];
+  int64_t idle = 0;
+  const bool overflow = __builtin_sub_overflow(time, last, &idle);
+  if (last != kNever &&
+      (overflow ? time > last : idle > *options.sessionGapMs)) {
+    curChains[ssid].clear();
+    prevHits[ssid] = kNoHit;
+  }
+  last = time;
+}
+
+void chainSearch::dropCountedTerms(uint32_t ssid, std::string_view article,
+                                   std::vector<uint32_t>* distinct) {
+  const uint32_t a = articles_.id(article);
+  std::erase_if(*distinct,
+                [&](uint32_t term) { return !counted_.insert(ssid, a, term); });
 }
 
 void chainSearch::addTerm(uint32_t ssid, uint32_t term) {

@@ -15,8 +15,10 @@
 #include "chains/event.h"
 #include "chains/interner.h"
 #include "chains/mappings.h"
+#include "chains/pass_options.h"
 #include "chains/redirects.h"
 #include "chains/term_counts.h"
+#include "chains/visitor_terms.h"
 #include "search/core.h"
 
 namespace chains {
@@ -58,6 +60,13 @@ class chainSearch {
   // times, after growing pauses; then `std::runtime_error` is thrown, as it
   // is for an answer without "response"."numFound" and "docs". Printing a
   // report needs `documentationBaseUrl`.
+  //
+  // With `options.cursor` the sort is "_time asc,KEY asc", KEY the core's
+  // unique key (asked once; "id" when that fails), and pages follow
+  // `cursorMark` from where the last call left it, without start; the pass
+  // ends with "Searched all current entries" at an empty page or when the
+  // next mark equals the one sent. An answer without "nextCursorMark", and a
+  // unique key that is not a plain field name, throw `std::runtime_error`.
   void execute(std::optional<int64_t> maxIters = std::nullopt,
                const ReportPredicate& printFn = nullptr);
 
@@ -91,10 +100,13 @@ class chainSearch {
 
   search::Core& analytics;
   int64_t startTime;
+  PassOptions options;
   // The scheme and host of the documentation site, for reports and the
   // default redirect prefix; absent when not configured.
   std::optional<std::string> documentationBaseUrl;
   int64_t curPos = 0;
+  // The mark of the next page of a cursor pass.
+  std::string cursorMark = "*";
   // Article key -> counts, articles in the order of their first chain.
   OrderedMap<TermCounts> mappings;
   // By SSID id: its open chain of terms, searches in order, repeats kept;
@@ -104,6 +116,10 @@ class chainSearch {
   // `kNoHit`.
   std::vector<uint32_t> prevHits;
   static constexpr uint32_t kNoHit = UINT32_MAX;
+  // By SSID id, with a session gap only: the time of its latest event, or
+  // `kNever`.
+  std::vector<int64_t> lastTimes;
+  static constexpr int64_t kNever = INT64_MIN;
   Bands filteredMappings;
   Interner ssids;
   Interner terms;
@@ -118,6 +134,14 @@ class chainSearch {
   std::chrono::milliseconds retryPause{500};
 
  private:
+  // The set-up of every call of `execute`; `sort` is the sort clause.
+  void setUp(const std::string& sort);
+  void readByPosition(std::optional<int64_t> maxIters,
+                      const ReportPredicate& printFn);
+  void readByCursor(std::optional<int64_t> maxIters,
+                    const ReportPredicate& printFn);
+  // "_time asc,KEY asc", KEY the core's unique key.
+  std::string cursorSort();
   void apply(const Event& e, const ReportPredicate& printFn);
   // A click: completes the SSID's open chain, if it has one.
   void applyClick(const Event& e, const ReportPredicate& printFn);
@@ -126,6 +150,18 @@ class chainSearch {
                    const ReportPredicate& printFn);
   // The id of `ssid`, with room for its chain and last hit.
   uint32_t ssid_id(std::string_view ssid);
+  // The id of the event's SSID, if it has one; and, with a session gap,
+  // the SSID's session brought up to the event's time.
+  std::optional<uint32_t> knownVisitor(const Event& e);
+  // The same, giving the SSID an id if it has none.
+  uint32_t visitor(const Event& e);
+  // Forgets the open chain and last hit of `ssid` when its latest event is
+  // more than the session gap before `time`; `time` becomes its latest.
+  void startSessionIfIdle(uint32_t ssid, int64_t time);
+  // Drops from `*distinct` the terms `ssid` has already counted under
+  // `article`.
+  void dropCountedTerms(uint32_t ssid, std::string_view article,
+                        std::vector<uint32_t>* distinct);
   // The id of the normalised form of `word`.
   uint32_t term_id(std::string_view word);
   void addTerm(uint32_t ssid, uint32_t term);
@@ -135,12 +171,19 @@ class chainSearch {
                    std::vector<uint32_t>* distinct) const;
   void parseChain(const std::vector<uint32_t>& filteredChain,
                   TermCounts* currentEntry) const;
-  std::optional<search::JsonAnswer> fetch_page();
+  // The answer to the page request, asked again as `retries` allows;
+  // `extra` follows the query string.
+  search::JsonAnswer fetch_page(const std::string& extra = "");
 
   // Reused from event to event, so that the pass allocates little.
   std::string term_buffer_;
   std::string link_buffer_;
   std::vector<uint32_t> distinct_;
+  // With `options.countVisitors`: article ids, and the triples counted.
+  Interner articles_;
+  VisitorTerms counted_;
+  // The sort key of a cursor pass, once asked.
+  std::optional<std::string> uniqueKey_;
 };
 
 }  // namespace chains

@@ -116,17 +116,20 @@ TEST(ChainSearch, AppliesTheEventRules) {
        "prev s1=d "},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    FakeSolr solr(c.events);
-    search::Core core(solr.core_url());
-    std::ostringstream printed;
-    core.out = &printed;
-    chainSearch chains(core);
-    chains.out = &printed;
-    chains.execute();
-    EXPECT_EQ(c.expected, state(chains));
-    EXPECT_EQ("Searched all current entries\n", printed.str());
-    EXPECT_EQ(static_cast<int64_t>(c.events.size()), chains.curPos);
+    for (const bool cursor : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (cursor ? ", by cursor" : ""));
+      FakeSolr solr(c.events);
+      search::Core core(solr.core_url());
+      std::ostringstream printed;
+      core.out = &printed;
+      chainSearch chains(core);
+      chains.out = &printed;
+      chains.options.cursor = cursor;
+      chains.execute();
+      EXPECT_EQ(c.expected, state(chains));
+      EXPECT_EQ("Searched all current entries\n", printed.str());
+      EXPECT_EQ(static_cast<int64_t>(c.events.size()), chains.curPos);
+    }
   }
 }
 
@@ -236,6 +239,224 @@ TEST(ChainSearch, PagesThroughTheEvents) {
     EXPECT_EQ(c.cur_pos, chains.curPos);
     EXPECT_EQ(c.cleared, core.queryParams == search::Core::newQueryParams());
   }
+}
+
+TEST(ChainSearch, ReadsByCursorMark) {
+  constexpr int64_t L = LIMIT;
+  const struct {
+    const char* name;
+    int64_t events;
+    std::optional<int64_t> max_iters;
+    std::vector<std::string> marks;
+    std::string printed;
+    int64_t cur_pos;
+  } cases[] = {
+      {"no events", 0, {}, {"*"}, "Searched all current entries\n", 0},
+      {"exactly one page",
+       L,
+       {},
+       {"*", "AoE/100000+="},
+       "Searched all current entries\n",
+       L},
+      {"two and a half pages",
+       2 * L + L / 2,
+       {},
+       {"*", "AoE/100000+=", "AoE/200000+=", "AoE/250000+="},
+       "Searched all current entries\n",
+       2 * L + L / 2},
+      {"a budget of one page", 2 * L, 1, {"*"}, "", L},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSolr solr(std::vector<std::string>(static_cast<size_t>(c.events),
+                                           event("s", 1, 3)));
+    solr.unique_key = "eventId";
+    search::Core core(solr.core_url());
+    std::ostringstream printed;
+    core.out = &printed;
+    chainSearch chains(core, 1234);
+    chains.out = &printed;
+    chains.options.cursor = true;
+    chains.execute(c.max_iters);
+    std::vector<std::string> marks;
+    for (const auto& r : solr.requests()) {
+      marks.push_back(r.cursor_mark.value_or("none"));
+      EXPECT_FALSE(r.start_given);
+      EXPECT_EQ(L, r.rows);
+      EXPECT_EQ((std::vector<std::string>{
+                    "(_type:1 AND _athr:[* TO *] AND -_athr:*undefined* AND "
+                    "-_athr:*start=*) OR _type:2",
+                    "_time:[1234 TO *]"}),
+                r.fq);
+      EXPECT_EQ((std::vector<std::string>{"_time asc,eventId asc"}), r.sort);
+      EXPECT_EQ("_ssid,_time,_type,_word,_link,_attn,_athr,_acls", r.fl);
+    }
+    EXPECT_EQ(c.marks, marks);
+    EXPECT_EQ(c.printed, printed.str());
+    EXPECT_EQ(c.cur_pos, chains.curPos);
+    EXPECT_EQ(1, solr.schema_requests());
+  }
+}
+
+TEST(ChainSearch, ContinuesACursorPassWhereTheLastCallLeftIt) {
+  FakeSolr solr({search("s1", 1, "a"), click("s1", 2, "b", "/d?p=1")});
+  search::Core core(solr.core_url());
+  std::ostringstream printed;
+  core.out = &printed;
+  chainSearch chains(core);
+  chains.out = &printed;
+  chains.options.cursor = true;
+  chains.execute();
+  chains.execute();
+  EXPECT_EQ("p=1{a:1 b:1} prev s1=b ", state(chains));
+  ASSERT_EQ(3u, solr.requests().size());
+  EXPECT_EQ("AoE/2+=", solr.requests()[2].cursor_mark);
+  EXPECT_EQ(1, solr.schema_requests()) << "the unique key is asked once";
+  chains.reset();
+  chains.execute();
+  EXPECT_EQ("*", solr.requests()[3].cursor_mark);
+}
+
+TEST(ChainSearch, SortsACursorPassByIdWithoutAUniqueKeyAndRefusesABadOne) {
+  const struct {
+    std::optional<std::string> key;
+    std::string sort;  // empty: the pass throws before any page
+  } cases[] = {
+      {std::nullopt, "_time asc,id asc"},
+      {"event_id", "_time asc,event_id asc"},
+      {"id asc&fq=x", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key.value_or("(404)"));
+    FakeSolr solr({search("s1", 1, "a")});
+    solr.unique_key = c.key;
+    search::Core core(solr.core_url());
+    std::ostringstream printed;
+    core.out = &printed;
+    chainSearch chains(core);
+    chains.out = &printed;
+    chains.options.cursor = true;
+    if (c.sort.empty()) {
+      EXPECT_THROW(chains.execute(), std::runtime_error);
+      EXPECT_TRUE(solr.requests().empty());
+      continue;
+    }
+    chains.execute();
+    ASSERT_EQ(2u, solr.requests().size());
+    for (const auto& r : solr.requests()) {
+      EXPECT_EQ(std::vector<std::string>{c.sort}, r.sort);
+    }
+  }
+}
+
+TEST(ChainSearch, RefusesACursorAnswerWithoutTheNextMark) {
+  FakeSolr solr({search("s1", 1, "a"), click("s1", 2, "b", "/d?p=1")});
+  solr.without_next_mark = true;
+  search::Core core(solr.core_url());
+  std::ostringstream printed;
+  core.out = &printed;
+  chainSearch chains(core);
+  chains.out = &printed;
+  chains.options.cursor = true;
+  EXPECT_THROW(chains.execute(), std::runtime_error);
+  EXPECT_EQ(0, chains.curPos);
+  EXPECT_EQ("", state(chains));
+}
+
+// The counts of a pass over `events` with `options`.
+std::string counted(const std::vector<std::string>& events,
+                    const PassOptions& options) {
+  FakeSolr solr(events);
+  search::Core core(solr.core_url());
+  std::ostringstream printed;
+  core.out = &printed;
+  chainSearch chains(core);
+  chains.out = &printed;
+  chains.options = options;
+  chains.execute();
+  return state(chains);
+}
+
+TEST(ChainSearch, ForgetsAVisitorIdleForLongerThanTheSessionGap) {
+  constexpr int64_t kGap = 30 * 60000;
+  constexpr int64_t t = 1700000000000;
+  const struct {
+    const char* name;
+    std::vector<std::string> events;
+    std::string with_gap;
+    std::string without;
+  } cases[] = {
+      {"a click just under the gap completes the chain",
+       {search("s1", t, "a"), click("s1", t + kGap - 1, "b", "/d?p=1")},
+       "p=1{a:1 b:1} prev s1=b ",
+       "p=1{a:1 b:1} prev s1=b "},
+      {"a click exactly at the gap completes the chain",
+       {search("s1", t, "a"), click("s1", t + kGap, "b", "/d?p=1")},
+       "p=1{a:1 b:1} prev s1=b ",
+       "p=1{a:1 b:1} prev s1=b "},
+      {"a click just over the gap finds no chain",
+       {search("s1", t, "a"), click("s1", t + kGap + 1, "b", "/d?p=1")},
+       "",
+       "p=1{a:1 b:1} prev s1=b "},
+      {"the gap runs from the latest event, not the chain's first",
+       {search("s1", t, "a"), search("s1", t + kGap, "b"),
+        click("s1", t + 2 * kGap, "c", "/d?p=1")},
+       "p=1{a:1 b:1 c:1} prev s1=c ",
+       "p=1{a:1 b:1 c:1} prev s1=c "},
+      {"after the gap the last hit is forgotten too",
+       {search("s1", t, "a"), click("s1", t + 1, "a", "/d?p=1"),
+        search("s1", t + kGap + 2, "a")},
+       "p=1{a:1} open s1=[a] ",
+       "p=1{a:1} prev s1=a "},
+      {"within the gap the last hit still holds",
+       {search("s1", t, "a"), click("s1", t + 1, "a", "/d?p=1"),
+        search("s1", t + kGap + 1, "a")},
+       "p=1{a:1} prev s1=a ",
+       "p=1{a:1} prev s1=a "},
+      {"another visitor's events keep no session alive",
+       {search("s1", t, "a"), search("s2", t + kGap, "x"),
+        click("s1", t + kGap + 1, "b", "/d?p=1")},
+       "open s2=[x] ",
+       "p=1{a:1 b:1} prev s1=b open s2=[x] "},
+      {"a type-1 event and a search without a term keep it alive",
+       {search("s1", t, "a"), click("s1", t + 1, "a", "/d?p=1"),
+        event("s1", t + kGap, 1, std::nullopt, std::nullopt, "/d?p=5"),
+        event("s1", t + 2 * kGap, 2, std::nullopt, "0"),
+        search("s1", t + 3 * kGap, "a")},
+       "p=1{a:1} prev s1=a ",
+       "p=1{a:1} prev s1=a "},
+  };
+  PassOptions gap;
+  gap.sessionGapMs = kGap;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.with_gap, counted(c.events, gap));
+    EXPECT_EQ(c.without, counted(c.events, {}));
+  }
+}
+
+TEST(ChainSearch, CountsATermOncePerVisitorAndArticle) {
+  // s1 completes many chains at p=1, with s2's chain in between, and one at
+  // p=2; the terms alternate so that every search opens a chain.
+  std::vector<std::string> events;
+  int64_t t = 0;
+  for (int i = 0; i < 40; ++i) {
+    events.push_back(search("s1", ++t, i % 2 ? "a" : "b"));
+    events.push_back(click("s1", ++t, i % 2 ? "x" : "y", "/d?p=1"));
+    if (i == 20) {
+      events.push_back(search("s2", ++t, "a"));
+      events.push_back(click("s2", ++t, "z", "/d?p=1"));
+    }
+  }
+  events.push_back(search("s1", ++t, "a"));
+  events.push_back(click("s1", ++t, "x", "/d?p=2"));
+  PassOptions visitors;
+  visitors.countVisitors = true;
+  EXPECT_EQ("p=1{z:1 x:1 b:1 y:1 a:2} p=2{a:1 x:1} prev s1=x prev s2=z ",
+            counted(events, visitors));
+  EXPECT_EQ("p=1{z:1 b:20 y:20 a:21 x:20} p=2{a:1 x:1} prev s1=x prev s2=z ",
+            counted(events, {}));
 }
 
 TEST(ChainSearch, AsksAgainForAPageThatYieldsNoAnswerThenGivesUp) {
@@ -381,6 +602,7 @@ TEST(ChainSearch, ResetEmptiesEverythingButKeepsOrReplacesTheStartTime) {
   EXPECT_TRUE(chains.filteredMappings.empty());
   chains.reset(9);
   EXPECT_EQ(9, chains.startTime);
+  EXPECT_EQ("*", chains.cursorMark);
 }
 
 }  // namespace

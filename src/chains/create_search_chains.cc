@@ -30,7 +30,7 @@ void create_search_chains(const std::string& url,
                           const std::string& destination_file,
                           std::optional<int64_t> time_window,
                           int64_t lower_threshold, int64_t higher_threshold,
-                          const Progress& progress) {
+                          const Progress& progress, const PassOptions& pass) {
   // Reading every event can take long; a destination that cannot be written
   // should fail the run before the first request, not after the last.
   base::check_replaceable(destination_file, "mapping file");
@@ -42,6 +42,7 @@ void create_search_chains(const std::string& url,
   }
   search::Core core(url);
   chainSearch chains(core, start_time);
+  chains.options = pass;
   chains.onPage = progress.events;
   chains.execute();
   chains.filterMappingsDual(lower_threshold, higher_threshold);

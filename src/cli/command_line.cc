@@ -116,7 +116,11 @@ ParsedArgs parse_args(const Command& command,
   parsed.error = unknown_option(app.remaining());
   if (!parsed.error.empty()) return parsed;
   collect_params(command, params, parsed);
-  collect_options(options, parsed);
+  try {
+    collect_options(options, parsed);
+  } catch (const CLI::ParseError& e) {  // a flag's value that is no boolean
+    parsed.error = e.what();
+  }
   return parsed;
 }
 

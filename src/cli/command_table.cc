@@ -74,6 +74,31 @@ chains::Progress chain_progress(ProgressPrinter* progress) {
   return p;
 }
 
+// --session-gap MINUTES, in milliseconds: a whole number of minutes from 1
+// on whose milliseconds fit.
+std::optional<int64_t> session_gap_ms(const Invocation& args) {
+  const auto it = args.options.find("--session-gap");
+  if (it == args.options.end()) return std::nullopt;
+  const std::optional<int64_t> minutes = base::parse_int64(it->second);
+  int64_t ms = 0;
+  if (!minutes || *minutes < 1 ||
+      __builtin_mul_overflow(*minutes, 60000, &ms)) {
+    throw UsageError(
+        "--session-gap takes a whole number of minutes from 1 "
+        "on, not '" +
+        it->second + "'");
+  }
+  return ms;
+}
+
+chains::PassOptions pass_options(const Invocation& args) {
+  chains::PassOptions pass;
+  pass.cursor = args.options.contains("--cursor");
+  pass.sessionGapMs = session_gap_ms(args);
+  pass.countVisitors = args.options.contains("--count-visitors");
+  return pass;
+}
+
 // The numbers are read before anything else happens.
 void create_search_chains(const Invocation& args, const Startup&,
                           ProgressPrinter* progress) {
@@ -81,9 +106,10 @@ void create_search_chains(const Invocation& args, const Startup&,
   const int64_t days = whole_number(p[2], "DAYS (the time window)");
   const int64_t low = whole_number(p[3], "LOW (the low threshold)");
   const int64_t high = whole_number(p[4], "HIGH (the high threshold)");
+  const chains::PassOptions pass = pass_options(args);
   chains::earliest_time(0, days);  // out of range fails before any request
   chains::create_search_chains(p[0], p[1], days, low, high,
-                               chain_progress(progress));
+                               chain_progress(progress), pass);
 }
 
 void resolve_redirects(const Invocation& args, const Startup& startup,
@@ -136,6 +162,17 @@ const Command kCommands[] = {
                 {"DAYS", "how many days back to read events (whole number)"},
                 {"LOW", "least count of a low-band term (whole number)"},
                 {"HIGH", "least count of a high-band term (whole number)"}},
+     .options = {{.name = "--cursor",
+                  .help = "read with Solr's cursorMark, sorted by time and "
+                          "the unique key: for large cores and SolrCloud "
+                          "collections"},
+                 {.name = "--session-gap",
+                  .value_name = "MINUTES",
+                  .help = "a visitor idle for more than MINUTES starts "
+                          "afresh (no open chain, no last hit)"},
+                 {.name = "--count-visitors",
+                  .help = "count a term at most once per visitor per "
+                          "article"}},
      .handler = create_search_chains},
     {.word = "resolve_redirects",
      .summary = "move the article keys of MAPPING_FILE through the site's "

@@ -78,8 +78,12 @@ int dispatch(const std::vector<std::string>& args, const Command* command,
     return 2;
   }
   ProgressPrinter printer(err);
-  command->handler(parsed.invocation, startup,
-                   show_progress ? &printer : nullptr);
+  try {
+    command->handler(parsed.invocation, startup,
+                     show_progress ? &printer : nullptr);
+  } catch (const UsageError& e) {
+    return usage_error(std::string(command->word) + ": " + e.what(), err);
+  }
   return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "search/query_params.h"
 
+#include "base/ascii.h"
+
 namespace search {
 
 std::string QueryParamValue::text_form() const {
@@ -19,6 +21,23 @@ std::string QueryParamValue::text_form() const {
     }
   };
   return std::visit(Visitor{}, value);
+}
+
+std::string cursor_mark_param(std::string_view mark) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string param = "&cursorMark=";
+  for (const char c : mark) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (base::is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '-' ||
+        c == '.' || c == '_' || c == '~') {
+      param += c;
+    } else {
+      param += '%';
+      param += kHex[byte >> 4];
+      param += kHex[byte & 15];
+    }
+  }
+  return param;
 }
 
 }  // namespace search

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -51,6 +52,11 @@ struct QueryParamValue {
 // present replaces its value in place; a new name goes at the end; an erased
 // name loses its place.
 using QueryParams = base::OrderedMap<QueryParamValue>;
+
+// "&cursorMark=" and `mark`, to follow a request's query string. The mark
+// comes from the server: every byte but letters, digits and "-._~" is
+// percent-encoded, so that no mark can add or change a parameter.
+std::string cursor_mark_param(std::string_view mark);
 
 }  // namespace search
 

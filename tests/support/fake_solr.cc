@@ -21,7 +21,11 @@ FakeSolr::FakeSolr(std::vector<std::string> events)
           eq == std::string::npos
               ? ""
               : httplib::detail::decode_url(pair.substr(eq + 1), true);
-      if (name == "start") r.start = std::stoll(value);
+      if (name == "start") {
+        r.start = std::stoll(value);
+        r.start_given = true;
+      }
+      if (name == "cursorMark") r.cursor_mark = value;
       if (name == "rows") r.rows = std::stoll(value);
       if (name == "fq") r.fq.push_back(value);
       if (name == "sort") r.sort.push_back(value);
@@ -49,19 +53,20 @@ FakeSolr::FakeSolr(std::vector<std::string> events)
       res.set_content("<html>Service Unavailable</html>", "text/html");
       return;
     }
-    const auto total = static_cast<int64_t>(events_.size());
-    int64_t end = std::min(total, r.start + r.rows);
-    if (short_at && *short_at == r.start && end > r.start) --end;
-    std::string body = "{\"response\":{\"numFound\":" +
-                       std::to_string(num_found.value_or(total)) +
-                       ",\"start\":" + std::to_string(r.start) + ",\"docs\":[";
-    for (int64_t i = r.start; i < end; ++i) {
-      if (i != r.start) body += ',';
-      body += events_[static_cast<size_t>(i)];
-    }
-    body += "]}}";
-    res.set_content(body, "application/json");
+    res.set_content(page(r), "application/json");
   });
+  server_.Get(R"(/solr/analytics/schema/uniquekey)",
+              [this](const httplib::Request&, httplib::Response& res) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                ++schema_requests_;
+                if (!unique_key) {
+                  res.status = 404;
+                  return;
+                }
+                res.set_content(
+                    nlohmann::json{{"uniqueKey", *unique_key}}.dump(),
+                    "application/json");
+              });
   port_ = server_.bind_to_any_port("127.0.0.1");
   thread_ = std::thread([this] { server_.listen_after_bind(); });
   // stop() only reaches a server that is already listening.
@@ -75,6 +80,37 @@ FakeSolr::~FakeSolr() {
 
 std::string FakeSolr::core_url() const {
   return "http://127.0.0.1:" + std::to_string(port_) + "/solr/analytics";
+}
+
+std::string FakeSolr::page(const Request& r) const {
+  constexpr std::string_view kMark = "AoE/";
+  int64_t from = r.start;
+  if (r.cursor_mark && *r.cursor_mark != "*") {
+    from = std::stoll(r.cursor_mark->substr(kMark.size()));
+  }
+  const auto total = static_cast<int64_t>(events_.size());
+  int64_t end = std::min(total, from + r.rows);
+  if (short_at && *short_at == from && end > from) --end;
+  std::string body = "{\"response\":{\"numFound\":" +
+                     std::to_string(num_found.value_or(total)) +
+                     ",\"start\":" + std::to_string(r.start) + ",\"docs\":[";
+  for (int64_t i = from; i < end; ++i) {
+    if (i != from) body += ',';
+    body += events_[static_cast<size_t>(i)];
+  }
+  body += "]}";
+  if (r.cursor_mark && !without_next_mark) {
+    const std::string next =
+        end == from ? *r.cursor_mark
+                    : std::string(kMark) + std::to_string(end) + "+=";
+    body += ",\"nextCursorMark\":\"" + next + "\"";
+  }
+  return body + "}";
+}
+
+int FakeSolr::schema_requests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return schema_requests_;
 }
 
 std::vector<FakeSolr::Request> FakeSolr::requests() const {

@@ -1,6 +1,8 @@
 // A stand-in for a Solr analytics core on 127.0.0.1: it serves pages of
-// events from memory and records the paging, filter, sort and field-list
-// parameters of every select request.
+// events from memory, by start and rows or by cursorMark, and records the
+// paging, filter, sort and field-list parameters of every select request.
+// Its cursor marks are "AoE/" and the position after the page, then "+=",
+// so a mark holds characters that must be encoded in a URL.
 
 #ifndef TESTS_SUPPORT_FAKE_SOLR_H_
 #define TESTS_SUPPORT_FAKE_SOLR_H_
@@ -24,6 +26,8 @@ class FakeSolr {
     std::vector<std::string> fq;
     std::vector<std::string> sort;
     std::string fl;
+    bool start_given = false;
+    std::optional<std::string> cursor_mark;
   };
 
   // `events` are JSON objects, served in order.
@@ -46,15 +50,26 @@ class FakeSolr {
   // After this many answers the server goes away, as a stopped Solr does.
   std::optional<int> stop_after;
 
+  // The unique key that /schema/uniquekey names; absent: status 404.
+  std::optional<std::string> unique_key = "id";
+  // Cursor answers leave out nextCursorMark.
+  bool without_next_mark = false;
+
   std::vector<Request> requests() const;
+  // The requests for /schema/uniquekey.
+  int schema_requests() const;
 
  private:
+  // The answer to `r`: the events from its start or its cursor mark.
+  std::string page(const Request& r) const;
+
   std::vector<std::string> events_;
   httplib::Server server_;
   std::thread thread_;
   int port_ = 0;
   mutable std::mutex mutex_;
   std::vector<Request> requests_;
+  int schema_requests_ = 0;
 };
 
 // One event as JSON; fields that are empty optionals are left out.

@@ -40,7 +40,14 @@ bool wait_for_exit(pid_t pid, int timeout_s) {
 
 SolrServer::SolrServer(const std::filesystem::path& harness_dir,
                        const std::filesystem::path& home, int timeout_s)
-    : log_(home / "solr.log") {
+    : SolrServer(harness_dir, "harness.SolrLauncher", {"0", home.string()},
+                 home / "solr.log", timeout_s) {}
+
+SolrServer::SolrServer(const std::filesystem::path& harness_dir,
+                       const std::string& main_class,
+                       std::vector<std::string> launcher_args,
+                       std::filesystem::path log_file, int timeout_s)
+    : log_(std::move(log_file)) {
   const std::string classpath =
       (harness_dir / "target" / "solr-harness-1.0.jar").string() + ":" +
       slurp(harness_dir / "target" / "classpath.txt");
@@ -49,9 +56,9 @@ SolrServer::SolrServer(const std::filesystem::path& harness_dir,
         "no tests/solr/target/classpath.txt: build the "
         "harness with 'bash scripts/solr.sh build' first");
   }
-  std::vector<std::string> args = {
-      "java", "-Xmx1g",     "-cp", classpath, "harness.SolrLauncher",
-      "0",    home.string()};
+  std::vector<std::string> args = {"java", "-Xmx1g", "-cp", classpath,
+                                   main_class};
+  args.insert(args.end(), launcher_args.begin(), launcher_args.end());
   // Solr turns SOLR_* and ZK_HOST variables into settings of its own.
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -20,6 +21,12 @@ class SolrServer {
   // when Solr does not come up within `timeout_s` seconds.
   SolrServer(const std::filesystem::path& harness_dir,
              const std::filesystem::path& home, int timeout_s = 180);
+  // Starts the harness's `main_class` with `args` instead, such as
+  // "harness.CloudLauncher", which prints the same ready line; Solr's
+  // standard error goes to `log`.
+  SolrServer(const std::filesystem::path& harness_dir,
+             const std::string& main_class, std::vector<std::string> args,
+             std::filesystem::path log, int timeout_s = 180);
   SolrServer(const SolrServer&) = delete;
   SolrServer& operator=(const SolrServer&) = delete;
   ~SolrServer();

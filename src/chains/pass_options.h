@@ -1,0 +1,28 @@
+// How the chain pass reads events and counts terms.
+
+#ifndef SRC_CHAINS_PASS_OPTIONS_H_
+#define SRC_CHAINS_PASS_OPTIONS_H_
+
+#include <cstdint>
+#include <optional>
+
+namespace chains {
+
+// The defaults give the pass by start and rows, with chains that never
+// expire and every completed chain counted.
+struct PassOptions {
+  // Read with Solr's cursorMark, sorted by time and then the core's unique
+  // key, instead of by start and rows: every page costs the same however
+  // deep, and events written during the pass are neither skipped nor read
+  // twice.
+  bool cursor = false;
+  // A visitor whose previous event is more than this many milliseconds
+  // before the current one starts afresh: no open chain, no last hit.
+  std::optional<int64_t> sessionGapMs;
+  // A term counts at most once per visitor (SSID) per article.
+  bool countVisitors = false;
+};
+
+}  // namespace chains
+
+#endif  // SRC_CHAINS_PASS_OPTIONS_H_

@@ -1,0 +1,19 @@
+// What the pass asks of a core's schema.
+
+#ifndef SRC_SEARCH_SCHEMA_H_
+#define SRC_SEARCH_SCHEMA_H_
+
+#include <optional>
+#include <string>
+
+namespace search {
+
+// The name of the unique key field of the core (or collection) at
+// `core_url`, from one GET of `core_url` + "/schema/uniquekey". No result
+// when the request fails, the status is 400 or above, or the answer holds no
+// text "uniqueKey". Prints nothing.
+std::optional<std::string> unique_key(const std::string& core_url);
+
+}  // namespace search
+
+#endif  // SRC_SEARCH_SCHEMA_H_

@@ -1,0 +1,164 @@
+// The chain pass against a SolrCloud collection of two shards on two nodes
+// and against a standalone core holding the same events: the mapping file
+// must not depend on where the events live, nor on how they are paged.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/run_binary.h"
+#include "support/solr_server.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A standalone Solr and a SolrCloud, started side by side once for the run.
+class Servers : public testing::Environment {
+ public:
+  void SetUp() override {
+    dir_ = std::make_unique<testsupport::TempDir>();
+    fs::copy(fs::path(SOLR_HARNESS_DIR) / "solrhome", dir_->path() / "home",
+             fs::copy_options::recursive);
+    std::string cloud_error;
+    std::thread cloud([&] {
+      try {
+        cloud_ = std::make_unique<testsupport::SolrServer>(
+            SOLR_HARNESS_DIR, "harness.CloudLauncher",
+            std::vector<std::string>{
+                (fs::path(SOLR_HARNESS_DIR) / "cloud/analytics/conf").string(),
+                dir_->file("cloud")},
+            dir_->path() / "cloud.log", 300);
+      } catch (const std::exception& e) {
+        cloud_error = e.what();
+      }
+    });
+    try {
+      standalone_ = std::make_unique<testsupport::SolrServer>(
+          SOLR_HARNESS_DIR, dir_->path() / "home");
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+    cloud.join();
+    ASSERT_EQ("", cloud_error);
+    ASSERT_TRUE(standalone_);
+    std::cout << "SolrCloud at " << cloud_->base_url() << " ready in "
+              << cloud_->startup_seconds() << " s" << std::endl;
+  }
+
+  void TearDown() override {
+    cloud_.reset();
+    standalone_.reset();
+    dir_.reset();
+  }
+
+  static testsupport::SolrServer& standalone() { return *standalone_; }
+  static testsupport::SolrServer& cloud() { return *cloud_; }
+
+ private:
+  static std::unique_ptr<testsupport::TempDir> dir_;
+  static std::unique_ptr<testsupport::SolrServer> standalone_;
+  static std::unique_ptr<testsupport::SolrServer> cloud_;
+};
+
+std::unique_ptr<testsupport::TempDir> Servers::dir_;
+std::unique_ptr<testsupport::SolrServer> Servers::standalone_;
+std::unique_ptr<testsupport::SolrServer> Servers::cloud_;
+
+const testing::Environment* const kServers =
+    testing::AddGlobalTestEnvironment(new Servers);
+
+// Deterministic events of many visitors, each with a time of its own:
+// one to three searches, then a click on a result, or an article view that
+// ends the chain; now and then an event the event filter keeps out. About
+// `count` events in batches of JSON arrays of 50,000.
+std::vector<std::string> event_batches(int count, int visitors) {
+  uint64_t state = 7;
+  const auto next = [&state](uint64_t n) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<int>((state >> 33) % n);
+  };
+  const auto term = [&] { return std::to_string(next(30) * next(40)); };
+  std::vector<int> searches_left(static_cast<size_t>(visitors), 0);
+  std::vector<std::string> batches;
+  std::string batch;
+  for (int i = 0; i < count; ++i) {
+    const int who = next(visitors);
+    int& left = searches_left[static_cast<size_t>(who)];
+    std::string rest;
+    if (next(25) == 0) {
+      rest = R"("_type":1,"_athr":"x/undefined")";
+    } else if (left > 0) {
+      --left;
+      rest = R"("_type":2,"_link":"0","_word":"guide%20)" + term() + "\"";
+    } else if (next(5) == 0) {
+      rest =
+          R"("_type":1,"_athr":"x/article?p=)" + std::to_string(next(9)) + "\"";
+      left = 1 + next(3);
+    } else {
+      rest = R"("_type":2,"_link":"2","_word":"Guide+)" + term() +
+             R"(","_athr":"halvane/v11/article?p=)" + std::to_string(next(40)) +
+             "\"";
+      left = 1 + next(3);
+    }
+    batch += std::string(batch.empty() ? "[" : ",") + R"({"id":"e)" +
+             std::to_string(i) + R"(","_ssid":"v)" + std::to_string(who) +
+             R"(","_time":)" + std::to_string(1700000000000 + 7 * i) + "," +
+             rest + "}";
+    if ((i + 1) % 50000 == 0 || i + 1 == count) {
+      batches.push_back(batch + "]");
+      batch.clear();
+    }
+  }
+  return batches;
+}
+
+TEST(SolrCloud, GivesTheMappingFileOfTheStandaloneCoreWithAndWithoutCursor) {
+  // Just over one page, so that both ways of paging go past the first.
+  const std::vector<std::string> batches = event_batches(110000, 4000);
+  std::string cloud_error;
+  std::thread cloud([&] {
+    try {
+      for (const std::string& batch : batches) {
+        Servers::cloud().index("analytics", batch);
+      }
+    } catch (const std::exception& e) {
+      cloud_error = e.what();
+    }
+  });
+  for (const std::string& batch : batches) {
+    Servers::standalone().index("analytics", batch);
+  }
+  cloud.join();
+  ASSERT_EQ("", cloud_error);
+  testsupport::TempDir dir;
+  std::vector<std::string> files;
+  for (testsupport::SolrServer* solr :
+       {&Servers::standalone(), &Servers::cloud()}) {
+    for (const bool cursor : {false, true}) {
+      const std::string url = solr->base_url() + "/analytics";
+      SCOPED_TRACE(url + (cursor ? " --cursor" : ""));
+      std::vector<std::string> args = {"create_search_chains"};
+      if (cursor) args.push_back("--cursor");
+      args.insert(args.end(), {url, "out.json", "100000", "2", "10"});
+      const testsupport::RunResult r =
+          testsupport::run_binary(SEARCH_VOCAB_BIN, args, dir.path());
+      ASSERT_EQ(0, r.status) << r.err;
+      EXPECT_EQ("Searched all current entries\n", r.out);
+      files.push_back(testsupport::read_file(dir.path() / "out.json"));
+    }
+  }
+  EXPECT_GT(files[0].size(), 10000u) << files[0];
+  EXPECT_NE(std::string::npos, files[0].find(R"("conceptTermsHighFreq": {")"))
+      << "some terms reach the high band";
+  for (size_t i = 1; i < files.size(); ++i) {
+    EXPECT_EQ(files[0], files[i]) << "run " << i;
+  }
+}
+
+}  // namespace
