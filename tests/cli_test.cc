@@ -162,8 +162,11 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
   const std::string usage = "usage:\n";
   const std::string commands[] = {
       "  search-vocab buildphrase CORPUS SYNONYMS PHRASES\n",
-      "  search-vocab create_search_chains CORE_URL DEST DAYS LOW HIGH\n",
-      "  search-vocab resolve_redirects MAPPING_FILE [PREFIX]\n",
+      "  search-vocab create_search_chains [--connect-timeout SECONDS] "
+      "[--stall-timeout SECONDS] [--max-page-bytes BYTES] CORE_URL DEST DAYS "
+      "LOW HIGH\n",
+      "  search-vocab resolve_redirects [--connect-timeout SECONDS] "
+      "[--stall-timeout SECONDS] [--jobs N] MAPPING_FILE [PREFIX]\n",
   };
   const struct {
     std::vector<std::string> args;
@@ -183,10 +186,12 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
       {{"help", "buildphrase"},
        "usage: search-vocab buildphrase CORPUS SYNONYMS PHRASES\n"},
       {{"create_search_chains", "-h"},
-       "usage: search-vocab create_search_chains CORE_URL DEST DAYS LOW "
-       "HIGH\n"},
+       "usage: search-vocab create_search_chains [--connect-timeout SECONDS] "
+       "[--stall-timeout SECONDS] [--max-page-bytes BYTES] CORE_URL DEST DAYS "
+       "LOW HIGH\n"},
       {{"resolve_redirects", "--help"},
-       "usage: search-vocab resolve_redirects MAPPING_FILE [PREFIX]\n"},
+       "usage: search-vocab resolve_redirects [--connect-timeout SECONDS] "
+       "[--stall-timeout SECONDS] [--jobs N] MAPPING_FILE [PREFIX]\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

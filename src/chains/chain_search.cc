@@ -214,9 +214,11 @@ void chainSearch::saveFilteredMappings(const std::string& filename) const {
 
 void chainSearch::adjustKeys(std::optional<std::string> prefix) {
   RedirectCache cache = read_redirect_cache(redirectsFile);
+  uncheckedKeys = {};
   filteredMappings = resolve_keys(
-      filteredMappings, &cache, http::head,
-      article_prefix(std::move(prefix), documentationBaseUrl), onKey);
+      filteredMappings, &cache, site_heads(http::Options(), kDefaultJobs),
+      article_prefix(std::move(prefix), documentationBaseUrl), onKey,
+      &uncheckedKeys);
   write_redirect_cache(redirectsFile, cache);
 }
 

@@ -80,6 +80,18 @@ void collect_options(
   }
 }
 
+// The first value an option's check refuses, as a usage error.
+std::string refused_value(const Command& command,
+                          const Invocation& invocation) {
+  for (const Option& o : command.options) {
+    const auto given = invocation.options.find(o.name);
+    if (o.check == nullptr || given == invocation.options.end()) continue;
+    const std::string why = o.check(given->second);
+    if (!why.empty()) return std::string(o.name) + ": " + why;
+  }
+  return "";
+}
+
 }  // namespace
 
 ParsedArgs parse_args(const Command& command,
@@ -105,6 +117,9 @@ ParsedArgs parse_args(const Command& command,
   if (!parsed.error.empty()) return parsed;
   collect_params(command, params, parsed);
   collect_options(options, parsed.invocation);
+  if (parsed.error.empty()) {
+    parsed.error = refused_value(command, parsed.invocation);
+  }
   return parsed;
 }
 

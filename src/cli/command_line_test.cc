@@ -15,7 +15,15 @@ const Command kSample = {
     .optional_params = {{"THIRD", ""}},
     .options = {{.name = "--min-count", .value_name = "N"},
                 {.name = "--jobs", .value_name = "N", .short_name = "-j"},
-                {.name = "--cursor"}},
+                {.name = "--cursor"},
+                {.name = "--level",
+                 .value_name = "L",
+                 .check =
+                     [](const std::string& value) {
+                       return value == "low" || value == "high"
+                                  ? std::string()
+                                  : "must be low or high, not '" + value + "'";
+                     }}},
 };
 
 // The outcome as one line: "help", "error: ...", or the parameters and
@@ -74,6 +82,7 @@ TEST(ParseArgs, ReadsOptionsBeforeThePositionalArguments) {
       // After the first positional argument, everything is positional.
       {{"a", "--jobs", "2"}, "a|--jobs|2"},
       {{"a", "b", "c", "--cursor"}, "a|b|c"},
+      {{"--level", "low", "a", "b"}, "a|b [--level=low]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -93,6 +102,10 @@ TEST(ParseArgs, ReportsUsageErrorsAndAnswersHelpFirst) {
       {{"--bogus", "a", "b"}, "error: unknown option '--bogus'"},
       {{"-x", "a", "b"}, "error: unknown option '-x'"},
       {{"--jobs"}, "error: --jobs: 1 required N missing"},
+      {{"--level", "mid", "a", "b"},
+       "error: --level: must be low or high, not 'mid'"},
+      {{"--level", "mid", "a"}, "error: missing argument SECOND"},
+      {{"--level", "mid", "--help"}, "help"},
       {{"--help"}, "help"},
       {{"-h", "a", "b"}, "help"},
       {{"--bogus", "--help"}, "help"},

@@ -49,8 +49,8 @@ const std::vector<std::string> Core::multiples = {
     "facet.field", "facet.range", "facet.interval", "facet.pivot",
 };
 
-Core::Core(std::string core_url)
-    : url(std::move(core_url)), queryParams(newQueryParams()) {}
+Core::Core(std::string core_url, const http::Options& network)
+    : url(std::move(core_url)), queryParams(newQueryParams()), http_(network) {}
 
 QueryParams Core::newQueryParams() {
   QueryParams params;
@@ -199,7 +199,7 @@ std::string Core::requestUri(const std::string& extraParamString) const {
 std::optional<JsonAnswer> Core::executeQuery(
     const std::string& extraParamString) {
   const std::string uri = requestUri(extraParamString);
-  const http::Response response = http::get(uri);
+  const http::Response response = http_.get(uri);
   std::string error = response.error;
   if (error.empty() && response.status >= 400) {
     *out << "HTTP error, URI: " << http::mask_password(uri) << std::endl;
