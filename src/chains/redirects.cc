@@ -61,12 +61,14 @@ size_t key_count(const Bands& bands) {
   return total;
 }
 
-// Counts a key that could not be checked, telling why for the first.
+// Counts a key that could not be checked, telling why for the first. The
+// address is shown as sent, so a key cannot put control characters on the
+// user's terminal.
 void note_unchecked(const std::string& uri, const http::Response& answer,
                     UncheckedKeys* unchecked) {
   if (unchecked->count++ > 0) return;
   unchecked->first =
-      http::mask_password(uri) + ": " +
+      http::mask_password(http::encode_unsafe_uri_chars(uri)) + ": " +
       (answer.error.empty() ? "status " + std::to_string(answer.status)
                             : answer.error);
 }

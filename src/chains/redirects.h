@@ -58,8 +58,8 @@ inline constexpr int kDefaultJobs = 8;
 // all (refused, reset, timed out, no such host), or status 429 or 5xx.
 struct UncheckedKeys {
   size_t count = 0;
-  // The first of them: the address asked (password masked) and what came
-  // back.
+  // The first of them: the address asked, as sent (password masked), and
+  // what came back.
   std::string first;
 };
 

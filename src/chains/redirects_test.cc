@@ -291,10 +291,10 @@ TEST(ResolveKeys, KeepsKeysWithoutASettlingAnswerAndCachesNothingForThem) {
     std::string first;
   } cases[] = {
       {"no answer", refused,
-       "http://u:***@site/p=2: Couldn't connect to server"},
-      {"429", status(429), "http://u:***@site/p=2: status 429"},
-      {"500", status(500), "http://u:***@site/p=2: status 500"},
-      {"503", status(503), "http://u:***@site/p=2: status 503"},
+       "http://u:***@site/p=2%20x: Couldn't connect to server"},
+      {"429", status(429), "http://u:***@site/p=2%20x: status 429"},
+      {"500", status(500), "http://u:***@site/p=2%20x: status 500"},
+      {"503", status(503), "http://u:***@site/p=2%20x: status 503"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -302,21 +302,21 @@ TEST(ResolveKeys, KeepsKeysWithoutASettlingAnswerAndCachesNothingForThem) {
     std::vector<std::string> asked;
     const HeadRequests heads = one_by_one(
         [&](const std::string& uri) {
-          return uri.ends_with("p=2") || uri.ends_with("p=3") ? c.answer
-                                                              : status(200);
+          return uri.ends_with("p=2 x") || uri.ends_with("p=3") ? c.answer
+                                                                : status(200);
         },
         &asked);
     UncheckedKeys unchecked;
     const Bands resolved = resolve_keys(
-        {{"low", {{"p=1", {"a"}}, {"p=2", {"b"}}, {"p=4", {"d"}}}},
-         {"high", {{"p=2", {"c"}}, {"p=3", {"e"}}}}},
+        {{"low", {{"p=1", {"a"}}, {"p=2 x", {"b"}}, {"p=4", {"d"}}}},
+         {"high", {{"p=2 x", {"c"}}, {"p=3", {"e"}}}}},
         &cache, heads, [] { return std::string("http://u:secret@site/"); },
         nullptr, &unchecked);
-    EXPECT_EQ(R"({"low": {"p=2": ["b"], "p=4": ["d"], "p=9": ["a"]}, )"
-              R"("high": {"p=2": ["c"], "p=3": ["e"]}})",
+    EXPECT_EQ(R"({"low": {"p=2 x": ["b"], "p=4": ["d"], "p=9": ["a"]}, )"
+              R"("high": {"p=2 x": ["c"], "p=3": ["e"]}})",
               bands_json(resolved));
     EXPECT_EQ((RedirectCache{{"p=1", "p=9"}, {"p=4", "p=4"}}), cache);
-    EXPECT_EQ(3u, asked.size()) << "p=2 is asked about once";
+    EXPECT_EQ(3u, asked.size()) << "p=2 x is asked about once";
     EXPECT_EQ(2u, unchecked.count);
     EXPECT_EQ(c.first, unchecked.first);
   }
