@@ -445,7 +445,7 @@ TEST(ResolveRedirects, LeavesFilesAloneOnBadInput) {
   EXPECT_EQ("[1, 2", read_file(dir.path() / "redirects.json"));
 }
 
-TEST(ResolveRedirects, DropsKeysWhenTheSiteRefusesConnections) {
+TEST(ResolveRedirects, KeepsKeysWhenTheSiteRefusesConnections) {
   TempDir dir;
   write_file(dir.path() / "map.json",
              R"({"conceptTerms": {"p=1": ["a"], "p=2": ["b"]}})");
@@ -453,11 +453,14 @@ TEST(ResolveRedirects, DropsKeysWhenTheSiteRefusesConnections) {
   const RunResult r = run_binary(
       kBinary, {"resolve_redirects", "map.json", "http://127.0.0.1:1/a?"},
       dir.path());
-  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_EQ(1, r.status) << r.err;
   EXPECT_EQ("", r.out);
-  EXPECT_EQ(R"({"conceptTerms": {}})", read_file(dir.path() / "map.json"));
-  EXPECT_EQ(R"({"p=1": null, "p=2": null})",
-            read_file(dir.path() / "redirects.json"));
+  EXPECT_NE(std::string::npos,
+            r.err.find("2 article keys could not be checked"))
+      << r.err;
+  EXPECT_EQ(R"({"conceptTerms": {"p=1": ["a"], "p=2": ["b"]}})",
+            read_file(dir.path() / "map.json"));
+  EXPECT_EQ("{}", read_file(dir.path() / "redirects.json"));
 }
 
 }  // namespace

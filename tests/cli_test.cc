@@ -171,8 +171,10 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
   const std::string commands[] = {
       "  " + buildphrase,
       "  search-vocab create_search_chains [--cursor] [--session-gap MINUTES] "
-      "[--count-visitors] CORE_URL DEST DAYS LOW HIGH\n",
-      "  search-vocab resolve_redirects MAPPING_FILE [PREFIX]\n",
+      "[--count-visitors] [--connect-timeout SECONDS] [--stall-timeout "
+      "SECONDS] [--max-page-bytes BYTES] CORE_URL DEST DAYS LOW HIGH\n",
+      "  search-vocab resolve_redirects [--connect-timeout SECONDS] "
+      "[--stall-timeout SECONDS] [--jobs N] MAPPING_FILE [PREFIX]\n",
   };
   const struct {
     std::vector<std::string> args;
@@ -191,9 +193,12 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
       {{"help", "buildphrase"}, "usage: " + buildphrase},
       {{"create_search_chains", "-h"},
        "usage: search-vocab create_search_chains [--cursor] [--session-gap "
-       "MINUTES] [--count-visitors] CORE_URL DEST DAYS LOW HIGH\n"},
+       "MINUTES] [--count-visitors] [--connect-timeout SECONDS] "
+       "[--stall-timeout SECONDS] [--max-page-bytes BYTES] CORE_URL DEST "
+       "DAYS LOW HIGH\n"},
       {{"resolve_redirects", "--help"},
-       "usage: search-vocab resolve_redirects MAPPING_FILE [PREFIX]\n"},
+       "usage: search-vocab resolve_redirects [--connect-timeout SECONDS] "
+       "[--stall-timeout SECONDS] [--jobs N] MAPPING_FILE [PREFIX]\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

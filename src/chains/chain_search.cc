@@ -130,7 +130,7 @@ void chainSearch::readByCursor(std::optional<int64_t> maxIters,
 // is refused rather than sent.
 std::string chainSearch::cursorSort() {
   if (!uniqueKey_) {
-    uniqueKey_ = search::unique_key(analytics.url).value_or("id");
+    uniqueKey_ = analytics.uniqueKey().value_or("id");
   }
   const bool plain =
       !uniqueKey_->empty() &&
@@ -317,9 +317,11 @@ void chainSearch::saveFilteredMappings(const std::string& filename) const {
 
 void chainSearch::adjustKeys(std::optional<std::string> prefix) {
   RedirectCache cache = read_redirect_cache(redirectsFile);
+  uncheckedKeys = {};
   filteredMappings = resolve_keys(
-      filteredMappings, &cache, http::head,
-      article_prefix(std::move(prefix), documentationBaseUrl), onKey);
+      filteredMappings, &cache, site_heads(http::Options(), kDefaultJobs),
+      article_prefix(std::move(prefix), documentationBaseUrl), onKey,
+      &uncheckedKeys);
   write_redirect_cache(redirectsFile, cache);
 }
 

@@ -87,11 +87,13 @@ class chainSearch {
   // Rewrites the article keys of `filteredMappings` by `resolve_keys`, with
   // the cache file `redirectsFile` (a missing file is an empty cache) and
   // HEAD requests to `prefix` + key (default: `documentationBaseUrl` +
-  // "/halvane/v11/article?", needed only when a key must be asked about).
-  // The cache is written back, whole and at once, after the last band.
-  // Throws `std::runtime_error`, before any band changes, when the cache
-  // cannot be read or holds anything but an object of text and null values;
-  // and when the cache cannot be written. Prints nothing.
+  // "/halvane/v11/article?", needed only when a key must be asked about),
+  // `kDefaultJobs` at a time with the default `http::Options`. Keys that
+  // could not be checked stay as they are and are counted in
+  // `uncheckedKeys`. The cache is written back, whole and at once, after the
+  // last band. Throws `std::runtime_error`, before any band changes, when
+  // the cache cannot be read or holds anything but an object of text and
+  // null values; and when the cache cannot be written. Prints nothing.
   void adjustKeys(std::optional<std::string> prefix = std::nullopt);
 
   // Writes `filteredMappings` as the mapping file `filename` (see
@@ -130,6 +132,8 @@ class chainSearch {
   std::function<void(int64_t curPos, int64_t numFound)> onPage;
   // Told, if set, of the keys looked up by adjustKeys and their total.
   KeyProgress onKey;
+  // The keys the latest adjustKeys could not check.
+  UncheckedKeys uncheckedKeys;
   int retries = 3;
   std::chrono::milliseconds retryPause{500};
 

@@ -30,7 +30,8 @@ void create_search_chains(const std::string& url,
                           const std::string& destination_file,
                           std::optional<int64_t> time_window,
                           int64_t lower_threshold, int64_t higher_threshold,
-                          const Progress& progress, const PassOptions& pass) {
+                          const Progress& progress, const PassOptions& pass,
+                          const http::Options& network) {
   // Reading every event can take long; a destination that cannot be written
   // should fail the run before the first request, not after the last.
   base::check_replaceable(destination_file, "mapping file");
@@ -40,7 +41,7 @@ void create_search_chains(const std::string& url,
         std::chrono::system_clock::now().time_since_epoch());
     start_time = earliest_time(now.count(), *time_window);
   }
-  search::Core core(url);
+  search::Core core(url, network);
   chainSearch chains(core, start_time);
   chains.options = pass;
   chains.onPage = progress.events;

@@ -8,10 +8,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "chains/mappings.h"
 #include "chains/progress.h"
+#include "http/head_all.h"
 #include "http/http.h"
+#include "http/options.h"
 
 namespace chains {
 
@@ -36,9 +39,29 @@ RedirectCache parse_redirect_cache(const std::string& text,
 // failure.
 void write_redirect_cache(const std::string& path, const RedirectCache& cache);
 
-// Sends one HEAD request to a URI without following redirects (`http::head`
-// outside tests).
-using HeadRequest = std::function<http::Response(const std::string& uri)>;
+// Sends one HEAD request to each URI, without following redirects, and
+// gives the answers in the order of `uris`; `on_answer`, if set, is told
+// after each answer how many have come back (`site_heads` outside tests).
+using HeadRequests = std::function<std::vector<http::Response>(
+    const std::vector<std::string>& uris,
+    const http::AnswerProgress& on_answer)>;
+
+// Up to `jobs` HEAD requests at a time to the documentation site, bound by
+// `network`, through `http::head_all` (an answer 429 or 503 with
+// Retry-After is asked for again as it allows).
+HeadRequests site_heads(const http::Options& network, int jobs);
+
+// How many requests `resolve_redirects` has in flight by default.
+inline constexpr int kDefaultJobs = 8;
+
+// The keys whose check got no answer that settles them: no HTTP answer at
+// all (refused, reset, timed out, no such host), or status 429 or 5xx.
+struct UncheckedKeys {
+  size_t count = 0;
+  // The first of them: the address asked, as sent (password masked), and
+  // what came back.
+  std::string first;
+};
 
 // Gives the address prefix of article keys. Called only once a key must be
 // asked about, so that a run the cache answers whole needs no site.
@@ -53,24 +76,33 @@ KeyPrefix article_prefix(std::optional<std::string> prefix,
                          std::optional<std::string> documentationBaseUrl);
 
 // `bands` with every article key rewritten through the documentation site's
-// redirects. A key `cache` does not hold is asked about with one `head`
-// request to prefix + key: a status from 301 to 399 moves the key's terms to
-// the key cut from the Location header at its first "p=" (united with any
-// terms already there); any other status keeps the key; a failed request, a
-// redirect without Location or a Location without "p=" drops the key. Every
-// answer is entered in `*cache` at once, so a key is asked about once.
-// `on_key`, if set, is told after every key.
+// redirects. Each distinct key `cache` does not hold is asked about with one
+// HEAD request to prefix + key, all of them through one call of `heads`;
+// the answers are then applied in the order of the bands and their keys, so
+// the result and the cache are the same however the requests overlapped.
+// A status from 301 to 399 moves the key's terms to the key cut from the
+// Location header at its first "p=" (united with any terms already there);
+// a redirect without Location or a Location without "p=" drops the key; a
+// status 429 or 5xx, or no HTTP answer, keeps the key as it is, enters
+// nothing in the cache, and is counted in `*unchecked` (if given); any other
+// status keeps the key. Every other answer is entered in `*cache`, so a key
+// is asked about once. `on_key`, if set, is told of the keys settled so far
+// (by the cache or by an answer) out of all the bands' keys.
 Bands resolve_keys(const Bands& bands, RedirectCache* cache,
-                   const HeadRequest& head, const KeyPrefix& prefix,
-                   const KeyProgress& on_key = nullptr);
+                   const HeadRequests& heads, const KeyPrefix& prefix,
+                   const KeyProgress& on_key = nullptr,
+                   UncheckedKeys* unchecked = nullptr);
 
 // The resolve_redirects command: rewrites the keys of the mapping file
 // `file` through the redirects (asking at `prefix` + key, by default
-// `documentationBaseUrl` + "/halvane/v11/article?"), with the cache file
-// `kRedirectsFile`, and writes both files back.
+// `documentationBaseUrl` + "/halvane/v11/article?", through `heads`), with
+// the cache file `kRedirectsFile`, and writes both files back. When keys
+// could not be checked, throws `std::runtime_error` saying how many after
+// both files are written.
 void resolve_redirects(const std::string& file,
                        const std::optional<std::string>& prefix,
                        const std::optional<std::string>& documentationBaseUrl,
+                       const HeadRequests& heads,
                        const Progress& progress = {});
 
 }  // namespace chains

@@ -74,21 +74,26 @@ TEST_F(AdjustKeys, ResolvesTheWorkedExample) {
                          {"p=5", {"e"}},
                          {"p=6", {"f"}},
                          {"p=7", {"g"}}}}};
-  EXPECT_EQ(
-      R"({"conceptTerms": {"p=1": ["a"], "p=9": ["e"], "p=3": ["c", "b"]}})",
-      adjust(bands, site.prefix()));
+  // p=6 got no answer: it stays as it is and is asked about again later.
+  EXPECT_EQ(R"({"conceptTerms": {"p=1": ["a"], "p=6": ["f"], "p=9": ["e"], )"
+            R"("p=3": ["c", "b"]}})",
+            adjust(bands, site.prefix()));
   EXPECT_EQ(R"({"p=1": "p=1", "p=2": "p=3", "p=4": null, "p=3": "p=3", )"
-            R"("p=5": "p=9", "p=6": null, "p=7": null})",
+            R"("p=5": "p=9", "p=7": null})",
             read_file("redirects.json"));
+  EXPECT_EQ(1u, chains_.uncheckedKeys.count);
   EXPECT_EQ((std::vector<std::string>{
                 "/halvane/v11/article?p=3", "/halvane/v11/article?p=5",
                 "/halvane/v11/article?p=6", "/halvane/v11/article?p=7"}),
             site.targets());
 
-  // A second call asks about the key the first one produced, and only that.
+  // A second call asks about the key the first one produced and the one
+  // that got no answer, and only those.
   adjust(chains_.filteredMappings, site.prefix());
-  EXPECT_EQ("/halvane/v11/article?p=9", site.targets().back());
-  EXPECT_EQ(5u, site.targets().size());
+  const std::vector<std::string> targets = site.targets();
+  EXPECT_EQ((std::vector<std::string>{"/halvane/v11/article?p=6",
+                                      "/halvane/v11/article?p=9"}),
+            std::vector<std::string>(targets.begin() + 4, targets.end()));
 }
 
 TEST_F(AdjustKeys, MovesOnRedirectStatusesOnly) {
@@ -103,7 +108,11 @@ TEST_F(AdjustKeys, MovesOnRedirectStatusesOnly) {
       {redirect(400, "/a?p=2"), R"({"p=1": ["t"]})", R"("p=1")"},
       {bare(200), R"({"p=1": ["t"]})", R"("p=1")"},
       {bare(404), R"({"p=1": ["t"]})", R"("p=1")"},
-      {bare(500), R"({"p=1": ["t"]})", R"("p=1")"},
+      {bare(500), R"({"p=1": ["t"]})", ""},
+      {bare(503), R"({"p=1": ["t"]})", ""},
+      {bare(429), R"({"p=1": ["t"]})", ""},
+      {bare(599), R"({"p=1": ["t"]})", ""},
+      {dropped(), R"({"p=1": ["t"]})", ""},
       {redirect(302, "/a?p=2", "location"), R"({"p=2": ["t"]})", R"("p=2")"},
       {redirect(302, "/a?p=2", "LOCATION"), R"({"p=2": ["t"]})", R"("p=2")"},
       {redirect(302, "/article?ap=1&p=2"), R"({"p=1&p=2": ["t"]})",
@@ -111,7 +120,6 @@ TEST_F(AdjustKeys, MovesOnRedirectStatusesOnly) {
       {redirect(302, "/article?p=1"), R"({"p=1": ["t"]})", R"("p=1")"},
       {redirect(302, "/article/other"), "{}", "null"},
       {bare(302), "{}", "null"},
-      {dropped(), "{}", "null"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer.headers + std::to_string(c.answer.status));
@@ -120,7 +128,10 @@ TEST_F(AdjustKeys, MovesOnRedirectStatusesOnly) {
     site.set("p=1", c.answer);
     EXPECT_EQ(R"({"conceptTerms": )" + c.band + "}",
               adjust({{"conceptTerms", {{"p=1", {"t"}}}}}, site.prefix()));
-    EXPECT_EQ(R"({"p=1": )" + c.cached + "}", read_file("redirects.json"));
+    // "" for a transient answer: nothing cached, the key counted.
+    EXPECT_EQ(c.cached.empty() ? "{}" : R"({"p=1": )" + c.cached + "}",
+              read_file("redirects.json"));
+    EXPECT_EQ(c.cached.empty() ? 1u : 0u, chains_.uncheckedKeys.count);
   }
 }
 
@@ -159,12 +170,17 @@ TEST_F(AdjustKeys, EncodesWhatMayNotStandInAUrl) {
       site.targets());
 }
 
-TEST_F(AdjustKeys, DropsKeysWhenTheSiteRefusesConnections) {
+TEST_F(AdjustKeys, KeepsKeysWhenTheSiteRefusesConnections) {
   const std::string prefix =
       "http://127.0.0.1:" + std::to_string(testsupport::closed_port()) + "/a?";
-  EXPECT_EQ(R"({"conceptTerms": {}})",
-            adjust({{"conceptTerms", {{"p=1", {"t"}}}}}, prefix));
-  EXPECT_EQ(R"({"p=1": null})", read_file("redirects.json"));
+  write_file("redirects.json", R"({"p=2": "p=3"})");
+  EXPECT_EQ(
+      R"({"conceptTerms": {"p=1": ["t"], "p=3": ["u"]}})",
+      adjust({{"conceptTerms", {{"p=1", {"t"}}, {"p=2", {"u"}}}}}, prefix));
+  EXPECT_EQ(R"({"p=2": "p=3"})", read_file("redirects.json"));
+  EXPECT_EQ(1u, chains_.uncheckedKeys.count);
+  EXPECT_EQ(prefix + "p=1: ",
+            chains_.uncheckedKeys.first.substr(0, prefix.size() + 5));
 }
 
 TEST_F(AdjustKeys, RejectsABadCacheBeforeTouchingAnyBand) {
@@ -202,21 +218,43 @@ TEST_F(AdjustKeys, NeedsTheDocumentationSiteOnlyToAsk) {
             site.targets());
 }
 
-// The free function, with the HEAD request and the prefix handed in.
-TEST(ResolveKeys, AsksThroughTheGivenRequestWithThePrefixWorkedOutOnce) {
+// HEAD requests answered one by one by `answer`, each URI recorded in
+// `*asked`.
+HeadRequests one_by_one(
+    std::function<http::Response(const std::string&)> answer,
+    std::vector<std::string>* asked) {
+  return [answer, asked](const std::vector<std::string>& uris,
+                         const http::AnswerProgress& on_answer) {
+    std::vector<http::Response> answers;
+    for (const std::string& uri : uris) {
+      asked->push_back(uri);
+      answers.push_back(answer(uri));
+      if (on_answer) on_answer(answers.size());
+    }
+    return answers;
+  };
+}
+
+http::Response status(long code) {
+  http::Response r;
+  r.status = code;
+  return r;
+}
+
+// The free function, with the HEAD requests and the prefix handed in.
+TEST(ResolveKeys, AsksThroughTheGivenRequestsWithThePrefixWorkedOutOnce) {
   RedirectCache cache = {{"p=1", "p=1"}, {"p=2", std::nullopt}};
   std::vector<std::string> asked;
-  const HeadRequest head = [&](const std::string& uri) {
-    asked.push_back(uri);
-    http::Response r;
-    if (uri.ends_with("p=3")) {
-      r.status = 301;
-      r.headers = {{"location", "/x?p=1"}};
-    } else {
-      r.status = 200;
-    }
-    return r;
-  };
+  const HeadRequests heads = one_by_one(
+      [](const std::string& uri) {
+        http::Response r = status(200);
+        if (uri.ends_with("p=3")) {
+          r.status = 301;
+          r.headers = {{"location", "/x?p=1"}};
+        }
+        return r;
+      },
+      &asked);
   int prefixes = 0;
   const KeyPrefix prefix = [&] {
     ++prefixes;
@@ -228,16 +266,15 @@ TEST(ResolveKeys, AsksThroughTheGivenRequestWithThePrefixWorkedOutOnce) {
       {"high", {{"p=4", {"d"}}, {"p=3", {"e"}}}},
   };
   const Bands resolved = resolve_keys(
-      bands, &cache, head, prefix,
+      bands, &cache, heads, prefix,
       [&](size_t done, size_t all) { progress.emplace_back(done, all); });
   EXPECT_EQ(R"({"low": {"p=1": ["a", "c"]}, "high": {"p=4": ["d"], )"
             R"("p=1": ["e"]}})",
             bands_json(resolved));
   EXPECT_EQ((std::vector<std::string>{"site/p=3", "site/p=4"}), asked);
   EXPECT_EQ(1, prefixes);
-  EXPECT_EQ((std::vector<std::pair<size_t, size_t>>{
-                {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}),
-            progress);
+  // Three keys the cache settles, then one per answer.
+  EXPECT_EQ((std::vector<std::pair<size_t, size_t>>{{4, 5}, {5, 5}}), progress);
   EXPECT_EQ((RedirectCache{{"p=1", "p=1"},
                            {"p=2", std::nullopt},
                            {"p=3", "p=1"},
@@ -245,9 +282,51 @@ TEST(ResolveKeys, AsksThroughTheGivenRequestWithThePrefixWorkedOutOnce) {
             cache);
 }
 
+TEST(ResolveKeys, KeepsKeysWithoutASettlingAnswerAndCachesNothingForThem) {
+  http::Response refused;
+  refused.error = "Couldn't connect to server";
+  const struct {
+    const char* name;
+    http::Response answer;
+    std::string first;
+  } cases[] = {
+      {"no answer", refused,
+       "http://u:***@site/p=2%20x: Couldn't connect to server"},
+      {"429", status(429), "http://u:***@site/p=2%20x: status 429"},
+      {"500", status(500), "http://u:***@site/p=2%20x: status 500"},
+      {"503", status(503), "http://u:***@site/p=2%20x: status 503"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RedirectCache cache = {{"p=1", "p=9"}};
+    std::vector<std::string> asked;
+    const HeadRequests heads = one_by_one(
+        [&](const std::string& uri) {
+          return uri.ends_with("p=2 x") || uri.ends_with("p=3") ? c.answer
+                                                                : status(200);
+        },
+        &asked);
+    UncheckedKeys unchecked;
+    const Bands resolved = resolve_keys(
+        {{"low", {{"p=1", {"a"}}, {"p=2 x", {"b"}}, {"p=4", {"d"}}}},
+         {"high", {{"p=2 x", {"c"}}, {"p=3", {"e"}}}}},
+        &cache, heads, [] { return std::string("http://u:secret@site/"); },
+        nullptr, &unchecked);
+    EXPECT_EQ(R"({"low": {"p=2 x": ["b"], "p=4": ["d"], "p=9": ["a"]}, )"
+              R"("high": {"p=2 x": ["c"], "p=3": ["e"]}})",
+              bands_json(resolved));
+    EXPECT_EQ((RedirectCache{{"p=1", "p=9"}, {"p=4", "p=4"}}), cache);
+    EXPECT_EQ(3u, asked.size()) << "p=2 x is asked about once";
+    EXPECT_EQ(2u, unchecked.count);
+    EXPECT_EQ(c.first, unchecked.first);
+  }
+}
+
 TEST(ResolveKeys, NeedsNoPrefixWhenTheCacheAnswersEveryKey) {
   RedirectCache cache = {{"p=1", "p=1"}};
-  const HeadRequest head = [](const std::string&) -> http::Response {
+  const HeadRequests head =
+      [](const std::vector<std::string>&,
+         const http::AnswerProgress&) -> std::vector<http::Response> {
     throw std::logic_error("asked");
   };
   const KeyPrefix no_site = article_prefix(std::nullopt, std::nullopt);

@@ -24,7 +24,8 @@ struct Param {
 // An option, given after the command word and before the positional
 // arguments: `name` is its long form ("--min-count"), `short_name` an
 // optional one-letter alias ("-n"). An empty `value_name` makes it a flag
-// that takes no value.
+// that takes no value. `check`, if set, tells why a value is refused (""
+// when it is taken); a refused value is a usage error.
 struct Option {
   std::string_view name;
   std::string_view value_name = {};

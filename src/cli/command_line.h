@@ -16,8 +16,8 @@ struct ParsedArgs {
   // -h or --help was given among the options: the command's help is asked
   // for, whatever else is wrong.
   bool help = false;
-  // A usage error such as "missing argument HIGH" or "unknown option
-  // '--x'"; empty when there is none.
+  // A usage error such as "missing argument HIGH", "unknown option '--x'"
+  // or a value an option's check refuses; empty when there is none.
   std::string error;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cli {
@@ -15,7 +16,13 @@ const Command kSample = {
     .optional_params = {{"THIRD", ""}},
     .options = {{.name = "--min-count", .value_name = "N"},
                 {.name = "--jobs", .value_name = "N", .short_name = "-j"},
-                {.name = "--cursor"}},
+                {.name = "--cursor"},
+                {.name = "--level",
+                 .value_name = "L",
+                 .check = [](std::string_view value) -> std::string_view {
+                   return value == "low" || value == "high" ? ""
+                                                            : "low or high";
+                 }}},
 };
 
 // The outcome as one line: "help", "error: ...", or the parameters and
@@ -74,6 +81,7 @@ TEST(ParseArgs, ReadsOptionsBeforeThePositionalArguments) {
       // After the first positional argument, everything is positional.
       {{"a", "--jobs", "2"}, "a|--jobs|2"},
       {{"a", "b", "c", "--cursor"}, "a|b|c"},
+      {{"--level", "low", "a", "b"}, "a|b [--level=low]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -93,6 +101,11 @@ TEST(ParseArgs, ReportsUsageErrorsAndAnswersHelpFirst) {
       {{"--bogus", "a", "b"}, "error: unknown option '--bogus'"},
       {{"-x", "a", "b"}, "error: unknown option '-x'"},
       {{"--jobs"}, "error: --jobs: 1 required N missing"},
+      {{"--level", "mid", "a", "b"},
+       "error: --level takes low or high, not 'mid'"},
+      // A refused value may have taken an argument's place: it comes first.
+      {{"--level", "mid", "a"}, "error: --level takes low or high, not 'mid'"},
+      {{"--level", "mid", "--help"}, "help"},
       {{"--help"}, "help"},
       {{"-h", "a", "b"}, "help"},
       {{"--bogus", "--help"}, "help"},

@@ -8,6 +8,7 @@
 #include "base/numbers.h"
 #include "chains/create_search_chains.h"
 #include "chains/redirects.h"
+#include "cli/network_options.h"
 #include "cli/option_values.h"
 #include "phrases/buildphrase.h"
 
@@ -100,7 +101,7 @@ chains::PassOptions pass_options(const Invocation& args) {
 }
 
 // The numbers are read before anything else happens.
-void create_search_chains(const Invocation& args, const Startup&,
+void create_search_chains(const Invocation& args, const Startup& startup,
                           ProgressPrinter* progress) {
   const std::vector<std::string>& p = args.params;
   const int64_t days = whole_number(p[2], "DAYS (the time window)");
@@ -109,7 +110,8 @@ void create_search_chains(const Invocation& args, const Startup&,
   const chains::PassOptions pass = pass_options(args);
   chains::earliest_time(0, days);  // out of range fails before any request
   chains::create_search_chains(p[0], p[1], days, low, high,
-                               chain_progress(progress), pass);
+                               chain_progress(progress), pass,
+                               network_options(args, startup));
 }
 
 void resolve_redirects(const Invocation& args, const Startup& startup,
@@ -117,7 +119,10 @@ void resolve_redirects(const Invocation& args, const Startup& startup,
   const std::vector<std::string>& p = args.params;
   chains::resolve_redirects(
       p[0], p.size() > 1 ? std::optional<std::string>(p[1]) : std::nullopt,
-      startup.documentation_base_url, chain_progress(progress));
+      startup.documentation_base_url,
+      chains::site_heads(network_options(args, startup),
+                         jobs_option(args, chains::kDefaultJobs)),
+      chain_progress(progress));
 }
 
 // An option is one row in its command's `options`, e.g.
@@ -172,7 +177,20 @@ const Command kCommands[] = {
                           "afresh (no open chain, no last hit)"},
                  {.name = "--count-visitors",
                   .help = "count a term at most once per visitor per "
-                          "article"}},
+                          "article"},
+                 {.name = "--connect-timeout",
+                  .value_name = "SECONDS",
+                  .help = "give up connecting after SECONDS (default 30)",
+                  .check = check_seconds},
+                 {.name = "--stall-timeout",
+                  .value_name = "SECONDS",
+                  .help = "give up a request when no byte comes for SECONDS "
+                          "(default 300)",
+                  .check = check_seconds},
+                 {.name = "--max-page-bytes",
+                  .value_name = "BYTES",
+                  .help = "fail a page larger than BYTES (default 2 GiB)",
+                  .check = check_bytes}},
      .handler = create_search_chains},
     {.word = "resolve_redirects",
      .summary = "move the article keys of MAPPING_FILE through the site's "
@@ -181,6 +199,19 @@ const Command kCommands[] = {
      .optional_params = {{"PREFIX",
                           "URL before each key (default: from "
                           "DOCUMENTATION_BASE_URL)"}},
+     .options = {{.name = "--connect-timeout",
+                  .value_name = "SECONDS",
+                  .help = "give up connecting after SECONDS (default 30)",
+                  .check = check_seconds},
+                 {.name = "--stall-timeout",
+                  .value_name = "SECONDS",
+                  .help = "give up a request when no byte comes for SECONDS "
+                          "(default 300)",
+                  .check = check_seconds},
+                 {.name = "--jobs",
+                  .value_name = "N",
+                  .help = "ask about up to N keys at once (default 8)",
+                  .check = check_jobs}},
      .handler = resolve_redirects},
 };
 

@@ -13,6 +13,11 @@ int main(int argc, char** argv) {
   if (const char* url = std::getenv("DOCUMENTATION_BASE_URL"); url && *url) {
     env.documentation_base_url = url;
   }
+  if (const char* netrc = std::getenv("NETRC"); netrc && *netrc) {
+    env.netrc_file = netrc;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    env.netrc_file = std::string(home) + "/.netrc";
+  }
   // Progress is for a person at a terminal, never for pipes, files or CI.
   const int status =
       cli::run(std::vector<std::string>(argv, argv + argc), env, std::cout,

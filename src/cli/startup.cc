@@ -12,6 +12,7 @@ Startup start_up(const Environment& env) {
   Startup startup;
   startup.language_dir = (base_dir() / phrases::kLanguageDataDirName).string();
   startup.documentation_base_url = env.documentation_base_url;
+  startup.netrc_file = env.netrc_file;
   try {
     startup.stop = phrases::load_stop(startup.language_dir);
   } catch (const std::runtime_error& e) {

@@ -14,6 +14,9 @@ struct Environment {
   // DOCUMENTATION_BASE_URL: the documentation site's scheme and host;
   // absent when unset or empty.
   std::optional<std::string> documentation_base_url;
+  // The netrc file: NETRC when set and not empty, else HOME's ".netrc";
+  // absent when neither is set.
+  std::optional<std::string> netrc_file;
 };
 
 // What start-up fixed, handed to every command.
@@ -22,6 +25,9 @@ struct Startup {
   std::vector<std::string> stop;
   // DOCUMENTATION_BASE_URL, absent when unset.
   std::optional<std::string> documentation_base_url;
+  // Where credentials for hosts without a password in their URL are looked
+  // up; absent for none.
+  std::optional<std::string> netrc_file;
 };
 
 // Fixes the base directory and the language data directory beneath it and

@@ -1,4 +1,4 @@
-// The HTTP transport of the query client. The only place that sees libcurl.
+// What a request gives back, and the URL helpers every request uses.
 
 #ifndef SRC_HTTP_HTTP_H_
 #define SRC_HTTP_HTTP_H_
@@ -24,20 +24,10 @@ struct Response {
   const std::string* header(const std::string& name) const;
 };
 
-// Sends a GET for `uri`, following redirects, with no time-out; HTTPS peers
-// are verified. Characters that may not stand in a URL as they are (space,
+// `uri` with the characters that may not stand in a URL as they are (space,
 // control characters, '"', '#', '<', '>', '\', '^', '`', '{', '|', '}',
-// bytes beyond ASCII, and a '%' not followed by two hexadecimal digits) are
-// sent percent-encoded, so every byte of the URI reaches the server as data.
-// Never throws for a failed request.
-Response get(const std::string& uri);
-
-// Sends a HEAD for `uri` and does not follow a redirect: the status and the
-// headers are those of the first response. The URI is encoded as for
-// `get`. Never throws for a failed request.
-Response head(const std::string& uri);
-
-// `uri` with the characters named above percent-encoded.
+// bytes beyond ASCII, and a '%' not followed by two hexadecimal digits)
+// percent-encoded, so that every byte of the URI reaches the server as data.
 std::string encode_unsafe_uri_chars(const std::string& uri);
 
 // `url` with the password of its user information, if any, replaced by

@@ -6,6 +6,7 @@
 #include "base/numbers.h"
 #include "http/http.h"
 #include "search/json_answer.h"
+#include "search/schema.h"
 
 namespace search {
 namespace {
@@ -42,8 +43,8 @@ const std::vector<std::string> Core::multiples = {
     "facet.field", "facet.range", "facet.interval", "facet.pivot",
 };
 
-Core::Core(std::string core_url)
-    : url(std::move(core_url)), queryParams(newQueryParams()) {}
+Core::Core(std::string core_url, const http::Options& network)
+    : url(std::move(core_url)), queryParams(newQueryParams()), http_(network) {}
 
 QueryParams Core::newQueryParams() {
   QueryParams params;
@@ -192,7 +193,7 @@ std::string Core::requestUri(const std::string& extraParamString) const {
 std::optional<JsonAnswer> Core::executeQuery(
     const std::string& extraParamString) {
   const std::string uri = requestUri(extraParamString);
-  const http::Response response = http::get(uri);
+  const http::Response response = http_.get(uri);
   std::string error = response.error;
   if (error.empty() && response.status >= 400) {
     *out << "HTTP error, URI: " << http::mask_password(uri) << std::endl;
@@ -226,5 +227,7 @@ std::string Core::replaceAll(
   }
   return text;
 }
+
+std::optional<std::string> Core::uniqueKey() { return unique_key(http_, url); }
 
 }  // namespace search

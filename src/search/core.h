@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "http/client.h"
+#include "http/options.h"
 #include "search/query_params.h"
 
 namespace simdjson::dom {
@@ -23,13 +25,15 @@ class JsonAnswer;
 
 // A client for the core at `url`: an ordered parameter set for its select
 // handler, operations that edit the set, and the select request itself.
+// Requests go out one after the other over one kept connection, each bound
+// by the time-outs and the size bound of the client's `http::Options`.
 //
 // The editing operations never fail: an argument of the wrong kind is turned
 // away with one fixed line on `*out` and nothing changes. `executeQuery`
 // catches every failure, prints what happened, and gives no result.
 class Core {
  public:
-  explicit Core(std::string url);
+  explicit Core(std::string url, const http::Options& network = {});
 
   // The multi-valued parameters, in order: q, fq, sort, facet.query,
   // facet.field, facet.range, facet.interval, facet.pivot.
@@ -94,6 +98,10 @@ class Core {
       std::string text,
       const std::vector<std::pair<std::string, std::string>>& pairs);
 
+  // The name of the core's unique key field (see schema.h), asked over this
+  // client's connection with its options; no result when it cannot be had.
+  std::optional<std::string> uniqueKey();
+
   std::string url;
   QueryParams queryParams;
   // Where messages go.
@@ -101,6 +109,8 @@ class Core {
 
  private:
   void append_text(const char* name, const QueryParamValue& value);
+
+  http::Client http_;
 
   // Reused from page to page while no answer holds it: a parser keeps the
   // memory it grew for earlier documents.

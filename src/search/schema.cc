@@ -2,13 +2,12 @@
 
 #include <simdjson.h>
 
-#include "http/http.h"
-
 namespace search {
 
-std::optional<std::string> unique_key(const std::string& core_url) {
+std::optional<std::string> unique_key(http::Client& client,
+                                      const std::string& core_url) {
   const http::Response response =
-      http::get(core_url + "/schema/uniquekey?wt=json");
+      client.get(core_url + "/schema/uniquekey?wt=json");
   if (!response.error.empty() || response.status >= 400) return std::nullopt;
   simdjson::dom::parser parser;
   std::string_view key;

@@ -35,8 +35,12 @@ FakeDocsSite::~FakeDocsSite() {
 }
 
 void FakeDocsSite::set(const std::string& query, Answer answer) {
+  set(query, std::vector<Answer>{std::move(answer)});
+}
+
+void FakeDocsSite::set(const std::string& query, std::vector<Answer> answers) {
   std::lock_guard<std::mutex> lock(mutex_);
-  answers_[query] = std::move(answer);
+  answers_[query] = std::move(answers);
 }
 
 std::string FakeDocsSite::prefix() const {
@@ -69,8 +73,11 @@ void FakeDocsSite::serve() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       targets_.push_back(target);
-      if (const auto it = answers_.find(query); it != answers_.end()) {
-        answer = it->second;
+      if (const auto it = answers_.find(query);
+          it != answers_.end() && !it->second.empty()) {
+        std::vector<Answer>& turns = it->second;
+        answer = turns.front();
+        if (turns.size() > 1) turns.erase(turns.begin());
       }
     }
     if (!answer.drop) {

@@ -28,6 +28,9 @@ class FakeDocsSite {
 
   // Answers by the query of the request ("p=5"); 200 for any other.
   void set(const std::string& query, Answer answer);
+  // Answers requests for `query` with `answers` in turn, the last one for
+  // every request after.
+  void set(const std::string& query, std::vector<Answer> answers);
 
   // "http://127.0.0.1:PORT/halvane/v11/article?"
   std::string prefix() const;
@@ -43,7 +46,7 @@ class FakeDocsSite {
   std::atomic<bool> stopping_{false};
   std::thread thread_;
   mutable std::mutex mutex_;
-  std::map<std::string, Answer> answers_;
+  std::map<std::string, std::vector<Answer>> answers_;
   std::vector<std::string> targets_;
 };
 

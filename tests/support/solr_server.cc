@@ -135,14 +135,16 @@ void SolrServer::stop() {
   pid_ = -1;
 }
 
-void SolrServer::index(const std::string& core,
-                       const std::string& json_docs) const {
+void SolrServer::index(const std::string& core, const std::string& json_docs,
+                       const std::string& user,
+                       const std::string& password) const {
   const std::string prefix = "http://127.0.0.1:";
   const size_t port_end = base_url_.find('/', prefix.size());
   const int port = std::stoi(base_url_.substr(prefix.size(), port_end));
   httplib::Client client("127.0.0.1", port);
   client.set_read_timeout(600, 0);
   client.set_write_timeout(600, 0);
+  if (!user.empty()) client.set_basic_auth(user, password);
   const auto res = client.Post(
       (base_url_.substr(port_end) + "/" + core + "/update?commit=true").c_str(),
       json_docs, "application/json");

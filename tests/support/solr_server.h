@@ -36,8 +36,11 @@ class SolrServer {
   // Seconds from launch until every core had loaded.
   double startup_seconds() const { return startup_seconds_; }
 
-  // Posts a JSON array of documents to `core` and commits. Throws on failure.
-  void index(const std::string& core, const std::string& json_docs) const;
+  // Posts a JSON array of documents to `core` and commits, as `user` with
+  // `password` when `user` is not empty. Throws on failure.
+  void index(const std::string& core, const std::string& json_docs,
+             const std::string& user = "",
+             const std::string& password = "") const;
 
  private:
   void stop();

@@ -1,0 +1,24 @@
+#include "http/client.h"
+
+#include "http/transfer.h"
+
+namespace http {
+
+Client::Client(const Options& options)
+    : transfer_(std::make_unique<Transfer>(options)) {}
+
+Client::Client(Client&&) noexcept = default;
+Client& Client::operator=(Client&&) noexcept = default;
+Client::~Client() = default;
+
+Response Client::get(const std::string& uri) {
+  if (!transfer_->ok()) {
+    Response response;
+    response.error = "cannot start an HTTP request";
+    return response;
+  }
+  transfer_->prepare(uri, Transfer::Method::kGet);
+  return transfer_->finish(curl_easy_perform(transfer_->handle()));
+}
+
+}  // namespace http

@@ -1,0 +1,28 @@
+// What every request of a run is allowed: how long it may wait, how much it
+// may read, and where credentials come from.
+
+#ifndef SRC_HTTP_OPTIONS_H_
+#define SRC_HTTP_OPTIONS_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace http {
+
+struct Options {
+  // Seconds to wait for a connection to be set up.
+  int64_t connect_timeout_s = 30;
+  // A request is given up once fewer than one byte per second has arrived
+  // for this many seconds; a long answer that keeps flowing is never cut.
+  int64_t stall_timeout_s = 300;
+  // The most bytes one answer's body may hold (2 GiB).
+  int64_t max_body_bytes = int64_t{2} << 30;
+  // A netrc file with credentials for hosts whose URL carries no password;
+  // none when absent.
+  std::optional<std::string> netrc_file;
+};
+
+}  // namespace http
+
+#endif  // SRC_HTTP_OPTIONS_H_

@@ -1,0 +1,127 @@
+#include "http/transfer.h"
+
+#include <algorithm>
+
+namespace http {
+namespace {
+
+// Keeps some spare room after the body, so that a parser that reads a few
+// bytes past the end of its input (simdjson) can use it in place.
+constexpr size_t kSpareBytes = 64;
+
+// libcurl's global state is set up once, before the first handle.
+struct CurlGlobal {
+  CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+  ~CurlGlobal() { curl_global_cleanup(); }
+};
+
+CURL* new_handle() {
+  static CurlGlobal global;
+  return curl_easy_init();
+}
+
+}  // namespace
+
+Transfer::Transfer(const Options& options)
+    : curl_(new_handle(), curl_easy_cleanup),
+      max_body_bytes_(options.max_body_bytes) {
+  CURL* h = curl_.get();
+  if (h == nullptr) return;
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT,
+                   static_cast<long>(options.connect_timeout_s));
+  // Less than one byte a second for the stall time ends the request; an
+  // answer that keeps flowing, however long, is never cut.
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME,
+                   static_cast<long>(options.stall_timeout_s));
+  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
+                   static_cast<curl_off_t>(options.max_body_bytes));
+  if (options.netrc_file) {
+    curl_easy_setopt(h, CURLOPT_NETRC, long{CURL_NETRC_OPTIONAL});
+    curl_easy_setopt(h, CURLOPT_NETRC_FILE, options.netrc_file->c_str());
+  }
+  // A server's Location never leads a GET to anything but HTTP(S).
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, 20L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, append_body);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, append_header);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &response_.headers);
+}
+
+Transfer::~Transfer() = default;
+
+void Transfer::prepare(const std::string& uri, Method method) {
+  response_ = Response();
+  too_large_ = false;
+  error_[0] = '\0';
+  CURL* h = curl_.get();
+  curl_easy_setopt(h, CURLOPT_URL, encode_unsafe_uri_chars(uri).c_str());
+  const bool head = method == Method::kHead;
+  curl_easy_setopt(h, CURLOPT_NOBODY, head ? 1L : 0L);
+  if (!head) curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, head ? 0L : 1L);
+}
+
+Response Transfer::finish(CURLcode rc) {
+  Response response = std::move(response_);
+  response_ = Response();
+  if (rc == CURLE_OK) {
+    curl_easy_getinfo(curl_.get(), CURLINFO_RESPONSE_CODE, &response.status);
+    return response;
+  }
+  if (too_large_ || rc == CURLE_FILESIZE_EXCEEDED) {
+    response.error = "the answer is larger than " +
+                     std::to_string(max_body_bytes_) +
+                     " bytes (--max-page-bytes); reading stopped there";
+  } else {
+    response.error = error_[0] != '\0' ? error_ : curl_easy_strerror(rc);
+  }
+  response.body.clear();
+  response.headers.clear();
+  return response;
+}
+
+size_t Transfer::append_body(char* data, size_t size, size_t count,
+                             void* user) {
+  auto* self = static_cast<Transfer*>(user);
+  std::string* body = &self->response_.body;
+  const size_t n = size * count;
+  if (body->size() + n > static_cast<size_t>(self->max_body_bytes_)) {
+    self->too_large_ = true;
+    return 0;  // a short count makes libcurl end the request
+  }
+  const size_t needed = body->size() + n + kSpareBytes;
+  if (body->capacity() < needed) {
+    const size_t most =
+        static_cast<size_t>(self->max_body_bytes_) + kSpareBytes;
+    body->reserve(std::max(std::min(body->capacity() * 2, most), needed));
+  }
+  body->append(data, n);
+  return n;
+}
+
+size_t Transfer::append_header(char* data, size_t size, size_t count,
+                               void* user) {
+  auto* headers =
+      static_cast<std::vector<std::pair<std::string, std::string>>*>(user);
+  std::string line(data, size * count);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+    line.pop_back();
+  }
+  // A status line starts the fields of each response anew.
+  if (line.rfind("HTTP/", 0) == 0) headers->clear();
+  const size_t colon = line.find(':');
+  if (colon != std::string::npos) {
+    size_t v = colon + 1;
+    while (v < line.size() && (line[v] == ' ' || line[v] == '\t')) ++v;
+    headers->emplace_back(line.substr(0, colon), line.substr(v));
+  }
+  return size * count;
+}
+
+}  // namespace http

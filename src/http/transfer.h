@@ -1,0 +1,53 @@
+// One libcurl easy handle, set up with a run's options, and what its current
+// request collects. Seen only inside the HTTP room.
+
+#ifndef SRC_HTTP_TRANSFER_H_
+#define SRC_HTTP_TRANSFER_H_
+
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "http/http.h"
+#include "http/options.h"
+
+namespace http {
+
+class Transfer {
+ public:
+  enum class Method { kGet, kHead };
+
+  // A handle with `options` applied; `ok()` tells whether libcurl gave one.
+  explicit Transfer(const Options& options);
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+  ~Transfer();
+
+  bool ok() const { return curl_ != nullptr; }
+  CURL* handle() const { return curl_.get(); }
+
+  // Sets up the next request on the same handle, so that its connection is
+  // kept: a GET follows redirects, a HEAD does not. The URI is sent with
+  // `encode_unsafe_uri_chars` applied.
+  void prepare(const std::string& uri, Method method);
+
+  // The outcome of the request libcurl finished with `rc`.
+  Response finish(CURLcode rc);
+
+ private:
+  static size_t append_body(char* data, size_t size, size_t count, void* user);
+  static size_t append_header(char* data, size_t size, size_t count,
+                              void* user);
+
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl_;
+  int64_t max_body_bytes_;
+  bool too_large_ = false;
+  Response response_;
+  char error_[CURL_ERROR_SIZE] = "";
+};
+
+}  // namespace http
+
+#endif  // SRC_HTTP_TRANSFER_H_

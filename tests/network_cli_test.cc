@@ -1,0 +1,344 @@
+// The network commands of the built binary against loopback servers that
+// misbehave: silence, outages, answers too large, busy sites, credentials.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/closed_port.h"
+#include "support/fake_docs_site.h"
+#include "support/fake_solr.h"
+#include "support/loopback_server.h"
+#include "support/run_binary.h"
+#include "support/silent_port.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::event;
+using testsupport::FakeDocsSite;
+using testsupport::FakeSolr;
+using testsupport::read_file;
+using testsupport::run_binary;
+using testsupport::RunResult;
+using testsupport::TempDir;
+using testsupport::write_file;
+
+const fs::path kBinary = SEARCH_VOCAB_BIN;
+
+std::vector<std::string> one_chain() {
+  return {event("s", 1, 2, "backup", "0"),
+          event("s", 2, 2, "backup", "1", "/a/article?p=1")};
+}
+
+FakeDocsSite::Answer answer(int status, const std::string& headers = "") {
+  FakeDocsSite::Answer a;
+  a.status = status;
+  a.headers = headers;
+  return a;
+}
+
+TEST(NetworkOptions, RefuseBadValuesBeforeAnyRequest) {
+  FakeSolr solr(one_chain());
+  FakeDocsSite site;
+  const std::vector<std::string> chains = {solr.core_url(), "out.json", "0",
+                                           "1", "5"};
+  const std::vector<std::string> redirects = {"map.json", site.prefix()};
+  const struct {
+    std::string command;
+    std::string option;
+    std::string value;
+    std::string err_has;
+  } cases[] = {
+      {"create_search_chains", "--connect-timeout", "0",
+       "--connect-timeout takes a whole number"},
+      {"create_search_chains", "--connect-timeout", "-1",
+       "--connect-timeout takes a whole number"},
+      {"create_search_chains", "--connect-timeout", "1.5",
+       "--connect-timeout takes a whole number"},
+      {"create_search_chains", "--connect-timeout", "86401",
+       "--connect-timeout takes a whole number"},
+      {"create_search_chains", "--stall-timeout", "abc",
+       "--stall-timeout takes a whole number"},
+      {"create_search_chains", "--stall-timeout", "",
+       "--stall-timeout takes a whole number"},
+      {"create_search_chains", "--max-page-bytes", "0",
+       "--max-page-bytes takes a whole number"},
+      {"create_search_chains", "--max-page-bytes", "2G",
+       "--max-page-bytes takes a whole number"},
+      {"create_search_chains", "--jobs", "4", "unknown option '--jobs'"},
+      {"resolve_redirects", "--connect-timeout", "0",
+       "--connect-timeout takes a whole number"},
+      {"resolve_redirects", "--stall-timeout", "x",
+       "--stall-timeout takes a whole number"},
+      {"resolve_redirects", "--jobs", "0", "--jobs takes a whole number"},
+      {"resolve_redirects", "--jobs", "101", "--jobs takes a whole number"},
+      {"resolve_redirects", "--max-page-bytes", "100",
+       "unknown option '--max-page-bytes'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command + " " + c.option + " '" + c.value + "'");
+    TempDir dir;
+    write_file(dir.path() / "map.json", R"({"conceptTerms": {"p=1": ["a"]}})");
+    std::vector<std::string> args = {c.command, c.option, c.value};
+    for (const std::string& a :
+         c.command == "resolve_redirects" ? redirects : chains) {
+      args.push_back(a);
+    }
+    const RunResult r = run_binary(kBinary, args, dir.path());
+    EXPECT_EQ(2, r.status);
+    EXPECT_NE(std::string::npos, r.err.find(c.err_has)) << r.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "out.json"));
+    EXPECT_FALSE(fs::exists(dir.path() / "redirects.json"));
+  }
+  EXPECT_TRUE(solr.requests().empty());
+  EXPECT_TRUE(site.targets().empty());
+}
+
+TEST(CreateSearchChains, TakesTheNetworkOptions) {
+  FakeSolr solr(one_chain());
+  TempDir dir;
+  const RunResult r =
+      run_binary(kBinary,
+                 {"create_search_chains", "--connect-timeout", "5",
+                  "--stall-timeout=7", "--max-page-bytes", "100000",
+                  solr.core_url(), "out.json", "0", "1", "5"},
+                 dir.path());
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_EQ(R"({"conceptTermsLowFreq": {"p=1": ["backup"]}, )"
+            R"("conceptTermsHighFreq": {}})",
+            read_file(dir.path() / "out.json"));
+}
+
+// A request that gets no answer in time, or too much of one, is a failed
+// request: the pass asks again, then ends with status 1 and leaves DEST.
+TEST(CreateSearchChains, EndsWhenTheServerIsSilentOrAnswersTooMuch) {
+  testsupport::SilentPort silent;
+  FakeSolr solr(one_chain());
+  const struct {
+    const char* name;
+    std::string url;
+    std::vector<std::string> options;
+    std::string out_has;
+  } cases[] = {
+      {"silent server",
+       "http://127.0.0.1:" + std::to_string(silent.port()) + "/solr/analytics",
+       {"--stall-timeout", "1"},
+       "URI: "},
+      {"answer too large",
+       solr.core_url(),
+       {"--max-page-bytes", "100"},
+       "larger than 100 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.path() / "out.json", "old");
+    std::vector<std::string> args = {"create_search_chains"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    for (const std::string& a :
+         {c.url, std::string("out.json"), std::string("0"), std::string("1"),
+          std::string("5")}) {
+      args.push_back(a);
+    }
+    const RunResult r = run_binary(kBinary, args, dir.path());
+    EXPECT_EQ(1, r.status);
+    EXPECT_NE(std::string::npos, r.out.find(c.out_has)) << r.out;
+    EXPECT_NE(std::string::npos, r.err.find("no answer from the search server"))
+        << r.err;
+    EXPECT_EQ("old", read_file(dir.path() / "out.json"));
+  }
+}
+
+TEST(ResolveRedirects, KeepsEveryUnknownKeyWhileTheSiteIsDown) {
+  testsupport::SilentPort silent;
+  const struct {
+    const char* name;
+    std::string prefix;
+  } cases[] = {
+      {"connection refused",
+       "http://127.0.0.1:" + std::to_string(testsupport::closed_port()) +
+           "/a?"},
+      {"silent site",
+       "http://127.0.0.1:" + std::to_string(silent.port()) + "/a?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.path() / "map.json",
+               R"({"conceptTermsLowFreq": {"p=1": ["a"], "p=2": ["b"]}, )"
+               R"("conceptTermsHighFreq": {"p=3": ["c"], "p=1": ["d"]}})");
+    write_file(dir.path() / "redirects.json", R"({"p=2": "p=5"})");
+    const RunResult r = run_binary(
+        kBinary,
+        {"resolve_redirects", "--stall-timeout", "1", "map.json", c.prefix},
+        dir.path());
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("", r.out);
+    EXPECT_NE(std::string::npos,
+              r.err.find("2 article keys could not be checked (first: " +
+                         c.prefix + "p=1: "))
+        << r.err;
+    EXPECT_EQ(R"({"conceptTermsLowFreq": {"p=1": ["a"], "p=5": ["b"]}, )"
+              R"("conceptTermsHighFreq": {"p=3": ["c"], "p=1": ["d"]}})",
+              read_file(dir.path() / "map.json"));
+    EXPECT_EQ(R"({"p=2": "p=5"})", read_file(dir.path() / "redirects.json"));
+  }
+}
+
+TEST(ResolveRedirects, AsksABusySiteAgainAfterRetryAfter) {
+  FakeDocsSite site;
+  site.set("p=1", {answer(503, "Retry-After: 1\r\n"),
+                   answer(301, "Location: /x/article?p=9\r\n")});
+  site.set("p=2", {answer(429, "Retry-After: 0\r\n"), answer(200)});
+  site.set("p=3", answer(503, "Retry-After: 61\r\n"));
+  TempDir dir;
+  write_file(dir.path() / "map.json",
+             R"({"conceptTerms": {"p=1": ["a"], "p=2": ["b"], "p=3": ["c"]}})");
+  const RunResult r = run_binary(
+      kBinary, {"resolve_redirects", "map.json", site.prefix()}, dir.path());
+  EXPECT_EQ(1, r.status);
+  EXPECT_NE(std::string::npos,
+            r.err.find("1 article key could not be checked (first: " +
+                       site.prefix() + "p=3: status 503)"))
+      << r.err;
+  EXPECT_EQ(R"({"conceptTerms": {"p=2": ["b"], "p=3": ["c"], "p=9": ["a"]}})",
+            read_file(dir.path() / "map.json"));
+  EXPECT_EQ(R"({"p=1": "p=9", "p=2": "p=2"})",
+            read_file(dir.path() / "redirects.json"));
+  EXPECT_EQ(5u, site.targets().size());
+}
+
+// However many requests overlap, the answers apply in the order of the
+// bands and their keys.
+TEST(ResolveRedirects, WritesTheSameFilesWhateverTheJobs) {
+  FakeDocsSite site;
+  std::string low;
+  std::string high;
+  std::string cache = R"({"p=0": null, "p=5": "p=50")";
+  for (int k = 1; k < 60; ++k) {
+    const std::string key = "p=" + std::to_string(k);
+    switch (k % 6) {
+      case 0:
+        site.set(key, answer(301, "Location: /a?p=" + std::to_string(k / 2) +
+                                      "\r\n"));
+        break;
+      case 1:
+        site.set(key, answer(302, "Location: /a?p=1000\r\n"));
+        break;
+      case 2:
+        site.set(key, answer(404));
+        break;
+      case 3:
+        site.set(key, answer(302));
+        break;
+      case 4:
+        site.set(key, answer(301, "Location: /a?" + key + "\r\n"));
+        break;
+      default:
+        break;
+    }
+    const std::string entry =
+        "\"" + key + "\": [\"t" + std::to_string(k) + "\", \"u\"]";
+    low += (low.empty() ? "" : ", ") + entry;
+    if (k % 3 == 0) high += (high.empty() ? "" : ", ") + entry;
+  }
+  const std::string mapping = R"({"conceptTermsLowFreq": {"p=0": ["z"], )" +
+                              low + R"(}, "conceptTermsHighFreq": {)" + high +
+                              "}}";
+  std::vector<std::string> maps;
+  std::vector<std::string> caches;
+  for (const char* jobs : {"1", "16"}) {
+    SCOPED_TRACE(jobs);
+    TempDir dir;
+    write_file(dir.path() / "map.json", mapping);
+    write_file(dir.path() / "redirects.json", cache + "}");
+    const RunResult r = run_binary(
+        kBinary,
+        {"resolve_redirects", "--jobs", jobs, "map.json", site.prefix()},
+        dir.path());
+    EXPECT_EQ(0, r.status) << r.err;
+    maps.push_back(read_file(dir.path() / "map.json"));
+    caches.push_back(read_file(dir.path() / "redirects.json"));
+  }
+  EXPECT_EQ(maps[0], maps[1]);
+  EXPECT_EQ(caches[0], caches[1]);
+  EXPECT_NE(mapping, maps[0]);
+  EXPECT_EQ(2u * 58, site.targets().size()) << "p=1 to p=59 but p=5, twice";
+}
+
+// Sets an environment variable of this process, which the binary inherits,
+// for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::optional<std::string>& value)
+      : name_(name) {
+    if (const char* old = ::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// The site redirects p=1 only for user "reader" with password "right".
+TEST(ResolveRedirects, TakesCredentialsFromNetrc) {
+  testsupport::LoopbackServer site;
+  site.server.Get(
+      "/article", [](const httplib::Request& req, httplib::Response& res) {
+        const bool known =
+            req.get_header_value("Authorization") == "Basic cmVhZGVyOnJpZ2h0";
+        res.status = known ? 301 : 401;
+        if (known) res.set_header("Location", "/article?p=9");
+      });
+  site.start();
+  TempDir home;
+  const std::string netrc = "machine 127.0.0.1 login reader password right\n";
+  write_file(home.path() / "other-netrc", netrc);
+  const struct {
+    const char* name;
+    std::optional<std::string> netrc_env;
+    std::string home_netrc;  // "" for none
+    std::string expected;
+  } cases[] = {
+      {"NETRC", home.file("other-netrc"), "", R"({"p=9": ["a"]})"},
+      {"HOME's .netrc", std::nullopt, netrc, R"({"p=9": ["a"]})"},
+      {"NETRC before HOME's .netrc", home.file("missing"), netrc,
+       R"({"p=1": ["a"]})"},
+      {"no netrc", std::nullopt, "", R"({"p=1": ["a"]})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(home.path() / ".netrc");
+    if (!c.home_netrc.empty()) write_file(home.path() / ".netrc", c.home_netrc);
+    const ScopedEnv netrc_env("NETRC", c.netrc_env);
+    const ScopedEnv home_env("HOME", home.path().string());
+    TempDir dir;
+    write_file(dir.path() / "map.json", R"({"conceptTerms": {"p=1": ["a"]}})");
+    const RunResult r = run_binary(
+        kBinary, {"resolve_redirects", "map.json", site.url("/article?")},
+        dir.path());
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(R"({"conceptTerms": )" + c.expected + "}",
+              read_file(dir.path() / "map.json"));
+  }
+}
+
+}  // namespace
