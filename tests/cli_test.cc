@@ -6,10 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -238,17 +238,53 @@ TEST(Output, FailsWhenStandardOutputCannotBeWritten) {
   }
 }
 
-// The options (words starting with "-") and command words of a usage text.
+bool is_name_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+         (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+// The options (words starting with "-" after white space, "[", "," or "|")
+// and the command words ("  search-vocab WORD" lines) of a usage text.
+// Scanned by hand: GCC 12 warns inside <regex> under the sanitizers.
 std::set<std::string> names_in(const std::string& text) {
-  static const std::regex name(
-      R"((?:^|[\s\[,|])(--?[A-Za-z][A-Za-z0-9-]*)|^  search-vocab ([a-z_]+))",
-      std::regex::multiline);
   std::set<std::string> names;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), name);
-       it != std::sregex_iterator(); ++it) {
-    names.insert((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool boundary = i == 0 || std::string(" \t\n[,|").find(text[i - 1]) !=
+                                        std::string::npos;
+    if (!boundary || text[i] != '-') continue;
+    size_t end = i + 1 + (i + 1 < text.size() && text[i + 1] == '-');
+    const size_t letters = end;
+    while (end < text.size() && is_name_char(text[end])) ++end;
+    if (end > letters &&
+        std::isalpha(static_cast<unsigned char>(text[letters]))) {
+      names.insert(text.substr(i, end - i));
+    }
+    i = end;
+  }
+  const std::string command_line = "\n  search-vocab ";
+  for (size_t at = 0;
+       (at = text.find(command_line, at)) != std::string::npos;) {
+    at += command_line.size();
+    size_t end = at;
+    while (end < text.size() &&
+           (std::islower(static_cast<unsigned char>(text[end])) ||
+            text[end] == '_'))
+      ++end;
+    if (end > at) names.insert(text.substr(at, end - at));
   }
   return names;
+}
+
+// Whether `word` stands in `text` as a whole word.
+bool has_word(const std::string& text, const std::string& word) {
+  for (size_t at = 0; (at = text.find(word, at)) != std::string::npos; ++at) {
+    const size_t end = at + word.size();
+    if ((at == 0 || !is_name_char(text[at - 1])) &&
+        (end == text.size() || !is_name_char(text[end]))) {
+      return true;
+    }
+  }
+  return false;
 }
 
 TEST(ManPage, NamesEveryCommandAndOptionOfTheUsageTexts) {
@@ -268,8 +304,7 @@ TEST(ManPage, NamesEveryCommandAndOptionOfTheUsageTexts) {
     man.erase(at, 1);
   }
   for (const std::string& n : names) {
-    const std::regex word("(^|[^A-Za-z0-9_-])" + n + "($|[^A-Za-z0-9_-])");
-    EXPECT_TRUE(std::regex_search(man, word)) << n << " is not in the man page";
+    EXPECT_TRUE(has_word(man, n)) << n << " is not in the man page";
   }
 }
 
