@@ -20,7 +20,11 @@ bin=${SEARCH_VOCAB:-$PWD/build-bench/bin/search-vocab}
 work=$(mktemp -d)
 site_pid=
 cleanup() {
-  [ -n "$site_pid" ] && kill "$site_pid" 2>/dev/null && wait "$site_pid" 2>/dev/null
+  # The stopped site's status (143) is no failure of the benchmark.
+  if [ -n "$site_pid" ]; then
+    kill "$site_pid" 2>/dev/null || true
+    wait "$site_pid" 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -22,7 +22,8 @@ work=$(mktemp -d)
 solr_pid=
 cleanup() {
   if [ -n "$solr_pid" ]; then
-    kill "$solr_pid" 2>/dev/null && wait "$solr_pid" 2>/dev/null
+    kill "$solr_pid" 2>/dev/null || true
+    wait "$solr_pid" 2>/dev/null || true
   fi
   rm -rf "$work"
 }

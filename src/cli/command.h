@@ -5,7 +5,6 @@
 #define SRC_CLI_COMMAND_H_
 
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,13 +44,6 @@ struct Invocation {
   // The options given, by `Option::name`, each with its last value ("" for
   // a flag).
   std::map<std::string_view, std::string> options;
-};
-
-// Thrown by a handler for an argument or option value it cannot take; the
-// run ends with status 2 and the usage text, as for other usage errors.
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
 };
 
 // One row of the command table.

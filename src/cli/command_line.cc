@@ -119,7 +119,8 @@ ParsedArgs parse_args(const Command& command,
   try {
     collect_options(options, parsed);
   } catch (const CLI::ParseError& e) {  // a flag's value that is no boolean
-    parsed.error = e.what();
+    parsed.error = std::string("a flag takes no value, or true or false (") +
+                   e.what() + ")";
   }
   return parsed;
 }

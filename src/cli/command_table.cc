@@ -75,21 +75,11 @@ chains::Progress chain_progress(ProgressPrinter* progress) {
   return p;
 }
 
-// --session-gap MINUTES, in milliseconds: a whole number of minutes from 1
-// on whose milliseconds fit.
+// --session-gap MINUTES (checked already), in milliseconds.
 std::optional<int64_t> session_gap_ms(const Invocation& args) {
   const auto it = args.options.find("--session-gap");
   if (it == args.options.end()) return std::nullopt;
-  const std::optional<int64_t> minutes = base::parse_int64(it->second);
-  int64_t ms = 0;
-  if (!minutes || *minutes < 1 ||
-      __builtin_mul_overflow(*minutes, 60000, &ms)) {
-    throw UsageError(
-        "--session-gap takes a whole number of minutes from 1 "
-        "on, not '" +
-        it->second + "'");
-  }
-  return ms;
+  return *base::parse_int64(it->second) * 60000;
 }
 
 chains::PassOptions pass_options(const Invocation& args) {
@@ -128,6 +118,18 @@ void resolve_redirects(const Invocation& args, const Startup& startup,
 // An option is one row in its command's `options`, e.g.
 // {.name = "--min-count", .value_name = "N", .help = "..."}; its handler
 // finds the value in `Invocation::options`.
+// The options of both commands that send requests.
+const Option kConnectTimeout = {
+    .name = "--connect-timeout",
+    .value_name = "SECONDS",
+    .help = "give up connecting after SECONDS (default 30)",
+    .check = check_seconds};
+const Option kStallTimeout = {
+    .name = "--stall-timeout",
+    .value_name = "SECONDS",
+    .help = "give up a request when no byte comes for SECONDS (default 300)",
+    .check = check_seconds};
+
 const Command kCommands[] = {
     {.word = "buildphrase",
      .summary = "append the ranked word pairs of CORPUS to SYNONYMS and "
@@ -174,19 +176,13 @@ const Command kCommands[] = {
                  {.name = "--session-gap",
                   .value_name = "MINUTES",
                   .help = "a visitor idle for more than MINUTES starts "
-                          "afresh (no open chain, no last hit)"},
+                          "afresh (no open chain, no last hit)",
+                  .check = check_minutes},
                  {.name = "--count-visitors",
                   .help = "count a term at most once per visitor per "
                           "article"},
-                 {.name = "--connect-timeout",
-                  .value_name = "SECONDS",
-                  .help = "give up connecting after SECONDS (default 30)",
-                  .check = check_seconds},
-                 {.name = "--stall-timeout",
-                  .value_name = "SECONDS",
-                  .help = "give up a request when no byte comes for SECONDS "
-                          "(default 300)",
-                  .check = check_seconds},
+                 kConnectTimeout,
+                 kStallTimeout,
                  {.name = "--max-page-bytes",
                   .value_name = "BYTES",
                   .help = "fail a page larger than BYTES (default 2 GiB)",
@@ -199,15 +195,8 @@ const Command kCommands[] = {
      .optional_params = {{"PREFIX",
                           "URL before each key (default: from "
                           "DOCUMENTATION_BASE_URL)"}},
-     .options = {{.name = "--connect-timeout",
-                  .value_name = "SECONDS",
-                  .help = "give up connecting after SECONDS (default 30)",
-                  .check = check_seconds},
-                 {.name = "--stall-timeout",
-                  .value_name = "SECONDS",
-                  .help = "give up a request when no byte comes for SECONDS "
-                          "(default 300)",
-                  .check = check_seconds},
+     .options = {kConnectTimeout,
+                 kStallTimeout,
                  {.name = "--jobs",
                   .value_name = "N",
                   .help = "ask about up to N keys at once (default 8)",

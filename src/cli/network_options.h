@@ -4,19 +4,11 @@
 #ifndef SRC_CLI_NETWORK_OPTIONS_H_
 #define SRC_CLI_NETWORK_OPTIONS_H_
 
-#include <string_view>
-
 #include "cli/command.h"
 #include "cli/startup.h"
 #include "http/options.h"
 
 namespace cli {
-
-// Checks of the options' values for `Option::check`: a whole number of
-// seconds from 1 to a day, of bytes from 1 on, of jobs from 1 to 100.
-std::string_view check_seconds(std::string_view value);
-std::string_view check_bytes(std::string_view value);
-std::string_view check_jobs(std::string_view value);
 
 // The request options of a command: --connect-timeout, --stall-timeout and
 // --max-page-bytes where given (checked already), the defaults otherwise,

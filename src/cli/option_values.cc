@@ -3,16 +3,21 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/ascii.h"
 #include "base/numbers.h"
 
 namespace cli {
 namespace {
 
 std::string_view trimmed(std::string_view t) {
-  constexpr std::string_view kSpace = " \t\n\r\v\f";
-  const size_t begin = t.find_first_not_of(kSpace);
-  if (begin == std::string_view::npos) return {};
-  return t.substr(begin, t.find_last_not_of(kSpace) + 1 - begin);
+  while (!t.empty() && base::is_ascii_space(t.front())) t.remove_prefix(1);
+  while (!t.empty() && base::is_ascii_space(t.back())) t.remove_suffix(1);
+  return t;
+}
+
+bool in_range(std::string_view value, int64_t least, int64_t most) {
+  const std::optional<int64_t> n = base::parse_int64(value);
+  return n && *n >= least && *n <= most;
 }
 
 }  // namespace
@@ -46,6 +51,27 @@ std::string_view check_non_negative(std::string_view value) {
 
 std::string_view check_not_empty(std::string_view value) {
   return value.empty() ? "a value that is not empty" : "";
+}
+
+std::string_view check_seconds(std::string_view value) {
+  return in_range(value, 1, 24 * 60 * 60)
+             ? ""
+             : "a whole number of seconds from 1 to 86400";
+}
+
+std::string_view check_bytes(std::string_view value) {
+  return in_range(value, 1, INT64_MAX) ? ""
+                                       : "a whole number of bytes from 1 on";
+}
+
+std::string_view check_jobs(std::string_view value) {
+  return in_range(value, 1, 100) ? "" : "a whole number from 1 to 100";
+}
+
+std::string_view check_minutes(std::string_view value) {
+  return in_range(value, 1, INT64_MAX / 60000)
+             ? ""
+             : "a whole number of minutes from 1 on";
 }
 
 }  // namespace cli

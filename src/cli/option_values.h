@@ -24,6 +24,13 @@ std::optional<double> parse_non_negative(std::string_view text);
 std::string_view check_count(std::string_view value);
 std::string_view check_non_negative(std::string_view value);
 std::string_view check_not_empty(std::string_view value);
+// A whole number of seconds from 1 to a day, of bytes from 1 on, of
+// requests at once from 1 to 100, of minutes from 1 on whose milliseconds
+// fit in 64 bits.
+std::string_view check_seconds(std::string_view value);
+std::string_view check_bytes(std::string_view value);
+std::string_view check_jobs(std::string_view value);
+std::string_view check_minutes(std::string_view value);
 
 }  // namespace cli
 

@@ -78,12 +78,8 @@ int dispatch(const std::vector<std::string>& args, const Command* command,
     return 2;
   }
   ProgressPrinter printer(err);
-  try {
-    command->handler(parsed.invocation, startup,
-                     show_progress ? &printer : nullptr);
-  } catch (const UsageError& e) {
-    return usage_error(std::string(command->word) + ": " + e.what(), err);
-  }
+  command->handler(parsed.invocation, startup,
+                   show_progress ? &printer : nullptr);
   return 0;
 }
 

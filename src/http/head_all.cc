@@ -102,7 +102,13 @@ class HeadRun {
       std::optional<Job> job = next_job();
       if (!job) return;
       slot.transfer->prepare(uris_[job->index], Transfer::Method::kHead);
-      curl_multi_add_handle(multi_.get(), slot.transfer->handle());
+      const CURLMcode added =
+          curl_multi_add_handle(multi_.get(), slot.transfer->handle());
+      if (added != CURLM_OK) {  // never started: it would be waited for ever
+        answers_[job->index].error = curl_multi_strerror(added);
+        ++answered_;
+        continue;
+      }
       slot.job = job;
     }
   }
@@ -126,9 +132,13 @@ class HeadRun {
     int left = 0;
     while (CURLMsg* msg = curl_multi_info_read(multi_.get(), &left)) {
       if (msg->msg != CURLMSG_DONE) continue;
+      // The message does not outlive the removal of its handle in finish().
+      const CURL* easy = msg->easy_handle;
+      const CURLcode rc = msg->data.result;
       for (Slot& slot : slots_) {
-        if (slot.transfer->handle() == msg->easy_handle) {
-          finish(slot, msg->data.result);
+        if (slot.transfer->handle() == easy) {
+          finish(slot, rc);
+          break;
         }
       }
     }
