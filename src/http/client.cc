@@ -1,5 +1,7 @@
 #include "http/client.h"
 
+#include <utility>
+
 #include "http/transfer.h"
 
 namespace http {
@@ -11,13 +13,13 @@ Client::Client(Client&&) noexcept = default;
 Client& Client::operator=(Client&&) noexcept = default;
 Client::~Client() = default;
 
-Response Client::get(const std::string& uri) {
+Response Client::get(const std::string& uri, std::string body_buffer) {
   if (!transfer_->ok()) {
     Response response;
     response.error = "cannot start an HTTP request";
     return response;
   }
-  transfer_->prepare(uri, Transfer::Method::kGet);
+  transfer_->prepare(uri, Transfer::Method::kGet, std::move(body_buffer));
   return transfer_->finish(curl_easy_perform(transfer_->handle()));
 }
 

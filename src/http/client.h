@@ -26,8 +26,10 @@ class Client {
   // redirects to HTTP(S) addresses; HTTPS peers are verified. A connection
   // that cannot be set up within the connect time-out, a stall, and an
   // answer beyond the size bound are failed requests. Never throws for a
-  // failed request.
-  Response get(const std::string& uri);
+  // failed request. The body is read into `body_buffer`, emptied first, so
+  // that a caller reading page after page can hand back the memory of the
+  // previous body rather than grow a new one.
+  Response get(const std::string& uri, std::string body_buffer = {});
 
  private:
   std::unique_ptr<Transfer> transfer_;

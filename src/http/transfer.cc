@@ -1,6 +1,7 @@
 #include "http/transfer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace http {
 namespace {
@@ -55,8 +56,11 @@ Transfer::Transfer(const Options& options)
 
 Transfer::~Transfer() = default;
 
-void Transfer::prepare(const std::string& uri, Method method) {
+void Transfer::prepare(const std::string& uri, Method method,
+                       std::string body_buffer) {
   response_ = Response();
+  response_.body = std::move(body_buffer);
+  response_.body.clear();
   too_large_ = false;
   error_[0] = '\0';
   CURL* h = curl_.get();

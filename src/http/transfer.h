@@ -30,8 +30,11 @@ class Transfer {
 
   // Sets up the next request on the same handle, so that its connection is
   // kept: a GET follows redirects, a HEAD does not. The URI is sent with
-  // `encode_unsafe_uri_chars` applied.
-  void prepare(const std::string& uri, Method method);
+  // `encode_unsafe_uri_chars` applied. The body is read into `body_buffer`,
+  // emptied first, so that a caller can hand back the memory of an earlier
+  // body.
+  void prepare(const std::string& uri, Method method,
+               std::string body_buffer = {});
 
   // The outcome of the request libcurl finished with `rc`.
   Response finish(CURLcode rc);

@@ -1,6 +1,7 @@
 #include "search/core.h"
 
 #include <string_view>
+#include <utility>
 
 #include "base/ascii.h"
 #include "base/numbers.h"
@@ -192,8 +193,28 @@ std::string Core::requestUri(const std::string& extraParamString) const {
 
 std::optional<JsonAnswer> Core::executeQuery(
     const std::string& extraParamString) {
-  const std::string uri = requestUri(extraParamString);
-  const http::Response response = http_.get(uri);
+  std::string uri = requestUri(extraParamString);
+  http::Response response = http_.get(uri, std::move(spare_body_));
+  return answer(uri, std::move(response));
+}
+
+PendingQuery Core::startQuery(const std::string& extraParamString) {
+  PendingQuery pending;
+  pending.uri = requestUri(extraParamString);
+  pending.response = std::async(
+      std::launch::async,
+      [this, uri = pending.uri, body = std::move(spare_body_)]() mutable {
+        return http_.get(uri, std::move(body));
+      });
+  return pending;
+}
+
+std::optional<JsonAnswer> Core::collectQuery(PendingQuery pending) {
+  return answer(pending.uri, pending.response.get());
+}
+
+std::optional<JsonAnswer> Core::answer(const std::string& uri,
+                                       http::Response response) {
   std::string error = response.error;
   if (error.empty() && response.status >= 400) {
     *out << "HTTP error, URI: " << http::mask_password(uri) << std::endl;
@@ -203,9 +224,11 @@ std::optional<JsonAnswer> Core::executeQuery(
     if (!parser_ || parser_.use_count() > 1) {
       parser_ = std::make_shared<simdjson::dom::parser>();
     }
-    std::optional<JsonAnswer> answer =
+    std::optional<JsonAnswer> parsed =
         JsonAnswer::parse(response.body, parser_, &error);
-    if (answer) return answer;
+    // The parsed form holds copies of the strings, so the body is free.
+    spare_body_ = std::move(response.body);
+    if (parsed) return parsed;
   }
   *out << error << '\n' << "URI: " << http::mask_password(uri) << std::endl;
   return std::nullopt;

@@ -3,6 +3,7 @@
 #ifndef SRC_SEARCH_CORE_H_
 #define SRC_SEARCH_CORE_H_
 
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -22,6 +23,13 @@ class parser;
 namespace search {
 
 class JsonAnswer;
+
+// A select request sent by `Core::startQuery` whose answer is still to be
+// collected. Destroying it waits for the request to end.
+struct PendingQuery {
+  std::string uri;
+  std::future<http::Response> response;
+};
 
 // A client for the core at `url`: an ordered parameter set for its select
 // handler, operations that edit the set, and the select request itself.
@@ -92,6 +100,14 @@ class Core {
   std::optional<JsonAnswer> executeQuery(
       const std::string& extraParamString = "");
 
+  // The same request in two steps, so that the caller can work while it
+  // travels: `startQuery` sends it from a thread of its own and returns at
+  // once; `collectQuery` waits for it and gives the answer, printing what
+  // `executeQuery` would. Between the two the client sends nothing else;
+  // the parameter set may change, as the request's URI is already fixed.
+  PendingQuery startQuery(const std::string& extraParamString = "");
+  std::optional<JsonAnswer> collectQuery(PendingQuery pending);
+
   // Applies each (find, replacement) pair in order to every occurrence in
   // the whole text as the pairs before it left it.
   static std::string replaceAll(
@@ -109,12 +125,19 @@ class Core {
 
  private:
   void append_text(const char* name, const QueryParamValue& value);
+  // The answer in `response` to the request for `uri`, or the message why
+  // there is none.
+  std::optional<JsonAnswer> answer(const std::string& uri,
+                                   http::Response response);
 
   http::Client http_;
 
   // Reused from page to page while no answer holds it: a parser keeps the
   // memory it grew for earlier documents.
   std::shared_ptr<simdjson::dom::parser> parser_;
+  // The body of the latest parsed answer, whose memory the next request
+  // reads into: a page is up to tens of megabytes.
+  std::string spare_body_;
 };
 
 }  // namespace search

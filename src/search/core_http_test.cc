@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -23,6 +24,23 @@ class LoopbackServer {
                                      httplib::Response& res) {
       last_target_ = req.target;
       res.set_content(R"({"response":{"numFound":2,"docs":[{"b":1,"a":2}]}})",
+                      "application/json");
+    });
+    // As many documents {"n":i} as "rows" asks for; for rows below zero,
+    // as many bytes that are not JSON.
+    server_.Get("/sized/select", [](const httplib::Request& req,
+                                    httplib::Response& res) {
+      const int rows = std::stoi(req.get_param_value("rows"));
+      if (rows < 0) {
+        res.set_content(std::string(-rows, '['), "text/plain");
+        return;
+      }
+      std::string docs;
+      for (int i = 0; i < rows; ++i) {
+        docs += (i ? ",{\"n\":" : "{\"n\":") + std::to_string(i) + "}";
+      }
+      res.set_content(R"({"response":{"numFound":)" + std::to_string(rows) +
+                          R"(,"docs":[)" + docs + "]}}",
                       "application/json");
     });
     server_.Get("/missing/select",
@@ -145,6 +163,90 @@ TEST(ExecuteQuery, SendsUnsafeCharactersEncoded) {
   ASSERT_TRUE(core.executeQuery());
   EXPECT_EQ("/ok/select?wt=json&q=*:*&fq=a%23b%22c%25zz%41%C3%A9",
             server.last_target());
+}
+
+// What a request printed and the answer's text, as one string.
+std::string outcome(Core* core,
+                    const std::function<std::optional<JsonAnswer>()>& ask) {
+  std::ostringstream printed;
+  core->out = &printed;
+  const std::optional<JsonAnswer> answer = ask();
+  return printed.str() + "|" +
+         (answer ? simdjson::minify(answer->root()) : "no answer");
+}
+
+TEST(StartQuery, GivesWhatExecuteQueryGivesWithTheSameMessages) {
+  LoopbackServer server;
+  const std::string refused =
+      "http://127.0.0.1:" + std::to_string(testsupport::closed_port()) +
+      "/solr/c";
+  for (const std::string& url :
+       {server.url("/ok"), server.url("/missing"), server.url("/text"),
+        server.url("/moved"), refused}) {
+    SCOPED_TRACE(url);
+    Core core(url);
+    const std::string at_once =
+        outcome(&core, [&] { return core.executeQuery("&x=1"); });
+    const std::string in_two_steps = outcome(&core, [&] {
+      PendingQuery sent = core.startQuery("&x=1");
+      return core.collectQuery(std::move(sent));
+    });
+    EXPECT_EQ(at_once, in_two_steps);
+  }
+}
+
+TEST(StartQuery, SendsTheParametersOfWhenItStarted) {
+  LoopbackServer server;
+  Core core(server.url("/ok"));
+  core.filterBy("a");
+  PendingQuery sent = core.startQuery();
+  core.filterBy("b");
+  ASSERT_TRUE(core.collectQuery(std::move(sent)));
+  EXPECT_EQ("/ok/select?wt=json&q=*:*&fq=a", server.last_target());
+}
+
+// Each request reads its body into the memory of the one before: a small
+// answer after a large one, and one after a failed parse, must come out
+// whole and alone, whichever way they are asked for.
+TEST(ExecuteQuery, ReadsEachAnswerWholeIntoTheMemoryOfTheLast) {
+  LoopbackServer server;
+  Core core(server.url("/sized"));
+  std::ostringstream printed;
+  core.out = &printed;
+  bool two_steps = false;
+  for (const int rows : {20000, 1, 3, -400000, 0, 50000, 2, -5, 4}) {
+    SCOPED_TRACE(rows);
+    core.limit(std::nullopt, rows);
+    std::optional<JsonAnswer> answer;
+    if (two_steps) {
+      answer = core.collectQuery(core.startQuery());
+    } else {
+      answer = core.executeQuery();
+    }
+    two_steps = !two_steps;
+    if (rows < 0) {
+      EXPECT_FALSE(answer);
+      continue;
+    }
+    ASSERT_TRUE(answer);
+    simdjson::dom::array docs;
+    ASSERT_EQ(simdjson::SUCCESS, answer->root()["response"]["docs"].get(docs));
+    ASSERT_EQ(static_cast<size_t>(rows), docs.size());
+    int64_t last = -1;
+    for (const simdjson::dom::element doc : docs) {
+      int64_t n = 0;
+      ASSERT_EQ(simdjson::SUCCESS, doc["n"].get(n));
+      EXPECT_EQ(last + 1, n);
+      last = n;
+    }
+  }
+  const std::string text = printed.str();
+  size_t uri_lines = 0;
+  for (size_t at = 0; (at = text.find("\nURI: ", at)) != std::string::npos;
+       ++at) {
+    ++uri_lines;
+  }
+  EXPECT_EQ(2u, uri_lines) << "one for each body that is not JSON: " << text;
 }
 
 }  // namespace
