@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "base/ascii.h"
 #include "chains/bands.h"
@@ -40,15 +41,17 @@ void chainSearch::reset(std::optional<int64_t> newStartTime) {
   analytics.clearQuery();
 }
 
-search::JsonAnswer chainSearch::fetch_page(const std::string& extra) {
+search::JsonAnswer chainSearch::fetch_page(search::PendingQuery sent,
+                                           const std::string& extra) {
+  std::optional<search::JsonAnswer> answer =
+      analytics.collectQuery(std::move(sent));
   auto pause = retryPause;
-  for (int attempt = 0;; ++attempt) {
-    std::optional<search::JsonAnswer> answer = analytics.executeQuery(extra);
-    if (answer) return std::move(*answer);
-    if (attempt >= retries) break;
+  for (int attempt = 0; !answer && attempt < retries; ++attempt) {
     std::this_thread::sleep_for(pause);
     pause *= 2;
+    answer = analytics.executeQuery(extra);
   }
+  if (answer) return std::move(*answer);
   throw std::runtime_error(
       "no answer from the search server at " +
       http::mask_password(analytics.url) + " for the page at position " +
@@ -78,25 +81,33 @@ void chainSearch::execute(std::optional<int64_t> maxIters,
   }
 }
 
+// Each page's request goes out as soon as the answer before it shows that
+// the pass will ask for it, and travels while that answer is applied.
 void chainSearch::readByPosition(std::optional<int64_t> maxIters,
                                  const ReportPredicate& printFn) {
-  for (int64_t pages = 0; !maxIters || pages < *maxIters; ++pages) {
-    analytics.limit(curPos, LIMIT - curPos % LIMIT);
-    const search::JsonAnswer answer = fetch_page();
-    int64_t count = 0;
-    const int64_t found = applyPage(answer, printFn, &count);
-    if (onPage) onPage(curPos, found);
-    if (curPos >= found) {
-      *out << "Searched all current entries" << std::endl;
-      analytics.clearQuery();
-      return;
-    }
+  if (maxIters && *maxIters <= 0) return;
+  analytics.limit(curPos, LIMIT - curPos % LIMIT);
+  search::PendingQuery sent = analytics.startQuery();
+  for (int64_t pages = 1;; ++pages) {
+    const search::JsonAnswer answer = fetch_page(std::move(sent));
+    const Page page = read_page(answer);
+    const int64_t end = curPos + page.count;
+    const bool all = end >= page.found;
     // An empty page while more remain would be asked for again and again.
-    if (curPos % LIMIT != 0 || count == 0) {
-      *out << "Document count error" << std::endl;
-      analytics.clearQuery();
-      return;
+    const bool short_page = end % LIMIT != 0 || page.count == 0;
+    const bool more = !all && !short_page && (!maxIters || pages < *maxIters);
+    if (more) {
+      analytics.limit(end, LIMIT - end % LIMIT);
+      sent = analytics.startQuery();
     }
+    apply_docs(page.docs, printFn);
+    if (onPage) onPage(curPos, page.found);
+    if (all || short_page) {
+      *out << (all ? "Searched all current entries" : "Document count error")
+           << std::endl;
+      analytics.clearQuery();
+    }
+    if (!more) return;
   }
 }
 
@@ -104,25 +115,32 @@ void chainSearch::readByPosition(std::optional<int64_t> maxIters,
 // one changes nothing.
 void chainSearch::readByCursor(std::optional<int64_t> maxIters,
                                const ReportPredicate& printFn) {
-  for (int64_t pages = 0; !maxIters || pages < *maxIters; ++pages) {
-    const search::JsonAnswer answer =
-        fetch_page(search::cursor_mark_param(cursorMark));
+  if (maxIters && *maxIters <= 0) return;
+  std::string extra = search::cursor_mark_param(cursorMark);
+  search::PendingQuery sent = analytics.startQuery(extra);
+  for (int64_t pages = 1;; ++pages) {
+    const search::JsonAnswer answer = fetch_page(std::move(sent), extra);
     std::string_view next;
     if (answer.root()["nextCursorMark"].get(next) != simdjson::SUCCESS) {
       throw std::runtime_error("the search server at " +
                                http::mask_password(analytics.url) +
                                " answered without nextCursorMark");
     }
-    int64_t count = 0;
-    const int64_t found = applyPage(answer, printFn, &count);
-    if (onPage) onPage(curPos, found);
-    const bool last = count == 0 || next == cursorMark;
+    const Page page = read_page(answer);
+    const bool last = page.count == 0 || next == cursorMark;
+    const bool more = !last && (!maxIters || pages < *maxIters);
+    if (more) {
+      extra = search::cursor_mark_param(next);
+      sent = analytics.startQuery(extra);
+    }
+    apply_docs(page.docs, printFn);
+    if (onPage) onPage(curPos, page.found);
     cursorMark = next;
     if (last) {
       *out << "Searched all current entries" << std::endl;
       analytics.clearQuery();
-      return;
     }
+    if (!more) return;
   }
 }
 
@@ -149,24 +167,35 @@ std::string chainSearch::cursorSort() {
 
 int64_t chainSearch::applyPage(const search::JsonAnswer& answer,
                                const ReportPredicate& printFn, int64_t* count) {
-  simdjson::dom::array docs;
-  int64_t found = 0;
-  if (answer.root()["response"]["docs"].get(docs) != simdjson::SUCCESS ||
-      answer.root()["response"]["numFound"].get(found) != simdjson::SUCCESS) {
+  const Page page = read_page(answer);
+  *count = page.count;
+  apply_docs(page.docs, printFn);
+  return page.found;
+}
+
+chainSearch::Page chainSearch::read_page(
+    const search::JsonAnswer& answer) const {
+  Page page;
+  if (answer.root()["response"]["docs"].get(page.docs) != simdjson::SUCCESS ||
+      answer.root()["response"]["numFound"].get(page.found) !=
+          simdjson::SUCCESS) {
     throw std::runtime_error(
         "the search server at " + http::mask_password(analytics.url) +
         " answered without response.numFound and response.docs");
   }
-  *count = 0;
+  page.count = static_cast<int64_t>(page.docs.size());
+  return page;
+}
+
+void chainSearch::apply_docs(simdjson::dom::array docs,
+                             const ReportPredicate& printFn) {
   for (const simdjson::dom::element doc : docs) {
     ++curPos;
-    ++*count;
     simdjson::dom::object event;
     if (doc.get(event) == simdjson::SUCCESS) {
       apply(read_event(event, &link_buffer_), printFn);
     }
   }
-  return found;
 }
 
 // An event of type 1 discards the SSID's open chain; one of type 2 is a

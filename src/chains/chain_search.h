@@ -20,6 +20,7 @@
 #include "chains/term_counts.h"
 #include "chains/visitor_terms.h"
 #include "search/core.h"
+#include "search/json_answer.h"
 
 namespace chains {
 
@@ -175,9 +176,21 @@ class chainSearch {
                    std::vector<uint32_t>* distinct) const;
   void parseChain(const std::vector<uint32_t>& filteredChain,
                   TermCounts* currentEntry) const;
-  // The answer to the page request, asked again as `retries` allows;
-  // `extra` follows the query string.
-  search::JsonAnswer fetch_page(const std::string& extra = "");
+  // The answer to the page request `sent`, asked again as `retries`
+  // allows; `extra` follows the query string.
+  search::JsonAnswer fetch_page(search::PendingQuery sent,
+                                const std::string& extra = "");
+  // A page's events, their number and the answer's "numFound".
+  struct Page {
+    simdjson::dom::array docs;
+    int64_t count = 0;
+    int64_t found = 0;
+  };
+  // Throws `std::runtime_error` for an answer without "response"."numFound"
+  // and "docs".
+  Page read_page(const search::JsonAnswer& answer) const;
+  // Applies the events of `docs` in order, adding each to `curPos`.
+  void apply_docs(simdjson::dom::array docs, const ReportPredicate& printFn);
 
   // Reused from event to event, so that the pass allocates little.
   std::string term_buffer_;

@@ -484,6 +484,43 @@ TEST(ChainSearch, AsksAgainForAPageThatYieldsNoAnswerThenGivesUp) {
   }
 }
 
+// The next page's request travels while a page is applied; what the pass
+// prints must still come in the order of a pass that asks after applying.
+TEST(ChainSearch, PrintsAPagesReportsBeforeTheNextPagesFailure) {
+  for (const bool cursor : {false, true}) {
+    SCOPED_TRACE(cursor);
+    std::vector<std::string> events(static_cast<size_t>(LIMIT) - 2,
+                                    event("s0", 1, 3));
+    events.push_back(search("s1", 2, "a"));
+    events.push_back(click("s1", 3, "a", "/d?p=1"));
+    events.push_back(search("s2", 4, "b"));
+    FakeSolr solr(events);
+    solr.fail_from = 2;
+    search::Core core(solr.core_url());
+    std::ostringstream printed;
+    core.out = &printed;
+    chainSearch chains(core);
+    chains.out = &printed;
+    chains.options.cursor = cursor;
+    chains.retryPause = std::chrono::milliseconds(1);
+    chains.documentationBaseUrl = "https://docs.example.com";
+    std::string error;
+    try {
+      chains.execute(std::nullopt, [](auto&&...) { return true; });
+    } catch (const std::runtime_error& e) {
+      error = e.what();
+    }
+    EXPECT_NE(std::string::npos,
+              error.find("for the page at position 100000 after 4 attempts"))
+        << error;
+    const std::string text = printed.str();
+    EXPECT_EQ(0u, text.find("Chain Complete\na\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("\n\nHTTP error, URI: ")) << text;
+    EXPECT_EQ(5u, solr.requests().size());
+    EXPECT_EQ("p=1{a:1} prev s1=a ", state(chains));
+  }
+}
+
 TEST(ChainSearch, GoesOnPastAPageOfEventsWithoutAnSsid) {
   std::vector<std::string> events(static_cast<size_t>(LIMIT),
                                   event(std::nullopt, 1, 2, "a", "0"));

@@ -37,7 +37,8 @@ FakeSolr::FakeSolr(std::vector<std::string> events)
     {
       std::lock_guard<std::mutex> lock(mutex_);
       requests_.push_back(r);
-      fail = static_cast<int>(requests_.size()) <= failures;
+      const int n = static_cast<int>(requests_.size());
+      fail = n <= failures || (fail_from && n >= *fail_from);
       last = stop_after && static_cast<int>(requests_.size()) == *stop_after;
     }
     if (last) {

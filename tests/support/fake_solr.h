@@ -45,6 +45,8 @@ class FakeSolr {
   std::optional<int64_t> short_at;
   // The first this many requests are answered with status 500.
   int failures = 0;
+  // Requests from this one on (the first is 1) are answered with status 500.
+  std::optional<int> fail_from;
   // Requests answered with a body that is not JSON.
   bool garbage = false;
   // After this many answers the server goes away, as a stopped Solr does.
