@@ -4,7 +4,7 @@
 # /dev/null in the same run; then the cursor mode (`--cursor`) against the
 # default, and the time of each page request by start and by cursorMark.
 #
-#   bash bench/run_chains.sh [EVENTS] [SSIDS]     (default: 1000000 100000)
+#   [ROUNDS=5] bash bench/run_chains.sh [EVENTS] [SSIDS]   (default: 1000000 100000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 events=${1:-1000000}
@@ -55,17 +55,30 @@ fetch_pages() {
   done
 }
 
-# Warm Solr's caches the same way for both.
+# Warm Solr's caches the same way for both, then alternate curl and
+# create_search_chains ($ROUNDS rounds, default 5): the figures are medians,
+# each ratio taken within its round, so that load from elsewhere on the
+# machine weighs on both alike.
 fetch_pages
-/usr/bin/time -f '%e %U %S %M' -o "$work/curl.time" bash -c "$(declare -f fetch_pages); core='$core' filter='$filter' fields='$fields' fetch_pages"
-(cd "$work" && /usr/bin/time -f '%e %U %S %M' -o "$work/sv.time" \
-  "$bin" create_search_chains "$core" out.json 100000 2 10 >/dev/null)
-read -r c_wall _ _ _ <"$work/curl.time"
-read -r s_wall s_user s_sys s_kib <"$work/sv.time"
-awk -v cw="$c_wall" -v sw="$s_wall" -v su="$s_user" -v ss="$s_sys" -v k="$s_kib" \
-  -v n="$events" 'BEGIN {
-  printf "events %d: curl pages %.2f s, create_search_chains %.2f s (ratio %.2f), ", n, cw, sw, sw / cw
-  printf "its CPU %.2f s (%.0f%% of wall), peak %.0f MiB\n", su + ss, 100 * (su + ss) / sw, k / 1024 }'
+rounds=${ROUNDS:-5}
+: >"$work/rounds"
+for _ in $(seq "$rounds"); do
+  /usr/bin/time -f '%e' -o "$work/curl.time" bash -c "$(declare -f fetch_pages); core='$core' filter='$filter' fields='$fields' fetch_pages"
+  (cd "$work" && /usr/bin/time -f '%e %U %S %M' -o "$work/sv.time" \
+    "$bin" create_search_chains "$core" out.json 100000 2 10 >/dev/null)
+  echo "$(cat "$work/curl.time") $(cat "$work/sv.time")" >>"$work/rounds"
+done
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+c_wall=$(awk '{ print $1 }' "$work/rounds" | median)
+s_wall=$(awk '{ print $2 }' "$work/rounds" | median)
+ratio=$(awk '{ print $2 / $1 }' "$work/rounds" | median)
+cpu=$(awk '{ print 100 * ($3 + $4) / $2 }' "$work/rounds" | median)
+s_kib=$(awk '{ print $5 }' "$work/rounds" | median)
+awk -v cw="$c_wall" -v sw="$s_wall" -v r="$ratio" -v c="$cpu" -v k="$s_kib" \
+  -v n="$events" -v m="$rounds" 'BEGIN {
+  printf "events %d, median of %d alternating rounds: curl pages %.2f s, create_search_chains %.2f s (ratio %.2f, required <= 1.1), ", n, m, cw, sw, r
+  printf "its CPU %.1f%% of wall (required <= 10%%), peak %.0f MiB\n", c, k / 1024 }'
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "mapping file: $(wc -c <"$work/out.json") bytes"
 
 # The cursor mode against the default, in the same run.
