@@ -169,13 +169,19 @@ inline size_t single_char(char* s, size_t n, size_t p, Char c, size_t* w) {
 
 }  // namespace
 
+bool clean_corpus(std::string* text, size_t* bad_offset) {
+  size_t size = text->size();
+  const bool ok = clean_corpus(text->data(), &size, bad_offset);
+  if (ok) text->resize(size);
+  return ok;
+}
+
 // Each round copies a letter run, if one starts there, and then settles the
 // character after it. Works on raw pointers held in locals: stores through a
 // char pointer could alias the string's own fields, which would force a
 // reload per character.
-bool clean_corpus(std::string* text, size_t* bad_offset) {
-  char* const s = text->data();
-  const size_t n = text->size();
+bool clean_corpus(char* const s, size_t* size, size_t* bad_offset) {
+  const size_t n = *size;
   size_t w = 0;  // never passes p, so the text is cleaned in place
   size_t p = 0;
   while (p < n) {
@@ -203,8 +209,18 @@ bool clean_corpus(std::string* text, size_t* bad_offset) {
     }
     p = single_char(s, n, p, c, &w);
   }
-  text->resize(w);
+  *size = w;
   return true;
+}
+
+// No stretch of rules 1 to 3 holds a whitespace character but as its first
+// character, so a round of the scan ends right after a space or line feed
+// (a CR LF included) unless a hyphen follows, which rule 3 would take along.
+size_t clean_cut(const char* text, size_t size) {
+  for (size_t p = size; p-- > 1;) {
+    if (is_clean_cut(text, p)) return p;
+  }
+  return 0;
 }
 
 }  // namespace phrases

@@ -105,16 +105,20 @@ void rank(std::vector<Collocation>* pairs, std::optional<uint64_t> top) {
 Collocations find_colloc(std::string_view text, const LanguageData& language,
                          const StageFn& stage, const CollocOptions& options) {
   if (stage) stage("counting words and pairs");
-  TokenCounts counts =
-      count_tokens(text, language.model, options.adjacent_only);
+  return rank_colloc(count_tokens(text, language.model, options.adjacent_only),
+                     language.stop, stage, options);
+}
+
+Collocations rank_colloc(TokenCounts counts,
+                         const std::vector<std::string>& stop,
+                         const StageFn& stage, const CollocOptions& options) {
   if (stage) {
     stage("scoring pairs: " + std::to_string(counts.total) + " tokens, " +
           std::to_string(counts.distinct_words()) + " distinct words");
   }
   Collocations result;
-  result.ranked =
-      score_pairs(counts, kept_words(counts, language.stop), options);
-  std::vector<PairCount>().swap(counts.pairs);  // freed before the sort
+  result.ranked = score_pairs(counts, kept_words(counts, stop), options);
+  PairCounts().swap(counts.pairs);  // freed before the sort
   rank(&result.ranked, options.top);
   result.words.reserve(counts.distinct_words());
   for (uint32_t id = 0; id < counts.distinct_words(); ++id) {
