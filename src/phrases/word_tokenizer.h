@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "base/ascii.h"
 
 namespace phrases {
@@ -108,6 +112,10 @@ class CleanedTokenizer {
   void follow_with(const CleanedTokenizer& next);
 
  private:
+  // The end of the word at `p`: the next space, or `end`.
+  static const char* word_end(const char* p, const char* end,
+                              bool* apostrophes);
+
   std::vector<std::string_view> pieces_;
   uint64_t spaces_ = 0;  // since the end of the last word
   uint64_t leading_ = 0;
@@ -124,6 +132,32 @@ inline void CleanedTokenizer::follow_with(const CleanedTokenizer& next) {
   spaces_ = next.spaces_;
 }
 
+// Most words are shorter than sixteen letters: one look at sixteen bytes
+// finds the end and any apostrophe.
+inline const char* CleanedTokenizer::word_end(const char* p, const char* end,
+                                              bool* apostrophes) {
+#ifdef __SSE2__
+  if (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto spaces = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+    if (spaces != 0) {
+      const int len = __builtin_ctz(spaces);
+      const auto marks = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\''))));
+      *apostrophes = (marks & ((1u << len) - 1)) != 0;
+      return p + len;
+    }
+  }
+#endif
+  const char* q = base::letter_run_end(p, end);
+  while (q < end && *q != ' ') {
+    *apostrophes = true;
+    q = base::letter_run_end(q + 1, end);
+  }
+  return q;
+}
+
 template <typename OnToken>
 void CleanedTokenizer::tokenize(std::string_view text, OnToken&& on_token) {
   const char* p = text.data();
@@ -133,16 +167,15 @@ void CleanedTokenizer::tokenize(std::string_view text, OnToken&& on_token) {
     while (p < end && *p == ' ') ++p;
     spaces_ += static_cast<uint64_t>(p - start);
     if (p == end) return;
-    const char* q = base::letter_run_end(p, end);
-    const char* const letters = q;
-    while (q < end && *q != ' ') q = base::letter_run_end(q + 1, end);
+    bool apostrophes = false;
+    const char* const q = word_end(p, end, &apostrophes);
     const std::string_view word(p, static_cast<size_t>(q - p));
     const bool joined = spaces_ <= 1;
     if (!seen_word_) leading_ = spaces_;
     seen_word_ = true;
     spaces_ = 0;
     p = q;
-    if (letters == q) {  // the common case: letters only
+    if (!apostrophes) {  // the common case: letters only
       const size_t cut = fused_form_cut(word);
       if (cut == 0) {
         on_token(word, joined);
