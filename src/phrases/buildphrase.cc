@@ -6,6 +6,7 @@
 #include <numeric>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <tuple>
 
 #include "base/append_file.h"
@@ -214,21 +215,38 @@ TokenCounts count_corpus_file(base::InputFile* corpus,
 
 }  // namespace
 
+// A synonym line, "a b,ab\n", is one byte shorter than twice the phrase
+// line "a b\n", so one walk gives the sizes of both texts. Large lists are
+// rendered on two threads, one text each.
 std::pair<std::string, std::string> coll_format(const Collocations& coll) {
+  constexpr size_t kWorthAThread = size_t{1} << 16;
   size_t phrase_size = 0;
   for (const Collocation& c : coll.ranked) {
     phrase_size += coll.first(c).size() + coll.second(c).size() + 2;
   }
   std::string phrases;
   std::string synonyms;
-  phrases.reserve(phrase_size);
-  synonyms.reserve(phrase_size * 2);
-  for (const Collocation& c : coll.ranked) {
-    const std::string_view a = coll.first(c);
-    const std::string_view b = coll.second(c);
-    phrases.append(a).append(1, ' ').append(b).append(1, '\n');
-    synonyms.append(a).append(1, ' ').append(b).append(1, ',');
-    synonyms.append(a).append(b).append(1, '\n');
+  const auto render_phrases = [&coll, &phrases, phrase_size] {
+    phrases.reserve(phrase_size);
+    for (const Collocation& c : coll.ranked) {
+      phrases.append(coll.first(c)).append(1, ' ');
+      phrases.append(coll.second(c)).append(1, '\n');
+    }
+  };
+  {
+    std::jthread helper;
+    if (coll.ranked.size() >= kWorthAThread) {
+      helper = std::jthread(render_phrases);
+    } else {
+      render_phrases();
+    }
+    synonyms.reserve(2 * phrase_size - coll.ranked.size());
+    for (const Collocation& c : coll.ranked) {
+      const std::string_view a = coll.first(c);
+      const std::string_view b = coll.second(c);
+      synonyms.append(a).append(1, ' ').append(b).append(1, ',');
+      synonyms.append(a).append(b).append(1, '\n');
+    }
   }
   return {std::move(phrases), std::move(synonyms)};
 }

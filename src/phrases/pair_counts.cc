@@ -63,8 +63,10 @@ class WordTable {
     __builtin_prefetch(&slots_[key.hash & mask_]);
   }
 
-  // Adds `n` occurrences of `w`, whose key is `key`; returns its id.
-  uint32_t add(std::string_view w, const WordKey& key, uint64_t n = 1) {
+  // Adds `n` occurrences of `w`, whose key is `key`; returns its id. Once
+  // per token: inlined wherever it is used.
+  [[gnu::always_inline]] uint32_t add(std::string_view w, const WordKey& key,
+                                      uint64_t n = 1) {
     if (w.size() > UINT32_MAX) throw std::length_error("word too long");
     const uint64_t prefix = key.prefix;
     const auto size = static_cast<uint32_t>(w.size());
