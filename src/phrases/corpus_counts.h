@@ -24,9 +24,9 @@ struct CorpusPass {
   size_t block_size = size_t{1} << 20;
 };
 
-// Counts the tokens of the UTF-8 corpus `corpus`, from where it stands to its
-// end, cleaned (see `clean_corpus`), as `count_tokens` counts the cleaned
-// text, without holding the text: only a block of it per thread at a time.
+// Counts the tokens of the UTF-8 corpus `corpus`, freshly opened, cleaned
+// (see `clean_corpus`), as `count_tokens` counts the cleaned text, without
+// holding the text: only a block of it per thread at a time.
 // Returns false, and stores in `*bad_offset` the offset of the first byte
 // that is not UTF-8, when the corpus cannot be decoded. Throws
 // `std::runtime_error` when the file cannot be read and `std::length_error`

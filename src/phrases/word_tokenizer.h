@@ -86,7 +86,7 @@ inline size_t fused_form_cut(std::string_view word) {
   const bool starts = first == 'c' || first == 'g' || first == 'l' ||
                       first == 'w' || first == '\'' || first == 'd' ||
                       first == 'm';
-  return sized & starts ? fused_form_cut_slow(word) : 0;
+  return (sized & starts) ? fused_form_cut_slow(word) : 0;
 }
 
 // The tokens `WordTokenizer` finds in cleaned text (see `clean_corpus`),
