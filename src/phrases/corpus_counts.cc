@@ -22,6 +22,11 @@ constexpr size_t kNoPart = SIZE_MAX;
 // merging, which runs on one thread, more time than the threads save.
 constexpr size_t kMostThreads = 4;
 
+// The tables are first sized for a part as if it were this long at most:
+// distinct words and pairs grow ever slower than the text, so a larger guess
+// would reserve much that goes unused, and the tables grow as needed.
+constexpr uint64_t kMostExpected = uint64_t{128} << 20;
+
 // One stretch of the file, from `begin` to `end` (kToTheEnd: to the end of
 // the file, however long it has grown).
 struct Part {
@@ -155,7 +160,8 @@ bool count_corpus(base::InputFile* corpus, const CorpusPass& pass,
   FirstFailure failures;
   const auto run = [&](size_t k) {
     try {
-      const uint64_t expected = std::min(plan[k].end, size) - plan[k].begin;
+      const uint64_t expected = std::min<uint64_t>(
+          std::min(plan[k].end, size) - plan[k].begin, kMostExpected);
       PartReader(corpus, positioned, pass)
           .run(k, plan[k], static_cast<size_t>(expected), &failures,
                &results[k]);
