@@ -158,13 +158,14 @@ bool count_corpus(base::InputFile* corpus, const CorpusPass& pass,
   const uint64_t size = corpus->regular_size().value_or(0);
   std::vector<PartResult> results(plan.size());
   FirstFailure failures;
+  // A part holds most of the distinct pairs of the whole text, and the
+  // first takes in the others: each is sized as for the whole, so that none
+  // has to grow.
+  const auto expected = static_cast<size_t>(std::min(size, kMostExpected));
   const auto run = [&](size_t k) {
     try {
-      const uint64_t expected = std::min<uint64_t>(
-          std::min(plan[k].end, size) - plan[k].begin, kMostExpected);
       PartReader(corpus, positioned, pass)
-          .run(k, plan[k], static_cast<size_t>(expected), &failures,
-               &results[k]);
+          .run(k, plan[k], expected, &failures, &results[k]);
     } catch (...) {
       results[k].error = std::current_exception();
       failures.report(k);
