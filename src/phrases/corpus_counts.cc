@@ -22,9 +22,9 @@ constexpr size_t kNoPart = SIZE_MAX;
 // merging, which runs on one thread, more time than the threads save.
 constexpr size_t kMostThreads = 4;
 
-// The tables are first sized for a part as if it were this long at most:
-// distinct words and pairs grow ever slower than the text, so a larger guess
-// would reserve much that goes unused, and the tables grow as needed.
+// The tables are first sized for this much text at most: distinct words and
+// pairs grow ever slower than the text, so a larger guess would reserve much
+// that goes unused; the tables grow as needed.
 constexpr uint64_t kMostExpected = uint64_t{128} << 20;
 
 // One stretch of the file, from `begin` to `end` (kToTheEnd: to the end of
