@@ -1,15 +1,30 @@
 #!/usr/bin/env bash
 # Times `search-vocab buildphrase` against `wc -w` on the same corpus, in the
-# same run, and reports wall-time and peak-memory ratios.
+# same run, and reports the ratios the goals are set in: wall time against
+# `wc -w`, peak memory against the corpus size, and time per byte against
+# that of the 100 MB corpus (1.00: time grows linearly with the corpus).
 #
-#   bash bench/run_buildphrase.sh [SIZE_MB...]     (default: 10 100)
+#   bash bench/run_buildphrase.sh [--runs N] [--gigabyte] [SIZE_MB...]
 #
-# Each corpus of SIZE_MB megabytes comes from bench/make_corpus.sh. Every
-# command runs three times after a warm-up read; the fastest run counts.
+# SIZE_MB defaults to 10 100; each corpus comes from bench/make_corpus.sh.
+# --gigabyte adds a 1 GB corpus, the 100 MB one ten times over, made in a
+# temporary directory and removed afterwards. The two commands run in turn,
+# N times each (default 5), after a warm-up read; medians count, as the
+# machine may be shared.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-sizes=("$@")
+runs=5
+gigabyte=false
+sizes=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --runs) runs=$2; shift 2 ;;
+    --gigabyte) gigabyte=true; shift ;;
+    *) sizes+=("$1"); shift ;;
+  esac
+done
 [ ${#sizes[@]} -gt 0 ] || sizes=(10 100)
+$gigabyte && [[ " ${sizes[*]} " != *" 100 "* ]] && sizes+=(100)
 
 bash scripts/install-deps.sh time libbenchmark-dev
 BUILD_DIR=build-bench bash scripts/build.sh -DBUILD_TESTING=OFF \
@@ -18,39 +33,60 @@ bin=build-bench/bin/search-vocab
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Prints "seconds peak_kib" for the fastest of three runs of a command.
-measure() {
-  local best="" best_rss=0
-  for _ in 1 2 3; do
-    /usr/bin/time -v "$@" >/dev/null 2>"$work/time" || {
-      cat "$work/time" >&2
-      return 1
-    }
-    local wall rss
-    wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {
-      n = split($2, t, ":"); s = 0
-      for (i = 1; i <= n; i++) s = s * 60 + t[i]
-      print s }' "$work/time")
-    rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time")
-    if [ -z "$best" ] || awk -v a="$wall" -v b="$best" 'BEGIN {exit !(a < b)}'; then
-      best=$wall
-      best_rss=$rss
-    fi
-    rm -f "$work/syn.txt" "$work/phrases.txt"
-  done
-  echo "$best $best_rss"
+# Appends "seconds peak_kib" of one run of a command to the file $1.
+run_once() {
+  local out=$1
+  shift
+  /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>"$work/err" || {
+    cat "$work/err" "$work/time" >&2
+    return 1
+  }
+  tail -n 1 "$work/time" >>"$out"
+  rm -f "$work/syn.txt" "$work/phrases.txt"
 }
 
-printf '%-8s %10s %10s %8s %10s %12s\n' corpus "wc -w s" "build s" ratio "peak MiB" "peak/corpus"
+# The median of column $2 of the file $1.
+median() {
+  sort -g -k "$2,$2" "$1" | awk -v c="$2" '{ v[NR] = $c }
+    END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+corpora=()
 for mb in "${sizes[@]}"; do
   corpus=bench/data/corpus-${mb}M.txt
   [ -s "$corpus" ] || bash bench/make_corpus.sh "$mb" "$corpus" >&2
-  cat "$corpus" >/dev/null
-  read -r wc_s _ < <(measure env LC_ALL=C.UTF-8 wc -w "$corpus")
-  read -r sv_s sv_kib < <(measure "$bin" buildphrase "$corpus" \
-    "$work/syn.txt" "$work/phrases.txt")
-  bytes=$(stat -c %s "$corpus")
-  awk -v mb="$mb" -v w="$wc_s" -v s="$sv_s" -v k="$sv_kib" -v b="$bytes" 'BEGIN {
-    printf "%-8s %10.2f %10.2f %8.2f %10.1f %12.2f\n",
-      mb "M", w, s, s / w, k / 1024, k * 1024 / b }'
+  corpora+=("$corpus")
 done
+if $gigabyte; then
+  for _ in 1 2 3 4 5 6 7 8 9 10; do cat bench/data/corpus-100M.txt; done \
+    >"$work/corpus-1000M.txt"
+  corpora+=("$work/corpus-1000M.txt")
+fi
+
+echo "medians of $runs runs each, wc -w and buildphrase in turn"
+printf '%-8s %9s %9s %8s %9s %12s %10s\n' corpus "wc -w s" "build s" \
+  "ratio" "peak MiB" "peak/corpus" "s per MB"
+rows=$work/rows
+for corpus in "${corpora[@]}"; do
+  cat "$corpus" >/dev/null
+  : >"$work/wc" && : >"$work/sv"
+  for _ in $(seq "$runs"); do
+    run_once "$work/wc" env LC_ALL=C.UTF-8 wc -w "$corpus"
+    run_once "$work/sv" "$bin" buildphrase "$corpus" "$work/syn.txt" \
+      "$work/phrases.txt"
+  done
+  bytes=$(stat -c %s "$corpus")
+  awk -v name="$(basename "$corpus" .txt | sed 's/corpus-//')" \
+    -v w="$(median "$work/wc" 1)" -v s="$(median "$work/sv" 1)" \
+    -v k="$(median "$work/sv" 2)" -v b="$bytes" 'BEGIN {
+      printf "%-8s %9.2f %9.2f %8.2f %9.1f %12.2f %10.4f\n",
+        name, w, s, s / w, k / 1024, k * 1024 / b, s / (b / 1e6)
+      print name, s / (b / 1e6) >> "'"$rows"'" }'
+done
+# Linearity: time per byte of each corpus against the 100 MB one.
+if grep -q '^100M ' "$rows"; then
+  awk '{ per[$1] = $2; order[NR] = $1 }
+    END { for (i = 1; i <= NR; i++)
+            printf "time per byte, %s against 100M: %.2f\n", order[i],
+              per[order[i]] / per["100M"] }' "$rows"
+fi

@@ -49,8 +49,8 @@ TEST(Progress, ShowsStagesAndASummaryOnATerminalOnly) {
   } cases[] = {
       {"buildphrase",
        "buildphrase corpus.txt s.txt p.txt",
-       {"search-vocab: [", "] reading corpus.txt", "] cleaning 0.0 MB",
-        "] counting words and pairs", "] scoring pairs: 4 tokens",
+       {"search-vocab: [", "] reading corpus.txt",
+        "] cleaning and counting 0.0 MB", "] scoring pairs: 4 tokens",
         "] wrote 2 pairs to s.txt and p.txt"}},
       {"create_search_chains",
        "create_search_chains " + solr.core_url() + " out.json 0 2 10",

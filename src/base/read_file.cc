@@ -68,6 +68,41 @@ std::string InputFile::read_all() {
   return data;
 }
 
+size_t InputFile::read(char* buf, size_t size) {
+  size_t used = 0;
+  while (used < size) {
+    const ssize_t got = ::read(fd_, buf + used, size - used);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      fail(std::strerror(errno));
+    }
+    if (got == 0) break;
+    used += static_cast<size_t>(got);
+  }
+  return used;
+}
+
+size_t InputFile::read_at(uint64_t offset, char* buf, size_t size) const {
+  size_t used = 0;
+  while (used < size) {
+    const ssize_t got = ::pread(fd_, buf + used, size - used,
+                                static_cast<off_t>(offset + used));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      fail(std::strerror(errno));
+    }
+    if (got == 0) break;
+    used += static_cast<size_t>(got);
+  }
+  return used;
+}
+
+std::optional<uint64_t> InputFile::regular_size() const {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<uint64_t>(st.st_size);
+}
+
 std::string read_file(const std::string& path, const char* what) {
   return InputFile(path, what).read_all();
 }

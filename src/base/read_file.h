@@ -4,6 +4,7 @@
 #define SRC_BASE_READ_FILE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,17 @@ class InputFile {
 
   // Reads the rest of the file.
   std::string read_all();
+
+  // Reads the next `size` bytes into `buf`; fewer only at the end of the
+  // file. Returns how many were read.
+  size_t read(char* buf, size_t size);
+
+  // Reads `size` bytes from `offset` on into `buf`, as `read` does, without
+  // moving on; several threads may do so at once. Needs a regular file.
+  size_t read_at(uint64_t offset, char* buf, size_t size) const;
+
+  // The size of a regular file; nothing for a pipe or a device.
+  std::optional<uint64_t> regular_size() const;
 
  private:
   [[noreturn]] void fail(const char* why) const;

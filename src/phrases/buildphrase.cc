@@ -6,12 +6,13 @@
 #include <numeric>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <tuple>
 
 #include "base/append_file.h"
 #include "base/read_file.h"
 #include "base/replace_file.h"
-#include "phrases/clean.h"
+#include "phrases/corpus_counts.h"
 #include "phrases/existing_lines.h"
 #include "phrases/score_table.h"
 
@@ -131,23 +132,121 @@ std::string summary(const BuildResult& r, const std::string& fsyn,
          " (the others were listed already)";
 }
 
+// The lines the lists hold already, read before anything is opened when
+// they are to be left out; the score table's path is checked first.
+struct OldLists {
+  std::optional<ExistingLines> syn;
+  std::optional<ExistingLines> phrase;
+};
+
+void check_outputs(const std::string& fsyn, const std::string& fphrase,
+                   const BuildOptions& options, OldLists* old) {
+  check_score_table(options.scores_file, fsyn, fphrase);
+  if (options.skip_existing) {
+    old->syn.emplace(read_list_text(fsyn, "synonym list"));
+    old->phrase.emplace(read_list_text(fphrase, "phrase list"));
+  }
+}
+
+// Both lists, opened for appending in this order.
+struct OpenLists {
+  OpenLists(const std::string& fsyn, const std::string& fphrase)
+      : syn_path(fsyn),
+        phrase_path(fphrase),
+        syn(fsyn, "synonym list"),
+        phrase(fphrase, "phrase list") {}
+
+  std::string syn_path;
+  std::string phrase_path;
+  base::AppendFile syn;
+  base::AppendFile phrase;
+};
+
+// Writes the score table, then appends to the synonym list and then to the
+// phrase list.
+BuildResult write_lists(const Collocations& coll, const OldLists& old,
+                        OpenLists* lists, const BuildOptions& options,
+                        const StageFn& stage) {
+  if (stage) stage("writing " + std::to_string(coll.ranked.size()) + " pairs");
+  const ListTexts texts = options.skip_existing
+                              ? new_lines(coll, *old.phrase, *old.syn)
+                              : all_lines(coll, !options.scores_file.empty());
+  if (!options.scores_file.empty()) {
+    base::replace_file(options.scores_file, score_table(coll, texts.rows),
+                       "score table");
+  }
+  append_list(&lists->syn, lists->syn_path, texts.synonyms,
+              options.skip_existing);
+  append_list(&lists->phrase, lists->phrase_path, texts.phrases,
+              options.skip_existing);
+  const BuildResult result{coll.ranked.size(), texts.phrase_lines,
+                           texts.synonym_lines, file_size(lists->syn_path)};
+  if (stage) {
+    stage(summary(result, lists->syn_path, lists->phrase_path,
+                  options.skip_existing));
+  }
+  return result;
+}
+
+// Counts the words and pairs of the cleaned corpus.
+TokenCounts count_corpus_file(base::InputFile* corpus,
+                              const std::string& filename,
+                              const BuildOptions& options,
+                              const StageFn& stage) {
+  if (stage) {
+    const std::optional<uint64_t> size = corpus->regular_size();
+    stage(size ? "cleaning and counting " + megabytes(*size)
+               : std::string("cleaning and counting"));
+  }
+  TokenCounts counts;
+  size_t bad_offset = 0;
+  if (!count_corpus(corpus, {.adjacent_only = options.colloc.adjacent_only},
+                    &counts, &bad_offset)) {
+    try {
+      base::throw_not_utf8(filename, "corpus", bad_offset);
+    } catch (const std::runtime_error& e) {
+      throw std::runtime_error(std::string(e.what()) +
+                               "\n  (convert it to UTF-8 first, for example "
+                               "with iconv -f latin1 -t utf-8)");
+    }
+  }
+  return counts;
+}
+
 }  // namespace
 
+// A synonym line, "a b,ab\n", is one byte shorter than twice the phrase
+// line "a b\n", so one walk gives the sizes of both texts. Large lists are
+// rendered on two threads, one text each.
 std::pair<std::string, std::string> coll_format(const Collocations& coll) {
+  constexpr size_t kWorthAThread = size_t{1} << 16;
   size_t phrase_size = 0;
   for (const Collocation& c : coll.ranked) {
     phrase_size += coll.first(c).size() + coll.second(c).size() + 2;
   }
   std::string phrases;
   std::string synonyms;
-  phrases.reserve(phrase_size);
-  synonyms.reserve(phrase_size * 2);
-  for (const Collocation& c : coll.ranked) {
-    const std::string_view a = coll.first(c);
-    const std::string_view b = coll.second(c);
-    phrases.append(a).append(1, ' ').append(b).append(1, '\n');
-    synonyms.append(a).append(1, ' ').append(b).append(1, ',');
-    synonyms.append(a).append(b).append(1, '\n');
+  const auto render_phrases = [&coll, &phrases, phrase_size] {
+    phrases.reserve(phrase_size);
+    for (const Collocation& c : coll.ranked) {
+      phrases.append(coll.first(c)).append(1, ' ');
+      phrases.append(coll.second(c)).append(1, '\n');
+    }
+  };
+  {
+    std::jthread helper;
+    if (coll.ranked.size() >= kWorthAThread) {
+      helper = std::jthread(render_phrases);
+    } else {
+      render_phrases();
+    }
+    synonyms.reserve(2 * phrase_size - coll.ranked.size());
+    for (const Collocation& c : coll.ranked) {
+      const std::string_view a = coll.first(c);
+      const std::string_view b = coll.second(c);
+      synonyms.append(a).append(1, ' ').append(b).append(1, ',');
+      synonyms.append(a).append(b).append(1, '\n');
+    }
   }
   return {std::move(phrases), std::move(synonyms)};
 }
@@ -157,32 +256,13 @@ BuildResult findandfile(std::string_view string, const std::string& fsyn,
                         const std::vector<std::string>& stop,
                         const std::string& language_dir,
                         const BuildOptions& options, const StageFn& stage) {
-  check_score_table(options.scores_file, fsyn, fphrase);
-  std::optional<ExistingLines> old_syn;
-  std::optional<ExistingLines> old_phrase;
-  if (options.skip_existing) {
-    old_syn.emplace(read_list_text(fsyn, "synonym list"));
-    old_phrase.emplace(read_list_text(fphrase, "phrase list"));
-  }
-  base::AppendFile syn(fsyn, "synonym list");
-  base::AppendFile phrase(fphrase, "phrase list");
+  OldLists old;
+  check_outputs(fsyn, fphrase, options, &old);
+  OpenLists lists(fsyn, fphrase);
   const LanguageData language{stop, load_english_sentence_model(language_dir)};
   const Collocations coll =
       find_colloc(string, language, stage, options.colloc);
-  if (stage) stage("writing " + std::to_string(coll.ranked.size()) + " pairs");
-  const ListTexts texts = options.skip_existing
-                              ? new_lines(coll, *old_phrase, *old_syn)
-                              : all_lines(coll, !options.scores_file.empty());
-  if (!options.scores_file.empty()) {
-    base::replace_file(options.scores_file, score_table(coll, texts.rows),
-                       "score table");
-  }
-  append_list(&syn, fsyn, texts.synonyms, options.skip_existing);
-  append_list(&phrase, fphrase, texts.phrases, options.skip_existing);
-  const BuildResult result{coll.ranked.size(), texts.phrase_lines,
-                           texts.synonym_lines, file_size(fsyn)};
-  if (stage) stage(summary(result, fsyn, fphrase, options.skip_existing));
-  return result;
+  return write_lists(coll, old, &lists, options, stage);
 }
 
 BuildResult parsefileandcolloc(const std::string& filename,
@@ -194,19 +274,16 @@ BuildResult parsefileandcolloc(const std::string& filename,
                                const StageFn& stage) {
   base::InputFile corpus(filename, "corpus");
   if (stage) stage("reading " + filename);
-  std::string text = corpus.read_all();
-  if (stage) stage("cleaning " + megabytes(text.size()));
-  size_t bad_offset = 0;
-  if (!clean_corpus(&text, &bad_offset)) {
-    try {
-      base::throw_not_utf8(filename, "corpus", bad_offset);
-    } catch (const std::runtime_error& e) {
-      throw std::runtime_error(std::string(e.what()) +
-                               "\n  (convert it to UTF-8 first, for example "
-                               "with iconv -f latin1 -t utf-8)");
-    }
-  }
-  return findandfile(text, fsyn, fphrase, stop, language_dir, options, stage);
+  OldLists old;
+  check_outputs(fsyn, fphrase, options, &old);
+  TokenCounts counts = count_corpus_file(&corpus, filename, options, stage);
+  OpenLists lists(fsyn, fphrase);
+  // Cleaned text has no sentence end for the model to judge, but the
+  // language data must be whole all the same.
+  load_english_sentence_model(language_dir);
+  const Collocations coll =
+      rank_colloc(std::move(counts), stop, stage, options.colloc);
+  return write_lists(coll, old, &lists, options, stage);
 }
 
 }  // namespace phrases

@@ -61,10 +61,13 @@ BuildResult findandfile(std::string_view string, const std::string& fsyn,
                         const BuildOptions& options = {},
                         const StageFn& stage = nullptr);
 
-// Reads the UTF-8 corpus `filename`, cleans it (see `clean_corpus`) and hands
-// it to `findandfile`. The corpus stays open until both lists are written.
-// Throws `std::runtime_error` naming the corpus when it cannot be read or is
-// not UTF-8; no list file is opened then.
+// As `findandfile` for the UTF-8 corpus `filename`, cleaned (see
+// `clean_corpus`), without holding its text: it is cleaned and counted a
+// block at a time (see `count_corpus`), after the score table's path is
+// checked and the lists are read, and before the lists are opened. The
+// corpus stays open until both lists are written. Throws
+// `std::runtime_error` naming the corpus when it cannot be read or is not
+// UTF-8; no list file is opened then.
 BuildResult parsefileandcolloc(const std::string& filename,
                                const std::string& fsyn,
                                const std::string& fphrase,

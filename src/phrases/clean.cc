@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "base/ascii.h"
 #include "base/utf8.h"
@@ -167,18 +170,74 @@ inline size_t single_char(char* s, size_t n, size_t p, Char c, size_t* w) {
   return next;
 }
 
+#ifdef __SSE2__
+// Copies, in lower case, the longest stretch of whole rounds that start at
+// `p` within its next 16 bytes and only copy: letter runs and spaces that
+// no hyphen follows, up to and with the last such space. Returns its length,
+// 0 when there is none. Most prose is such stretches, so this settles most
+// of a text sixteen bytes at a time. The bytes after the stretch stay as
+// they are, even where they lie in what is still to be read.
+inline size_t copy_plain_words(char* s, size_t n, size_t p, size_t w) {
+  if (n - p < 17) return 0;
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p));
+  const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+  const __m128i letter =
+      _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
+                    _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
+  const __m128i space = _mm_cmpeq_epi8(v, _mm_set1_epi8(' '));
+  const unsigned others =
+      ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letter, space))) &
+      0xFFFF;
+  const unsigned before_others = others ? (others & -others) - 1 : 0xFFFF;
+  unsigned spaces =
+      static_cast<unsigned>(_mm_movemask_epi8(space)) & before_others;
+  if (spaces == 0) return 0;
+  size_t len = 32 - static_cast<size_t>(__builtin_clz(spaces));
+  if (s[p + len] == '-') {  // rule 3 takes that space: stop before it
+    spaces &= ~(1u << (len - 1));
+    if (spaces == 0) return 0;
+    len = 32 - static_cast<size_t>(__builtin_clz(spaces));
+  }
+  if (p - w >= 16) {  // only bytes already read are overwritten
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(s + w), lower);
+    return len;
+  }
+  const __m128i keep = _mm_cmplt_epi8(
+      _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+      _mm_set1_epi8(static_cast<char>(len)));
+  const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + w));
+  _mm_storeu_si128(
+      reinterpret_cast<__m128i*>(s + w),
+      _mm_or_si128(_mm_and_si128(keep, lower), _mm_andnot_si128(keep, old)));
+  return len;
+}
+#endif
+
 }  // namespace
+
+bool clean_corpus(std::string* text, size_t* bad_offset) {
+  size_t size = text->size();
+  const bool ok = clean_corpus(text->data(), &size, bad_offset);
+  if (ok) text->resize(size);
+  return ok;
+}
 
 // Each round copies a letter run, if one starts there, and then settles the
 // character after it. Works on raw pointers held in locals: stores through a
 // char pointer could alias the string's own fields, which would force a
 // reload per character.
-bool clean_corpus(std::string* text, size_t* bad_offset) {
-  char* const s = text->data();
-  const size_t n = text->size();
+bool clean_corpus(char* const s, size_t* size, size_t* bad_offset) {
+  const size_t n = *size;
   size_t w = 0;  // never passes p, so the text is cleaned in place
   size_t p = 0;
   while (p < n) {
+#ifdef __SSE2__
+    if (const size_t len = copy_plain_words(s, n, p, w); len != 0) {
+      p += len;
+      w += len;
+      continue;
+    }
+#endif
     const size_t run_w = w;
     if (base::is_ascii_letter(s[p])) {  // cheaper than scanning an empty run
       p = copy_letters(s, n, p, &w);
@@ -203,8 +262,18 @@ bool clean_corpus(std::string* text, size_t* bad_offset) {
     }
     p = single_char(s, n, p, c, &w);
   }
-  text->resize(w);
+  *size = w;
   return true;
+}
+
+// No stretch of rules 1 to 3 holds a whitespace character but as its first
+// character, so a round of the scan ends right after a space or line feed
+// (a CR LF included) unless a hyphen follows, which rule 3 would take along.
+size_t clean_cut(const char* text, size_t size) {
+  for (size_t p = size; p-- > 1;) {
+    if (is_clean_cut(text, p)) return p;
+  }
+  return 0;
 }
 
 }  // namespace phrases

@@ -31,6 +31,23 @@ namespace phrases {
 // in an unspecified state.
 bool clean_corpus(std::string* text, size_t* bad_offset);
 
+// As `clean_corpus`, for the `*size` bytes at `text`; `*size` becomes the
+// length of the cleaned text.
+bool clean_corpus(char* text, size_t* size, size_t* bad_offset);
+
+// Whether the text at `text` may be cut before its byte `p` (neither its
+// first nor past its last) so that the two pieces, each cleaned on its own,
+// give the cleaning of the whole, one after the other: `p` follows a U+0020
+// or line feed and does not start a hyphen-minus, as no rule reaches across
+// such a place. The cleaned first piece then ends in a space.
+inline bool is_clean_cut(const char* text, size_t p) {
+  return (text[p - 1] == ' ' || text[p - 1] == '\n') && text[p] != '-';
+}
+
+// The last offset from 1 to `size - 1` where the `size` bytes at `text` may
+// be cut (see `is_clean_cut`), or 0 when there is none.
+size_t clean_cut(const char* text, size_t size);
+
 }  // namespace phrases
 
 #endif  // SRC_PHRASES_CLEAN_H_

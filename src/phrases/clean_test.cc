@@ -158,5 +158,48 @@ TEST(CleanCorpus, LeavesOnlyLowerCaseLettersApostrophesAndSpaces) {
   EXPECT_LE(out.size(), all.size());
 }
 
+TEST(CleanCut, CutsOnlyWhereCleaningThePiecesApartChangesNothing) {
+  const std::string texts[] = {
+      "Sales report. Sales\r\nreport -x a -b\n-c d\r\n\r\n e",
+      "e.g. ok\nx.\ny (see http://x.org/a b) don't -- stop\t\n caf\xc3\xa9 "
+      "\xe2\x80\x83x\n",
+      "a \n b  \r c\r\n-d \u00a0- e",
+  };
+  for (const std::string& text : texts) {
+    const std::string whole = clean(text);
+    size_t cuts = 0;
+    for (size_t p = 1; p < text.size(); ++p) {
+      if (!is_clean_cut(text.data(), p)) continue;
+      SCOPED_TRACE(text.substr(0, p) + "|" + text.substr(p));
+      const std::string first = clean(text.substr(0, p));
+      ASSERT_FALSE(first.empty());
+      EXPECT_EQ(' ', first.back());
+      EXPECT_EQ(whole, first + clean(text.substr(p)));
+      ++cuts;
+    }
+    EXPECT_GT(cuts, 4u) << text;
+  }
+}
+
+TEST(CleanCut, FindsTheLastPlaceToCut) {
+  const struct {
+    std::string text;
+    size_t cut;
+  } cases[] = {
+      {"one two three", 8},
+      {"one two\n-x", 4},
+      {"a\r\nb", 3},
+      {"no-place-to-cut", 0},
+      {"trailing ", 0},
+      {"", 0},
+      {" x", 1},
+      {"\r\rx", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.cut, clean_cut(c.text.data(), c.text.size()));
+  }
+}
+
 }  // namespace
 }  // namespace phrases

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 
@@ -62,13 +64,14 @@ bool selected(const Collocation& c, const TokenCounts& counts,
                                   counts.counts[c.second], counts.total);
 }
 
-// The pairs that pass the word, pair and `options` filters, with their
-// scores.
+// The pairs of `pairs` that pass the word, pair and `options` filters,
+// with their scores.
 std::vector<Collocation> score_pairs(const TokenCounts& counts,
+                                     std::span<const PairCount> pairs,
                                      const std::vector<bool>& kept,
                                      const CollocOptions& options) {
   std::vector<Collocation> scored;
-  for (const PairCount& p : counts.pairs) {
+  for (const PairCount& p : pairs) {
     const uint32_t a = p.first;
     const uint32_t b = p.second;
     if (!kept[a] || !kept[b]) continue;
@@ -85,19 +88,67 @@ std::vector<Collocation> score_pairs(const TokenCounts& counts,
 
 // Best first; equal scores by the first appearance of the first word, then
 // of the second, so that the order depends on the text alone. That order is
-// total, so sorting only the `top` best gives the same first pairs.
-void rank(std::vector<Collocation>* pairs, std::optional<uint64_t> top) {
-  const auto better = [](const Collocation& x, const Collocation& y) {
+// total, so sorting only the `top` best gives the same first pairs, and so
+// does merging shares of the pairs ranked apart.
+// A type rather than a function, so that the sort inlines it.
+struct Better {
+  bool operator()(const Collocation& x, const Collocation& y) const {
     if (x.score != y.score) return x.score > y.score;
     if (x.first != y.first) return x.first < y.first;
     return x.second < y.second;
-  };
+  }
+};
+
+void rank(std::vector<Collocation>* pairs, std::optional<uint64_t> top) {
   if (top && *top < pairs->size()) {
     const auto end = pairs->begin() + static_cast<std::ptrdiff_t>(*top);
-    std::nth_element(pairs->begin(), end, pairs->end(), better);
+    std::nth_element(pairs->begin(), end, pairs->end(), Better());
     pairs->erase(end, pairs->end());
   }
-  std::sort(pairs->begin(), pairs->end(), better);
+  std::sort(pairs->begin(), pairs->end(), Better());
+}
+
+std::vector<Collocation> ranked_share(const TokenCounts& counts,
+                                      std::span<const PairCount> pairs,
+                                      const std::vector<bool>& kept,
+                                      const CollocOptions& options) {
+  std::vector<Collocation> share = score_pairs(counts, pairs, kept, options);
+  rank(&share, options.top);
+  return share;
+}
+
+// Scoring and sorting take much of a run on a large text: each half of the
+// pairs is ranked on a thread of its own, then the two are merged. The pairs
+// are freed before the merge.
+std::vector<Collocation> ranked_pairs(TokenCounts* counts,
+                                      const std::vector<bool>& kept,
+                                      const CollocOptions& options) {
+  constexpr size_t kWorthAThread = size_t{1} << 16;
+  const std::span<const PairCount> all(counts->pairs);
+  const std::span<const PairCount> first_half = all.first(all.size() / 2);
+  const std::span<const PairCount> second_half = all.subspan(all.size() / 2);
+  std::vector<Collocation> first;
+  std::vector<Collocation> second;
+  {
+    std::jthread helper;
+    const auto rank_second = [&] {
+      second = ranked_share(*counts, second_half, kept, options);
+    };
+    if (all.size() >= kWorthAThread) {
+      helper = std::jthread(rank_second);
+    } else {
+      rank_second();
+    }
+    first = ranked_share(*counts, first_half, kept, options);
+  }
+  PairCounts().swap(counts->pairs);
+  std::vector<Collocation> ranked(first.size() + second.size());
+  std::merge(first.begin(), first.end(), second.begin(), second.end(),
+             ranked.begin(), Better());
+  if (options.top && *options.top < ranked.size()) {
+    ranked.resize(static_cast<size_t>(*options.top));
+  }
+  return ranked;
 }
 
 }  // namespace
@@ -105,17 +156,19 @@ void rank(std::vector<Collocation>* pairs, std::optional<uint64_t> top) {
 Collocations find_colloc(std::string_view text, const LanguageData& language,
                          const StageFn& stage, const CollocOptions& options) {
   if (stage) stage("counting words and pairs");
-  TokenCounts counts =
-      count_tokens(text, language.model, options.adjacent_only);
+  return rank_colloc(count_tokens(text, language.model, options.adjacent_only),
+                     language.stop, stage, options);
+}
+
+Collocations rank_colloc(TokenCounts counts,
+                         const std::vector<std::string>& stop,
+                         const StageFn& stage, const CollocOptions& options) {
   if (stage) {
     stage("scoring pairs: " + std::to_string(counts.total) + " tokens, " +
           std::to_string(counts.distinct_words()) + " distinct words");
   }
   Collocations result;
-  result.ranked =
-      score_pairs(counts, kept_words(counts, language.stop), options);
-  std::vector<PairCount>().swap(counts.pairs);  // freed before the sort
-  rank(&result.ranked, options.top);
+  result.ranked = ranked_pairs(&counts, kept_words(counts, stop), options);
   result.words.reserve(counts.distinct_words());
   for (uint32_t id = 0; id < counts.distinct_words(); ++id) {
     result.words.push_back(counts.word(id));

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "phrases/language_data.h"
+#include "phrases/pair_counts.h"
 
 namespace phrases {
 
@@ -85,6 +87,14 @@ double log_likelihood(uint64_t n, uint64_t ca, uint64_t cb, uint64_t total);
 // count, score and attraction, and last keep the `top` best; word counts
 // and the token total always cover every token.
 Collocations find_colloc(std::string_view text, const LanguageData& language,
+                         const StageFn& stage = nullptr,
+                         const CollocOptions& options = {});
+
+// The ranking half of `find_colloc`, from the counts of a text: filters,
+// scores and ranks its pairs with the stop words `stop`. The counts are
+// spent; their pairs are freed before the ranking.
+Collocations rank_colloc(TokenCounts counts,
+                         const std::vector<std::string>& stop,
                          const StageFn& stage = nullptr,
                          const CollocOptions& options = {});
 

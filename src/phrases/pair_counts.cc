@@ -63,20 +63,29 @@ class WordTable {
     __builtin_prefetch(&slots_[key.hash & mask_]);
   }
 
-  // Adds one occurrence of `w`, whose key is `key`; returns its id.
-  uint32_t add(std::string_view w, const WordKey& key) {
+  // Adds `n` occurrences of `w`, whose key is `key`; returns its id. Once
+  // per token: inlined wherever it is used.
+  [[gnu::always_inline]] uint32_t add(std::string_view w, const WordKey& key,
+                                      uint64_t n = 1) {
     if (w.size() > UINT32_MAX) throw std::length_error("word too long");
     const uint64_t prefix = key.prefix;
     const auto size = static_cast<uint32_t>(w.size());
     for (size_t i = key.hash & mask_;; i = (i + 1) & mask_) {
       Slot& s = slots_[i];
-      if (s.id == kEmpty) return insert(&s, prefix, w);
+      if (s.id == kEmpty) return insert(&s, prefix, w, n);
       if (s.prefix == prefix && s.size == size &&
           (size <= 8 || word(s.id) == w)) {
-        ++counts_[s.id];
+        counts_[s.id] += n;
         return s.id;
       }
     }
+  }
+
+  size_t size() const { return counts_.size(); }
+  uint64_t count(uint32_t id) const { return counts_[id]; }
+  std::string_view word(uint32_t id) const {
+    return std::string_view(arena_.data() + offsets_[id],
+                            offsets_[id + 1] - offsets_[id]);
   }
 
   // Moves the words and their counts into `*out`; the table is spent.
@@ -93,8 +102,9 @@ class WordTable {
     uint32_t id;
     uint32_t size;
   };
+  using Slots = std::vector<Slot, base::HugePageAllocator<Slot>>;
 
-  uint32_t insert(Slot* s, uint64_t prefix, std::string_view w) {
+  uint32_t insert(Slot* s, uint64_t prefix, std::string_view w, uint64_t n) {
     if (counts_.size() >= kEmpty - 1) {
       throw std::length_error("too many distinct words");
     }
@@ -102,13 +112,13 @@ class WordTable {
     *s = {prefix, id, static_cast<uint32_t>(w.size())};
     arena_.insert(arena_.end(), w.begin(), w.end());
     offsets_.push_back(arena_.size());
-    counts_.push_back(1);
+    counts_.push_back(n);
     if (counts_.size() * 2 > slots_.size()) grow();
     return id;
   }
 
   void grow() {
-    std::vector<Slot> old(slots_.size() * 2, Slot{0, kEmpty, 0});
+    Slots old(slots_.size() * 2, Slot{0, kEmpty, 0});
     old.swap(slots_);
     mask_ = slots_.size() - 1;
     for (const Slot& s : old) {
@@ -120,12 +130,7 @@ class WordTable {
     }
   }
 
-  std::string_view word(uint32_t id) const {
-    return std::string_view(arena_.data() + offsets_[id],
-                            offsets_[id + 1] - offsets_[id]);
-  }
-
-  std::vector<Slot> slots_;
+  Slots slots_;
   size_t mask_;
   std::vector<char> arena_;
   std::vector<uint64_t> offsets_ = {0};  // word i: arena_[offsets_[i]..[i + 1]]
@@ -150,15 +155,18 @@ class PairTable {
     __builtin_prefetch(&slots_[index(a, b)], 1);
   }
 
-  void add(uint32_t a, uint32_t b) {
+  void add(uint32_t a, uint32_t b, uint32_t n = 1) {
     for (size_t i = index(a, b);; i = (i + 1) & mask_) {
       Slot& s = slots_[i];
       if (s.first == a && s.second == b) {
-        if (++s.count == 0) throw std::length_error("pair count overflow");
+        if (s.count > UINT32_MAX - n) {
+          throw std::length_error("pair count overflow");
+        }
+        s.count += n;
         return;
       }
       if (s.first == kEmpty) {
-        s = {a, b, 1};
+        s = {a, b, n};
         // Keep the load at or below 3/4: short probes, modest memory.
         if (++size_ * 4 > slots_.size() * 3) grow();
         return;
@@ -167,7 +175,7 @@ class PairTable {
   }
 
   // Moves the counted pairs into `*out`; the table is spent.
-  void take(std::vector<PairCount>* out) {
+  void take(PairCounts* out) {
     std::erase_if(slots_, [](const Slot& s) { return s.first == kEmpty; });
     *out = std::move(slots_);
   }
@@ -184,7 +192,7 @@ class PairTable {
   }
 
   void grow() {
-    std::vector<Slot> old;
+    PairCounts old;
     old.swap(slots_);
     resize(old.size() * 2);
     for (const Slot& s : old) {
@@ -195,7 +203,7 @@ class PairTable {
     }
   }
 
-  std::vector<Slot> slots_;
+  PairCounts slots_;
   size_t mask_ = 0;
   int shift_ = 0;
   size_t size_ = 0;
@@ -207,9 +215,11 @@ class PairTable {
 // several of them then overlap instead of following one another.
 class Counter {
  public:
-  // `text` holds the tokens, apart from a few static ones.
-  Counter(std::string_view text, WordTable* words, PairTable* pairs)
-      : text_(text), words_(words), pairs_(pairs) {}
+  Counter(WordTable* words, PairTable* pairs) : words_(words), pairs_(pairs) {}
+
+  // The tokens pushed until the next `drain` are views into `text`, apart
+  // from a few static ones.
+  void read_from(std::string_view text) { text_ = text; }
 
   // `joined`: the token may pair with the one before it.
   void push(std::string_view token, bool joined = true) {
@@ -221,14 +231,35 @@ class Counter {
     ++next_;
   }
 
-  // Counts what is still held back; returns the number of tokens.
-  uint64_t finish() {
+  // Counts the tokens still held back, so that their text may go.
+  void drain() {
     for (size_t i = next_ > kLag ? next_ - kLag : 0; i < next_; ++i) {
       count(ring_[i % kLag]);
     }
-    pair_ring_.flush();
-    return next_;
+    total_ += next_;
+    next_ = 0;
   }
+
+  // Counts everything still held back, pairs too.
+  void finish() {
+    drain();
+    pair_ring_.flush();
+  }
+
+  // Goes on after the tokens `next` counted apart, whose word ids are
+  // `ids` here: the last of them is the one a pair starts with now.
+  void follow(const Counter& next, const std::vector<uint32_t>& ids) {
+    total_ += next.total_;
+    if (!next.have_prev_) return;
+    if (!have_prev_) first_ = ids[next.first_];
+    prev_ = ids[next.prev_];
+    have_prev_ = true;
+  }
+
+  uint64_t total() const { return total_; }
+  bool any() const { return have_prev_; }
+  uint32_t first() const { return first_; }  // once `any`
+  uint32_t last() const { return prev_; }    // once `any`
 
  private:
   static constexpr size_t kLag = 8;
@@ -240,9 +271,13 @@ class Counter {
 
   void count(const Pending& p) {
     const uint32_t id = words_->add(p.token, p.key);
-    if (have_prev_ && p.joined) pair_ring_.push(prev_, id);
+    if (!have_prev_) {
+      first_ = id;
+      have_prev_ = true;
+    } else if (p.joined) {
+      pair_ring_.push(prev_, id);
+    }
     prev_ = id;
-    have_prev_ = true;
   }
 
   // Holds pairs back between `prefetch` and `add`.
@@ -262,6 +297,7 @@ class Counter {
       for (size_t i = next_ > kPairLag ? next_ - kPairLag : 0; i < next_; ++i) {
         table_->add(ring_[i % kPairLag].a, ring_[i % kPairLag].b);
       }
+      next_ = 0;
     }
 
    private:
@@ -279,8 +315,10 @@ class Counter {
   WordTable* words_;
   PairTable* pairs_;
   Pending ring_[kLag];
-  size_t next_ = 0;
+  size_t next_ = 0;  // tokens pushed since the last drain
+  uint64_t total_ = 0;
   bool have_prev_ = false;
+  uint32_t first_ = 0;
   uint32_t prev_ = 0;
   PairRing pair_ring_{pairs_};
 };
@@ -318,7 +356,8 @@ TokenCounts count_tokens(std::string_view text, const SentenceModel& model,
   // reserving much that goes unused.
   WordTable words(text.size() / 1300);
   PairTable pairs(text.size() / 75);
-  Counter counter(text, &words, &pairs);
+  Counter counter(&words, &pairs);
+  counter.read_from(text);
   if (adjacent_only) {
     push_adjacent(text, model, &counter);
   } else {
@@ -328,10 +367,97 @@ TokenCounts count_tokens(std::string_view text, const SentenceModel& model,
       while (tokenizer.next(&token)) counter.push(token);
     }
   }
+  counter.finish();
   TokenCounts result;
-  result.total = counter.finish();
+  result.total = counter.total();
   words.take(&result);
   pairs.take(&result.pairs);
+  return result;
+}
+
+namespace {
+
+// Adds `pairs`, whose word ids `ids` maps to those of `table`.
+void add_pairs(const PairCounts& pairs, const std::vector<uint32_t>& ids,
+               PairTable* table) {
+  constexpr size_t kAhead = 16;  // slots fetched ahead, as in `Counter`
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    if (i + kAhead < pairs.size()) {
+      const PairCount& ahead = pairs[i + kAhead];
+      table->prefetch(ids[ahead.first], ids[ahead.second]);
+    }
+    table->add(ids[pairs[i].first], ids[pairs[i].second], pairs[i].count);
+  }
+}
+
+}  // namespace
+
+struct CleanedTextCounter::State {
+  State(size_t expected_size, bool adjacent)
+      : words(expected_size / 1300),
+        pairs(expected_size / 75),
+        adjacent_only(adjacent) {}
+
+  WordTable words;
+  PairTable pairs;
+  Counter counter{&words, &pairs};
+  CleanedTokenizer tokenizer;
+  bool adjacent_only;
+};
+
+CleanedTextCounter::CleanedTextCounter(size_t expected_size, bool adjacent_only)
+    : state_(std::make_unique<State>(expected_size, adjacent_only)) {}
+CleanedTextCounter::CleanedTextCounter(CleanedTextCounter&&) noexcept = default;
+CleanedTextCounter& CleanedTextCounter::operator=(
+    CleanedTextCounter&&) noexcept = default;
+CleanedTextCounter::~CleanedTextCounter() = default;
+
+void CleanedTextCounter::add(std::string_view text) {
+  State& s = *state_;
+  s.counter.read_from(text);
+  if (s.adjacent_only) {
+    s.tokenizer.tokenize(text, [&s](std::string_view token, bool joined) {
+      s.counter.push(token, joined);
+    });
+  } else {
+    s.tokenizer.tokenize(
+        text, [&s](std::string_view token, bool) { s.counter.push(token); });
+  }
+  s.counter.drain();
+}
+
+void CleanedTextCounter::append(CleanedTextCounter&& next) {
+  State& a = *state_;
+  State& b = *next.state_;
+  a.counter.finish();
+  b.counter.finish();
+  // New words of `b` get ids after those of `a`, in `b`'s order.
+  std::vector<uint32_t> ids(b.words.size());
+  for (uint32_t id = 0; id < ids.size(); ++id) {
+    const std::string_view w = b.words.word(id);
+    ids[id] = a.words.add(w, key_of(w, w), b.words.count(id));
+  }
+  if (a.counter.any() && b.counter.any() &&
+      (!a.adjacent_only ||
+       a.tokenizer.trailing_spaces() + b.tokenizer.leading_spaces() <= 1)) {
+    a.pairs.add(a.counter.last(), ids[b.counter.first()]);
+  }
+  PairCounts pairs;
+  b.pairs.take(&pairs);
+  add_pairs(pairs, ids, &a.pairs);
+  a.counter.follow(b.counter, ids);
+  a.tokenizer.follow_with(b.tokenizer);
+  next.state_.reset();
+}
+
+TokenCounts CleanedTextCounter::take() {
+  State& s = *state_;
+  s.counter.finish();
+  TokenCounts result;
+  result.total = s.counter.total();
+  s.words.take(&result);
+  s.pairs.take(&result.pairs);
+  state_.reset();
   return result;
 }
 

@@ -27,22 +27,6 @@ constexpr Fused kFused[] = {
     {"wanna", 3},  {"'tis", 2},  {"'twas", 2}, {"d'ye", 1},  {"more'n", 4},
 };
 
-// Where a fused form is cut in two, or 0 when `word` is none.
-inline size_t fused_cut(std::string_view word) {
-  // One test that is almost always false, so that it predicts well: the
-  // length is 4 to 6 and the first letter starts some fused form.
-  const bool sized = word.size() - 4 <= 2;
-  const unsigned char first = static_cast<unsigned char>(word[0]) | 0x20;
-  const bool starts = first == 'c' || first == 'g' || first == 'l' ||
-                      first == 'w' || first == '\'' || first == 'd' ||
-                      first == 'm';
-  if (!(sized & starts)) return 0;
-  for (const Fused& f : kFused) {
-    if (base::iequals(word, f.word)) return f.cut;
-  }
-  return 0;
-}
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_single_token_char(char c) {
@@ -199,6 +183,23 @@ std::string_view take_ending(std::string_view* stem,
   return {};
 }
 
+// Appends `word` to `*tokens`, cut in two when it is a fused form.
+void split_fused(std::string_view word, std::vector<std::string_view>* tokens) {
+  const size_t cut = fused_form_cut(word);
+  if (cut != 0) tokens->push_back(word.substr(0, cut));
+  tokens->push_back(word.substr(cut));
+}
+
+void split_enclitics(std::string_view piece,
+                     std::vector<std::string_view>* tokens) {
+  std::string_view stem = piece;
+  const std::string_view outer = take_ending(&stem, kFirstPassEndings);
+  const std::string_view inner = take_ending(&stem, kSecondPassEndings);
+  split_fused(stem, tokens);
+  if (!inner.empty()) tokens->push_back(inner);
+  if (!outer.empty()) tokens->push_back(outer);
+}
+
 }  // namespace
 
 bool WordTokenizer::next(std::string_view* token) {
@@ -235,7 +236,7 @@ bool WordTokenizer::next(std::string_view* token) {
     const std::string_view word = text_.substr(start, pos_ - start);
     word_ = word;
     if (plain) {
-      const size_t cut = fused_cut(word);
+      const size_t cut = fused_form_cut(word);
       if (cut == 0) {
         *token = word;  // the common case: nothing to split
         return true;
@@ -243,7 +244,7 @@ bool WordTokenizer::next(std::string_view* token) {
       pending_.push_back(word.substr(0, cut));
       pending_.push_back(word.substr(cut));
     } else if (apostrophes_only) {
-      split_apostrophes(word);
+      split_apostrophes(word, &pending_);
     } else {
       size_t rest = pos_;
       while (rest < n && base::unicode_space_at(text_, rest, &len)) rest += len;
@@ -261,14 +262,22 @@ void WordTokenizer::split_word(std::string_view word, bool last_in_sentence) {
   if (last_in_sentence) split_final_full_stop(&pieces);
   for (const Piece& p : pieces) {
     if (p.plain) {
-      split_apostrophes(p.text);
+      split_apostrophes(p.text, &pending_);
     } else {
       pending_.push_back(p.text);
     }
   }
 }
 
-void WordTokenizer::split_apostrophes(std::string_view piece) {
+size_t fused_form_cut_slow(std::string_view word) {
+  for (const Fused& f : kFused) {
+    if (base::iequals(word, f.word)) return f.cut;
+  }
+  return 0;
+}
+
+void split_apostrophes(std::string_view piece,
+                       std::vector<std::string_view>* tokens) {
   size_t start = 0;
   size_t i = 0;
   while (i < piece.size()) {
@@ -278,26 +287,11 @@ void WordTokenizer::split_apostrophes(std::string_view piece) {
     }
     size_t end = i;
     while (end < piece.size() && piece[end] == '\'') ++end;
-    if (i > start) split_enclitics(piece.substr(start, i - start));
-    pending_.push_back(i == 0 ? kOpenQuote : kCloseQuote);
+    if (i > start) split_enclitics(piece.substr(start, i - start), tokens);
+    tokens->push_back(i == 0 ? kOpenQuote : kCloseQuote);
     start = i = end;
   }
-  if (start < piece.size()) split_enclitics(piece.substr(start));
-}
-
-void WordTokenizer::split_enclitics(std::string_view piece) {
-  std::string_view stem = piece;
-  const std::string_view outer = take_ending(&stem, kFirstPassEndings);
-  const std::string_view inner = take_ending(&stem, kSecondPassEndings);
-  split_fused(stem);
-  if (!inner.empty()) pending_.push_back(inner);
-  if (!outer.empty()) pending_.push_back(outer);
-}
-
-void WordTokenizer::split_fused(std::string_view word) {
-  const size_t cut = fused_cut(word);
-  if (cut != 0) pending_.push_back(word.substr(0, cut));
-  pending_.push_back(word.substr(cut));
+  if (start < piece.size()) split_enclitics(piece.substr(start), tokens);
 }
 
 }  // namespace phrases

@@ -24,10 +24,35 @@ struct Case {
   std::string_view out;
 };
 
+// The tokens of cleaned text by `CleanedTokenizer`, in the same form; a
+// token that starts a word two or more spaces after the one before has a
+// "_" in front.
+std::string cleaned_tokens(std::string_view text) {
+  CleanedTokenizer tokenizer;
+  std::string out;
+  tokenizer.tokenize(text, [&out](std::string_view t, bool joined) {
+    if (!out.empty()) out += '|';
+    if (!joined) out += '_';
+    out += t;
+  });
+  return out;
+}
+
+bool is_cleaned(std::string_view text) {
+  return text.find_first_not_of("abcdefghijklmnopqrstuvwxyz' ") ==
+         std::string_view::npos;
+}
+
+// Cleaned text must come out of both tokenizers alike.
 void check(const Case* begin, const Case* end) {
   for (const Case* c = begin; c != end; ++c) {
     SCOPED_TRACE(c->in);
     EXPECT_EQ(c->out, tokens(c->in));
+    if (is_cleaned(c->in)) {
+      std::string unmarked = cleaned_tokens(c->in);
+      std::erase(unmarked, '_');
+      EXPECT_EQ(c->out, unmarked);
+    }
   }
 }
 
@@ -166,6 +191,48 @@ TEST(WordTokenizer, NeverYieldsEmptyTokensOrSpaces) {
       EXPECT_EQ(std::string_view::npos, t.find(' '));
     }
   }
+}
+
+TEST(CleanedTokenizer, MarksWordsAfterAGapAndGivesTheSameInPieces) {
+  const std::string text = "  it's  a test cannot''s   x don't  ";
+  const std::string expected = "it|'s|_a|test|can|not|''|s|_x|do|n't";
+  // The first token is marked too: a gap before it is what counts.
+  EXPECT_EQ("_" + expected, cleaned_tokens(text));
+  for (size_t cut = 1; cut < text.size(); ++cut) {
+    if (text[cut - 1] != ' ') continue;
+    SCOPED_TRACE(text.substr(0, cut) + "|" + text.substr(cut));
+    // In pieces to one tokenizer, and to two that are then joined.
+    CleanedTokenizer one;
+    CleanedTokenizer first;
+    CleanedTokenizer second;
+    std::string out;
+    const auto add = [&out](std::string_view t, bool joined) {
+      out += joined ? "|" : "|_";
+      out += t;
+    };
+    one.tokenize(std::string_view(text).substr(0, cut), add);
+    one.tokenize(std::string_view(text).substr(cut), add);
+    EXPECT_EQ("|_" + expected, out);
+    first.tokenize(std::string_view(text).substr(0, cut), [](auto, bool) {});
+    second.tokenize(std::string_view(text).substr(cut), [](auto, bool) {});
+    first.follow_with(second);
+    for (const CleanedTokenizer* t : {&one, &first}) {
+      EXPECT_EQ(2u, t->leading_spaces());
+      EXPECT_EQ(2u, t->trailing_spaces());
+    }
+  }
+}
+
+TEST(CleanedTokenizer, CountsSpacesOfATextWithoutWords) {
+  CleanedTokenizer first;
+  CleanedTokenizer second;
+  first.tokenize("   ", [](auto, bool) { ADD_FAILURE(); });
+  second.tokenize("  ", [](auto, bool) { ADD_FAILURE(); });
+  EXPECT_EQ(3u, first.leading_spaces());
+  EXPECT_EQ(3u, first.trailing_spaces());
+  first.follow_with(second);
+  EXPECT_EQ(5u, first.leading_spaces());
+  EXPECT_EQ(5u, first.trailing_spaces());
 }
 
 }  // namespace

@@ -80,5 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!((c >= 'a' && c <= 'z') || c == '\'' || c == ' ')) std::abort();
   }
   if (text != reference(cps)) std::abort();
+  // Cleaned apart at the last place to cut, the two pieces give the same.
+  const size_t cut = phrases::clean_cut(input.data(), input.size());
+  if (cut != 0) {
+    std::string first = input.substr(0, cut);
+    std::string second = input.substr(cut);
+    if (!phrases::clean_corpus(&first, &bad) ||
+        !phrases::clean_corpus(&second, &bad) || first + second != text) {
+      std::abort();
+    }
+  }
   return 0;
 }
