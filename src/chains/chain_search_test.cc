@@ -13,6 +13,20 @@
 namespace chains {
 namespace {
 
+// A chain search over the core at `url`, its messages and reports kept in
+// `printed`.
+struct Pass {
+  explicit Pass(const std::string& url, int64_t start_time = 0)
+      : core(url), chains(core, start_time) {
+    core.out = &printed;
+    chains.out = &printed;
+  }
+
+  search::Core core;
+  std::ostringstream printed;
+  chainSearch chains;
+};
+
 using testsupport::event;
 using testsupport::FakeSolr;
 
@@ -119,11 +133,8 @@ TEST(ChainSearch, AppliesTheEventRules) {
     for (const bool cursor : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (cursor ? ", by cursor" : ""));
       FakeSolr solr(c.events);
-      search::Core core(solr.core_url());
-      std::ostringstream printed;
-      core.out = &printed;
-      chainSearch chains(core);
-      chains.out = &printed;
+      Pass pass(solr.core_url());
+      auto& [core, printed, chains] = pass;
       chains.options.cursor = cursor;
       chains.execute();
       EXPECT_EQ(c.expected, state(chains));
@@ -216,11 +227,8 @@ TEST(ChainSearch, PagesThroughTheEvents) {
                                            event("s", 1, 3)));
     solr.num_found = c.num_found;
     solr.short_at = c.short_at;
-    search::Core core(solr.core_url());
-    std::ostringstream printed;
-    core.out = &printed;
-    chainSearch chains(core, 1234);
-    chains.out = &printed;
+    Pass pass(solr.core_url(), 1234);
+    auto& [core, printed, chains] = pass;
     chains.curPos = c.start_pos;
     chains.execute(c.max_iters);
     std::vector<std::pair<int64_t, int64_t>> requests;
@@ -271,11 +279,8 @@ TEST(ChainSearch, ReadsByCursorMark) {
     FakeSolr solr(std::vector<std::string>(static_cast<size_t>(c.events),
                                            event("s", 1, 3)));
     solr.unique_key = "eventId";
-    search::Core core(solr.core_url());
-    std::ostringstream printed;
-    core.out = &printed;
-    chainSearch chains(core, 1234);
-    chains.out = &printed;
+    Pass pass(solr.core_url(), 1234);
+    auto& [core, printed, chains] = pass;
     chains.options.cursor = true;
     chains.execute(c.max_iters);
     std::vector<std::string> marks;
@@ -300,11 +305,8 @@ TEST(ChainSearch, ReadsByCursorMark) {
 
 TEST(ChainSearch, ContinuesACursorPassWhereTheLastCallLeftIt) {
   FakeSolr solr({search("s1", 1, "a"), click("s1", 2, "b", "/d?p=1")});
-  search::Core core(solr.core_url());
-  std::ostringstream printed;
-  core.out = &printed;
-  chainSearch chains(core);
-  chains.out = &printed;
+  Pass pass(solr.core_url());
+  auto& [core, printed, chains] = pass;
   chains.options.cursor = true;
   chains.execute();
   chains.execute();
@@ -331,11 +333,8 @@ TEST(ChainSearch, SortsACursorPassByIdWithoutAUniqueKeyAndRefusesABadOne) {
     SCOPED_TRACE(c.key.value_or("(404)"));
     FakeSolr solr({search("s1", 1, "a")});
     solr.unique_key = c.key;
-    search::Core core(solr.core_url());
-    std::ostringstream printed;
-    core.out = &printed;
-    chainSearch chains(core);
-    chains.out = &printed;
+    Pass pass(solr.core_url());
+    auto& [core, printed, chains] = pass;
     chains.options.cursor = true;
     if (c.sort.empty()) {
       EXPECT_THROW(chains.execute(), std::runtime_error);
@@ -353,11 +352,8 @@ TEST(ChainSearch, SortsACursorPassByIdWithoutAUniqueKeyAndRefusesABadOne) {
 TEST(ChainSearch, RefusesACursorAnswerWithoutTheNextMark) {
   FakeSolr solr({search("s1", 1, "a"), click("s1", 2, "b", "/d?p=1")});
   solr.without_next_mark = true;
-  search::Core core(solr.core_url());
-  std::ostringstream printed;
-  core.out = &printed;
-  chainSearch chains(core);
-  chains.out = &printed;
+  Pass pass(solr.core_url());
+  auto& [core, printed, chains] = pass;
   chains.options.cursor = true;
   EXPECT_THROW(chains.execute(), std::runtime_error);
   EXPECT_EQ(0, chains.curPos);
@@ -368,11 +364,8 @@ TEST(ChainSearch, RefusesACursorAnswerWithoutTheNextMark) {
 std::string counted(const std::vector<std::string>& events,
                     const PassOptions& options) {
   FakeSolr solr(events);
-  search::Core core(solr.core_url());
-  std::ostringstream printed;
-  core.out = &printed;
-  chainSearch chains(core);
-  chains.out = &printed;
+  Pass pass(solr.core_url());
+  auto& [core, printed, chains] = pass;
   chains.options = options;
   chains.execute();
   return state(chains);
@@ -464,11 +457,8 @@ TEST(ChainSearch, AsksAgainForAPageThatYieldsNoAnswerThenGivesUp) {
     SCOPED_TRACE(failures);
     FakeSolr solr({search("s1", 1, "a"), click("s1", 2, "a", "/d?p=1")});
     solr.failures = failures;
-    search::Core core(solr.core_url());
-    std::ostringstream printed;
-    core.out = &printed;
-    chainSearch chains(core);
-    chains.out = &printed;
+    Pass pass(solr.core_url());
+    auto& [core, printed, chains] = pass;
     chains.retryPause = std::chrono::milliseconds(1);
     if (failures <= chains.retries) {
       chains.execute();
@@ -496,11 +486,8 @@ TEST(ChainSearch, PrintsAPagesReportsBeforeTheNextPagesFailure) {
     events.push_back(search("s2", 4, "b"));
     FakeSolr solr(events);
     solr.fail_from = 2;
-    search::Core core(solr.core_url());
-    std::ostringstream printed;
-    core.out = &printed;
-    chainSearch chains(core);
-    chains.out = &printed;
+    Pass pass(solr.core_url());
+    auto& [core, printed, chains] = pass;
     chains.options.cursor = cursor;
     chains.retryPause = std::chrono::milliseconds(1);
     chains.documentationBaseUrl = "https://docs.example.com";
@@ -527,11 +514,8 @@ TEST(ChainSearch, GoesOnPastAPageOfEventsWithoutAnSsid) {
   events.push_back(search("s1", 2, "b"));
   events.push_back(click("s1", 3, "c", "/d?p=1"));
   FakeSolr solr(events);
-  search::Core core(solr.core_url());
-  std::ostringstream printed;
-  core.out = &printed;
-  chainSearch chains(core);
-  chains.out = &printed;
+  Pass pass(solr.core_url());
+  auto& [core, printed, chains] = pass;
   chains.execute();
   EXPECT_EQ("p=1{b:1 c:1} prev s1=c ", state(chains));
   EXPECT_EQ("Searched all current entries\n", printed.str());
@@ -543,11 +527,8 @@ TEST(ChainSearch, KeepsThePasswordOutOfTheDiagnosticForAServerThatIsGone) {
   const std::string url = "http://user:secret@127.0.0.1:" +
                           std::to_string(testsupport::closed_port()) +
                           "/solr/analytics";
-  search::Core core(url);
-  std::ostringstream printed;
-  core.out = &printed;
-  chainSearch chains(core);
-  chains.out = &printed;
+  Pass pass(url);
+  auto& [core, printed, chains] = pass;
   chains.retryPause = std::chrono::milliseconds(0);
   try {
     chains.execute();
@@ -566,11 +547,8 @@ TEST(ChainSearch, BandsItsCountsAndSavesThem) {
   FakeSolr solr({search("s1", 1, "a"), click("s1", 2, "b", "/d?p=1"),
                  search("s2", 3, "a"), click("s2", 4, "c", "/d?p=1"),
                  search("s3", 5, "x"), click("s3", 6, "y", "/d?p=2")});
-  search::Core core(solr.core_url());
-  std::ostringstream printed;
-  core.out = &printed;
-  chainSearch chains(core);
-  chains.out = &printed;
+  Pass pass(solr.core_url());
+  auto& [core, printed, chains] = pass;
   chains.execute();
   testsupport::TempDir dir;
   const std::string file = dir.file("map.json");
@@ -591,11 +569,8 @@ TEST(ChainSearch, PrintsTheReportOfChainsThePredicateAccepts) {
   FakeSolr solr({search("s1", 10, "Backup"), search("s1", 11, "restore"),
                  click("s1", 12, "restore", "/halvane/v11/article?p=42", "2"),
                  search("s2", 13, "x"), click("s2", 14, "y", "/a?p=43")});
-  search::Core core(solr.core_url());
-  std::ostringstream printed;
-  core.out = &printed;
-  chainSearch chains(core);
-  chains.out = &printed;
+  Pass pass(solr.core_url());
+  auto& [core, printed, chains] = pass;
   std::vector<std::string> seen;
   const ReportPredicate only_s1 = [&](const std::string& ssid, int64_t time,
                                       const std::vector<std::string>& chain) {
@@ -625,11 +600,8 @@ TEST(ChainSearch, PrintsTheReportOfChainsThePredicateAccepts) {
 TEST(ChainSearch, ResetEmptiesEverythingButKeepsOrReplacesTheStartTime) {
   FakeSolr solr({search("s1", 1, "a"), click("s1", 2, "a", "/d?p=1"),
                  search("s2", 3, "b")});
-  search::Core core(solr.core_url());
-  std::ostringstream printed;
-  core.out = &printed;
-  chainSearch chains(core, 5);
-  chains.out = &printed;
+  Pass pass(solr.core_url(), 5);
+  auto& [core, printed, chains] = pass;
   chains.execute();
   chains.filterMappingsSingle(1);
   chains.reset();
