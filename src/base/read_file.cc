@@ -68,10 +68,13 @@ std::string InputFile::read_all() {
   return data;
 }
 
-size_t InputFile::read(char* buf, size_t size) {
+// Calls `io(buf + used, size - used, used)` until `size` bytes are in or it
+// reports the end (0); a failure other than an interruption throws.
+template <typename Io>
+size_t InputFile::fill(char* buf, size_t size, Io io) const {
   size_t used = 0;
   while (used < size) {
-    const ssize_t got = ::read(fd_, buf + used, size - used);
+    const ssize_t got = io(buf + used, size - used, used);
     if (got < 0) {
       if (errno == EINTR) continue;
       fail(std::strerror(errno));
@@ -82,19 +85,16 @@ size_t InputFile::read(char* buf, size_t size) {
   return used;
 }
 
+size_t InputFile::read(char* buf, size_t size) {
+  return fill(buf, size, [this](char* at, size_t n, size_t) {
+    return ::read(fd_, at, n);
+  });
+}
+
 size_t InputFile::read_at(uint64_t offset, char* buf, size_t size) const {
-  size_t used = 0;
-  while (used < size) {
-    const ssize_t got = ::pread(fd_, buf + used, size - used,
-                                static_cast<off_t>(offset + used));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      fail(std::strerror(errno));
-    }
-    if (got == 0) break;
-    used += static_cast<size_t>(got);
-  }
-  return used;
+  return fill(buf, size, [this, offset](char* at, size_t n, size_t done) {
+    return ::pread(fd_, at, n, static_cast<off_t>(offset + done));
+  });
 }
 
 std::optional<uint64_t> InputFile::regular_size() const {

@@ -38,6 +38,8 @@ class InputFile {
 
  private:
   [[noreturn]] void fail(const char* why) const;
+  template <typename Io>
+  size_t fill(char* buf, size_t size, Io io) const;
 
   std::string path_;
   const char* what_;
