@@ -22,7 +22,7 @@ void fill_bands(const ArticleCounts& counts, const Interner& terms, Pick pick) {
     const std::string& article = entry.first;
     entry.second.for_each([&](uint32_t term, int64_t c) {
       if (ConceptTermMap* band = pick(c)) {
-        (*band)[article].push_back(terms.text(term));
+        (*band)[article].emplace_back(terms.text(term));
       }
     });
   }

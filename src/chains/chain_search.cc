@@ -241,7 +241,7 @@ void chainSearch::printReport(const Event& e,
                               const std::vector<uint32_t>& distinct,
                               const ReportPredicate& printFn) {
   std::vector<std::string> chain_terms;
-  for (const uint32_t t : distinct) chain_terms.push_back(terms.text(t));
+  for (const uint32_t t : distinct) chain_terms.emplace_back(terms.text(t));
   if (!printFn(std::string(*e.ssid), *e.time, chain_terms)) return;
   const std::string& base = require_documentation_base_url(
       documentationBaseUrl, "printing chain reports");

@@ -3,9 +3,8 @@
 #ifndef SRC_CHAINS_INTERNER_H_
 #define SRC_CHAINS_INTERNER_H_
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,68 +13,43 @@
 namespace chains {
 
 // Gives each distinct string an id, 0, 1, 2, ... in order of first sight.
-// A flat open-addressing table of (hash, id) slots: one probe touches one
-// cache line, and a string is compared only when its full hash matches.
-// Lookups allocate nothing; each distinct string is stored once.
+//
+// The texts lie end to end in one buffer, and the table is a flat array of
+// 8-byte (tag, id) slots, open addressing, at most half full: a lookup
+// touches a slot, the end of its text and the text, and compares a text only
+// when 32 more bits of its hash match. Lookups allocate nothing.
 class Interner {
  public:
-  uint32_t id(std::string_view text) {
-    const uint64_t h = hash(text);
-    size_t i = h & mask_;
-    for (; slots_[i].id != kEmpty; i = (i + 1) & mask_) {
-      if (slots_[i].hash == h && texts_[slots_[i].id] == text) {
-        return slots_[i].id;
-      }
-    }
-    const auto next = static_cast<uint32_t>(texts_.size());
-    texts_.emplace_back(text);
-    slots_[i] = {h, next};
-    if (texts_.size() * 2 > slots_.size()) grow();
-    return next;
-  }
+  uint32_t id(std::string_view text);
 
   // The id of `text`, if it has one.
-  std::optional<uint32_t> find(std::string_view text) const {
-    const uint64_t h = hash(text);
-    for (size_t i = h & mask_; slots_[i].id != kEmpty; i = (i + 1) & mask_) {
-      if (slots_[i].hash == h && texts_[slots_[i].id] == text) {
-        return slots_[i].id;
-      }
-    }
-    return std::nullopt;
-  }
+  std::optional<uint32_t> find(std::string_view text) const;
 
-  const std::string& text(uint32_t id) const { return texts_[id]; }
-  size_t size() const { return texts_.size(); }
+  // Valid until the next call of `id`, which may move the texts.
+  std::string_view text(uint32_t id) const {
+    const uint64_t begin = id == 0 ? 0 : ends_[id - 1];
+    return std::string_view(chars_).substr(begin, ends_[id] - begin);
+  }
+  size_t size() const { return ends_.size(); }
 
   void clear() { *this = Interner(); }
 
  private:
   static constexpr uint32_t kEmpty = UINT32_MAX;
   struct Slot {
-    uint64_t hash;
+    uint32_t tag;  // the high half of the text's hash
     uint32_t id;
   };
 
-  static uint64_t hash(std::string_view text) {
-    return std::hash<std::string_view>()(text);
-  }
-
-  void grow() {
-    std::vector<Slot> old(slots_.size() * 2, Slot{0, kEmpty});
-    old.swap(slots_);
-    mask_ = slots_.size() - 1;
-    for (const Slot& s : old) {
-      if (s.id == kEmpty) continue;
-      size_t i = s.hash & mask_;
-      while (slots_[i].id != kEmpty) i = (i + 1) & mask_;
-      slots_[i] = s;
-    }
-  }
+  static uint64_t hash(std::string_view text);
+  // The slot that holds `text`, whose hash is `h`, or the free slot where
+  // it would go.
+  size_t slot_of(std::string_view text, uint64_t h) const;
+  void grow();
 
   std::vector<Slot> slots_ = std::vector<Slot>(1024, Slot{0, kEmpty});
-  size_t mask_ = 1023;
-  std::deque<std::string> texts_;  // a deque never moves what it holds
+  std::string chars_;
+  std::vector<uint64_t> ends_;  // of each text in `chars_`, by id
 };
 
 }  // namespace chains

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <sstream>
 
 #include "chains/term_counts.h"
@@ -62,6 +63,39 @@ TEST(TermCounts, CountsChainsInTheOrderOfMerge) {
   EXPECT_EQ(3, counts.count(1));
   EXPECT_EQ(0, counts.count(9));
   EXPECT_EQ(6u, counts.size());
+}
+
+// Random chains over few terms, so that chains often hold the first or the
+// last term of the counts, mix new and old terms, and make the index grow.
+TEST(TermCounts, FollowsMergeOverRandomChains) {
+  std::mt19937 rng(11);
+  for (const uint32_t vocabulary : {3u, 12u, 200u}) {
+    TermCounts counts;
+    OrderedMap<int64_t> merged;
+    for (int c = 0; c < 400; ++c) {
+      std::vector<uint32_t> chain;
+      const size_t length = 1 + rng() % 9;
+      while (chain.size() < std::min<size_t>(length, vocabulary)) {
+        const uint32_t t = rng() % vocabulary;
+        if (std::find(chain.begin(), chain.end(), t) == chain.end()) {
+          chain.push_back(t);
+        }
+      }
+      counts.add_chain(chain);
+      OrderedMap<int64_t> fresh;
+      for (const uint32_t t : chain) fresh.set(std::to_string(t), 1);
+      merged = merge(fresh, merged, [](int64_t x, int64_t y) { return x + y; });
+      std::ostringstream got;
+      counts.for_each(
+          [&](uint32_t t, int64_t n) { got << t << "=" << n << " "; });
+      ASSERT_EQ(render(merged), got.str())
+          << "vocabulary " << vocabulary << ", chain " << c;
+    }
+    for (const auto& [term, n] : merged) {
+      EXPECT_EQ(n, counts.count(static_cast<uint32_t>(std::stoul(term))));
+    }
+    EXPECT_EQ(merged.size(), counts.size());
+  }
 }
 
 }  // namespace

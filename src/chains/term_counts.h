@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace chains {
@@ -40,17 +39,28 @@ class TermCounts {
   static constexpr int32_t kNone = -1;
   struct Node {
     uint32_t term;
-    int64_t count;
     int32_t prev;
     int32_t next;
+    int64_t count;
+  };
+  // A slot of the index: a term and its node, `node` kNone when free.
+  struct Slot {
+    uint32_t term = 0;
+    int32_t node = kNone;
   };
 
+  // The slot that holds `term`, or the free slot where it would go.
+  size_t slot_of(uint32_t term) const;
+  // Makes the index hold `terms` terms at most half full.
+  void grow_index(size_t terms);
   void unlink(int32_t i);
   // Links node `i` in before `next` (kNone: at the end).
   void link_before(int32_t i, int32_t next);
 
   std::vector<Node> nodes_;
-  std::unordered_map<uint32_t, int32_t> index_;
+  // Open addressing over a power-of-two table at most half full: most
+  // articles gather few terms, and a lookup should cost one cache line.
+  std::vector<Slot> index_;
   int32_t head_ = kNone;
   int32_t tail_ = kNone;
 };
