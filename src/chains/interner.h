@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,10 +13,12 @@ namespace chains {
 
 // Gives each distinct string an id, 0, 1, 2, ... in order of first sight.
 //
-// The texts lie end to end in one buffer, and the table is a flat array of
-// 8-byte (tag, id) slots, open addressing, at most half full: a lookup
-// touches a slot, the end of its text and the text, and compares a text only
-// when 32 more bits of its hash match. Lookups allocate nothing.
+// Built for lookups that miss the caches, as those of 100,000 visitors in
+// random order do: each distinct text is one entry of an arena, its id and
+// length in one word and its bytes right after; the table is a flat array
+// of 8-byte (hash tag, entry) slots, open addressing, at most half full. A
+// lookup touches a slot and an entry, compares bytes only when 32 more bits
+// of the hash match, and allocates nothing.
 class Interner {
  public:
   uint32_t id(std::string_view text);
@@ -26,30 +27,31 @@ class Interner {
   std::optional<uint32_t> find(std::string_view text) const;
 
   // Valid until the next call of `id`, which may move the texts.
-  std::string_view text(uint32_t id) const {
-    const uint64_t begin = id == 0 ? 0 : ends_[id - 1];
-    return std::string_view(chars_).substr(begin, ends_[id] - begin);
-  }
-  size_t size() const { return ends_.size(); }
+  std::string_view text(uint32_t id) const { return text_at(entries_[id]); }
+  size_t size() const { return entries_.size(); }
 
   void clear() { *this = Interner(); }
 
  private:
-  static constexpr uint32_t kEmpty = UINT32_MAX;
   struct Slot {
-    uint32_t tag;  // the high half of the text's hash
-    uint32_t id;
+    uint32_t tag;    // the high half of the text's hash
+    uint32_t entry;  // the entry's first word in `arena_`; 0: a free slot
   };
 
   static uint64_t hash(std::string_view text);
+  std::string_view text_at(uint32_t entry) const;
   // The slot that holds `text`, whose hash is `h`, or the free slot where
   // it would go.
   size_t slot_of(std::string_view text, uint64_t h) const;
+  // Adds the entry of `text` as `id` and returns its first word.
+  uint32_t add_entry(std::string_view text, uint32_t id);
   void grow();
 
-  std::vector<Slot> slots_ = std::vector<Slot>(1024, Slot{0, kEmpty});
-  std::string chars_;
-  std::vector<uint64_t> ends_;  // of each text in `chars_`, by id
+  std::vector<Slot> slots_ = std::vector<Slot>(1024, Slot{0, 0});
+  // Entries, each a word (id, length) and the text padded to whole words;
+  // word 0 is unused, so that no entry starts there.
+  std::vector<uint64_t> arena_ = std::vector<uint64_t>(1);
+  std::vector<uint32_t> entries_;  // by id
 };
 
 }  // namespace chains

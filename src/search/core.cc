@@ -222,7 +222,7 @@ std::optional<JsonAnswer> Core::answer(const std::string& uri,
   }
   if (error.empty()) {
     if (!parser_ || parser_.use_count() > 1) {
-      parser_ = std::make_shared<simdjson::dom::parser>();
+      parser_ = std::make_shared<JsonParser>();
     }
     std::optional<JsonAnswer> parsed =
         JsonAnswer::parse(response.body, parser_, &error);

@@ -16,13 +16,10 @@
 #include "http/options.h"
 #include "search/query_params.h"
 
-namespace simdjson::dom {
-class parser;
-}  // namespace simdjson::dom
-
 namespace search {
 
 class JsonAnswer;
+struct JsonParser;
 
 // A select request sent by `Core::startQuery` whose answer is still to be
 // collected. Destroying it waits for the request to end.
@@ -134,7 +131,7 @@ class Core {
 
   // Reused from page to page while no answer holds it: a parser keeps the
   // memory it grew for earlier documents.
-  std::shared_ptr<simdjson::dom::parser> parser_;
+  std::shared_ptr<JsonParser> parser_;
   // The body of the latest parsed answer, whose memory the next request
   // reads into: a page is up to tens of megabytes.
   std::string spare_body_;

@@ -11,6 +11,13 @@
 
 namespace search {
 
+// A parser and the document it fills, kept from answer to answer so that
+// their buffers, sized for the largest answer so far, are reused.
+struct JsonParser {
+  simdjson::dom::parser parser;
+  simdjson::dom::document document;
+};
+
 // The whole JSON value of a response body, parsed once and kept in the
 // parser's compact form: callers walk it (a page's "response"."docs" holds up
 // to 100,000 documents) without copying documents into another tree. Objects
@@ -22,16 +29,16 @@ class JsonAnswer {
   // lives (so a caller may reuse a parser that no live answer holds); on
   // malformed JSON returns no answer and stores the parser's description in
   // `*error`.
-  static std::optional<JsonAnswer> parse(
-      const std::string& body, std::shared_ptr<simdjson::dom::parser> parser,
-      std::string* error);
+  static std::optional<JsonAnswer> parse(const std::string& body,
+                                         std::shared_ptr<JsonParser> parser,
+                                         std::string* error);
 
   simdjson::dom::element root() const { return root_; }
 
  private:
   JsonAnswer() = default;
 
-  std::shared_ptr<simdjson::dom::parser> parser_;
+  std::shared_ptr<JsonParser> parser_;
   simdjson::dom::element root_;
 };
 

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string body(reinterpret_cast<const char*>(data), size);
   std::string error;
   const auto answer = search::JsonAnswer::parse(
-      body, std::make_shared<simdjson::dom::parser>(), &error);
+      body, std::make_shared<search::JsonParser>(), &error);
   if (!answer) return 0;
   search::Core core("http://127.0.0.1:1/unused");
   chains::chainSearch chains(core);
