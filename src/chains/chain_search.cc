@@ -35,6 +35,8 @@ void chainSearch::reset(std::optional<int64_t> newStartTime) {
   cursorMark = "*";
   articles_.clear();
   counted_.clear();
+  spellings_.clear();
+  spelling_terms_.clear();
   ssids.clear();
   terms.clear();
   if (newStartTime) startTime = *newStartTime;
@@ -254,9 +256,15 @@ void chainSearch::printReport(const Event& e,
        << std::endl;
 }
 
+// Visitors search for the same few words again and again: each word as the
+// events spell it is normalised once.
 uint32_t chainSearch::term_id(std::string_view word) {
-  filter_search_term(word, &term_buffer_);
-  return terms.id(term_buffer_);
+  const uint32_t spelling = spellings_.id(word);
+  if (spelling == spelling_terms_.size()) {
+    filter_search_term(word, &term_buffer_);
+    spelling_terms_.push_back(terms.id(term_buffer_));
+  }
+  return spelling_terms_[spelling];
 }
 
 uint32_t chainSearch::ssid_id(std::string_view ssid) {

@@ -192,6 +192,9 @@ class chainSearch {
   // Applies the events of `docs` in order, adding each to `curPos`.
   void apply_docs(simdjson::dom::array docs, const ReportPredicate& printFn);
 
+  // Words as the events spell them, and the id of each one's term.
+  Interner spellings_;
+  std::vector<uint32_t> spelling_terms_;
   // Reused from event to event, so that the pass allocates little.
   std::string term_buffer_;
   std::string link_buffer_;

@@ -10,6 +10,10 @@ namespace {
 // bytes past the end of its input (simdjson) can use it in place.
 constexpr size_t kSpareBytes = 64;
 
+// Bytes libcurl reads from the connection at a time.
+constexpr long kBodyBuffer = 512 * 1024;
+constexpr long kHeadBuffer = CURL_MAX_WRITE_SIZE;
+
 // libcurl's global state is set up once, before the first handle.
 struct CurlGlobal {
   CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
@@ -69,6 +73,9 @@ void Transfer::prepare(const std::string& uri, Method method,
   curl_easy_setopt(h, CURLOPT_NOBODY, head ? 1L : 0L);
   if (!head) curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, head ? 0L : 1L);
+  // A page of events is tens of megabytes: reading it in larger pieces
+  // takes far fewer calls into the system. A HEAD has no body to read.
+  curl_easy_setopt(h, CURLOPT_BUFFERSIZE, head ? kHeadBuffer : kBodyBuffer);
 }
 
 Response Transfer::finish(CURLcode rc) {
