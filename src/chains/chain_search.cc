@@ -1,6 +1,7 @@
 #include "chains/chain_search.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -189,14 +190,43 @@ chainSearch::Page chainSearch::read_page(
   return page;
 }
 
+// Visitors come in no order, so the lookup of each event's visitor would
+// wait on memory twice. Events are read a few ahead of the one applied: the
+// visitor's slot is fetched `kAhead` events early, its entry half as early.
 void chainSearch::apply_docs(simdjson::dom::array docs,
                              const ReportPredicate& printFn) {
-  for (const simdjson::dom::element doc : docs) {
+  constexpr size_t kAhead = 8;
+  struct Ahead {
+    std::optional<Event> event;  // none: the document is no object
+    uint64_t hash = 0;
+    std::string link;  // a link that is not text, in its JSON form
+  };
+  std::array<Ahead, kAhead> ahead;
+  size_t read = 0;
+  const auto apply_at = [&](size_t k) {
     ++curPos;
-    simdjson::dom::object event;
-    if (doc.get(event) == simdjson::SUCCESS) {
-      apply(read_event(event, &link_buffer_), printFn);
+    if (ahead[k % kAhead].event) apply(*ahead[k % kAhead].event, printFn);
+    if (k + kAhead / 2 < read) {
+      const Ahead& later = ahead[(k + kAhead / 2) % kAhead];
+      if (later.event && later.event->ssid) ssids.prefetch_entry(later.hash);
     }
+  };
+  for (const simdjson::dom::element doc : docs) {
+    if (read >= kAhead) apply_at(read - kAhead);
+    Ahead& a = ahead[read % kAhead];
+    simdjson::dom::object object;
+    a.event.reset();
+    if (doc.get(object) == simdjson::SUCCESS) {
+      a.event = read_event(object, &a.link);
+      if (a.event->ssid) {
+        a.hash = Interner::hash(*a.event->ssid);
+        ssids.prefetch_slot(a.hash);
+      }
+    }
+    ++read;
+  }
+  for (size_t k = read > kAhead ? read - kAhead : 0; k < read; ++k) {
+    apply_at(k);
   }
 }
 

@@ -197,7 +197,6 @@ class chainSearch {
   std::vector<uint32_t> spelling_terms_;
   // Reused from event to event, so that the pass allocates little.
   std::string term_buffer_;
-  std::string link_buffer_;
   std::vector<uint32_t> distinct_;
   // With `options.countVisitors`: article ids, and the triples counted.
   Interner articles_;

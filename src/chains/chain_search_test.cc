@@ -597,6 +597,40 @@ TEST(ChainSearch, PrintsTheReportOfChainsThePredicateAccepts) {
   EXPECT_THROW(chains.execute(std::nullopt, only_s1), std::runtime_error);
 }
 
+// The pass reads events some way ahead of the one it applies: each report
+// must still show its own event's link, one that is not text too, and a
+// document that is no object must still be passed over in its place.
+TEST(ChainSearch, ReportsEachClicksOwnLinkAcrossAPageReadAhead) {
+  constexpr int kVisitors = 20;
+  std::vector<std::string> docs;
+  for (int v = 0; v < kVisitors; ++v) {
+    docs.push_back(search("v" + std::to_string(v), v, "w" + std::to_string(v)));
+  }
+  docs.push_back("42");
+  std::string expected;
+  for (int v = 0; v < kVisitors; ++v) {
+    const std::string n = std::to_string(v);
+    // Positions count from 1: a link "0" would make the event a search.
+    const std::string position = std::to_string(v + 1);
+    const std::string link = v % 2 ? "[" + position + "]" : position;
+    docs.push_back(R"({"_ssid":"v)" + n + R"(","_time":)" +
+                   std::to_string(100 + v) + R"(,"_type":2,"_word":"w)" + n +
+                   R"(","_link":)" + link + R"(,"_athr":"/a?p=)" + n + "\"}");
+    expected += "Chain Complete\nw" + n + "\nFinal Link: https://d/a?p=" + n +
+                "\nSearch Position " + link + "\nSSID: v" + n +
+                "\nTime: " + std::to_string(100 + v) + "\n\n";
+  }
+  FakeSolr solr(docs);
+  Pass pass(solr.core_url());
+  pass.chains.documentationBaseUrl = "https://d";
+  pass.chains.execute(std::nullopt,
+                      [](const std::string&, int64_t,
+                         const std::vector<std::string>&) { return true; });
+  EXPECT_EQ(expected + "Searched all current entries\n", pass.printed.str());
+  EXPECT_EQ(2 * kVisitors + 1, pass.chains.curPos);
+  EXPECT_EQ(static_cast<size_t>(kVisitors), pass.chains.mappings.size());
+}
+
 TEST(ChainSearch, ResetEmptiesEverythingButKeepsOrReplacesTheStartTime) {
   FakeSolr solr({search("s1", 1, "a"), click("s1", 2, "a", "/d?p=1"),
                  search("s2", 3, "b")});

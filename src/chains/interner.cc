@@ -60,6 +60,17 @@ std::optional<uint32_t> Interner::find(std::string_view text) const {
   return static_cast<uint32_t>(arena_[slots_[i].entry]);
 }
 
+void Interner::prefetch_entry(uint64_t h) const {
+  const size_t mask = slots_.size() - 1;
+  const auto tag = static_cast<uint32_t>(h >> 32);
+  for (size_t i = h & mask; slots_[i].entry != 0; i = (i + 1) & mask) {
+    if (slots_[i].tag == tag) {
+      __builtin_prefetch(&arena_[slots_[i].entry]);
+      return;
+    }
+  }
+}
+
 // The slots keep only half of each hash, so the texts are hashed again.
 void Interner::grow() {
   slots_.assign(slots_.size() * 2, Slot{0, 0});

@@ -26,6 +26,18 @@ class Interner {
   // The id of `text`, if it has one.
   std::optional<uint32_t> find(std::string_view text) const;
 
+  // The hash a lookup of `text` starts from.
+  static uint64_t hash(std::string_view text);
+
+  // Starts loading, into the caches, the slot that a lookup of a text whose
+  // hash is `h` reads first; and once that slot is there, the entry it
+  // leads to. Lookups of texts in no order miss the caches at each step;
+  // started far enough ahead, these hide that wait.
+  void prefetch_slot(uint64_t h) const {
+    __builtin_prefetch(&slots_[h & (slots_.size() - 1)]);
+  }
+  void prefetch_entry(uint64_t h) const;
+
   // Valid until the next call of `id`, which may move the texts.
   std::string_view text(uint32_t id) const { return text_at(entries_[id]); }
   size_t size() const { return entries_.size(); }
@@ -38,7 +50,6 @@ class Interner {
     uint32_t entry;  // the entry's first word in `arena_`; 0: a free slot
   };
 
-  static uint64_t hash(std::string_view text);
   std::string_view text_at(uint32_t entry) const;
   // The slot that holds `text`, whose hash is `h`, or the free slot where
   // it would go.

@@ -15,8 +15,8 @@ namespace chains {
 // `merge(counts of the chain, current counts, +)`: first the terms that only
 // one side has (the chain's new terms, in its order, then those the chain
 // leaves alone, in their order), then the terms both have (in the chain's
-// order). Done in place, a chain costs time in its own length only, not in
-// the number of terms the article has gathered.
+// order). A chain costs time in its own length only, not in the number of
+// terms the article has gathered.
 class TermCounts {
  public:
   // Counts one completed chain of distinct terms.
@@ -25,44 +25,36 @@ class TermCounts {
   // The count of `term`, 0 if absent.
   int64_t count(uint32_t term) const;
 
-  size_t size() const { return nodes_.size(); }
+  size_t size() const { return size_; }
 
   // Calls f(term, count) in order.
   template <typename F>
   void for_each(F f) const {
-    for (int32_t i = head_; i != kNone; i = nodes_[i].next) {
-      f(nodes_[i].term, nodes_[i].count);
-    }
+    for (const Slot* s : in_order()) f(s->term, s->count);
   }
 
  private:
-  static constexpr int32_t kNone = -1;
-  struct Node {
-    uint32_t term;
-    int32_t prev;
-    int32_t next;
-    int64_t count;
-  };
-  // A slot of the index: a term and its node, `node` kNone when free.
+  // The order is kept as a place per term: new terms take places before the
+  // first, terms counted again places after the last. So a chain touches
+  // only its own terms' slots, each holding all there is to know of its
+  // term, and the order is sorted out once, when the counts are read.
   struct Slot {
-    uint32_t term = 0;
-    int32_t node = kNone;
+    int64_t place;
+    int64_t count;  // 0: a free slot
+    uint32_t term;
   };
 
   // The slot that holds `term`, or the free slot where it would go.
   size_t slot_of(uint32_t term) const;
-  // Makes the index hold `terms` terms at most half full.
-  void grow_index(size_t terms);
-  void unlink(int32_t i);
-  // Links node `i` in before `next` (kNone: at the end).
-  void link_before(int32_t i, int32_t next);
+  // Makes the table hold `terms` terms at most half full.
+  void grow(size_t terms);
+  std::vector<const Slot*> in_order() const;
 
-  std::vector<Node> nodes_;
-  // Open addressing over a power-of-two table at most half full: most
-  // articles gather few terms, and a lookup should cost one cache line.
-  std::vector<Slot> index_;
-  int32_t head_ = kNone;
-  int32_t tail_ = kNone;
+  // Open addressing over a power-of-two table.
+  std::vector<Slot> slots_;
+  size_t size_ = 0;
+  int64_t first_place_ = 0;
+  int64_t last_place_ = 0;
 };
 
 }  // namespace chains
