@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -34,6 +35,18 @@ class OrderedMap {
     return it == index_.end() ? nullptr : &entries_[it->second].second;
   }
   bool contains(std::string_view key) const { return find(key) != nullptr; }
+
+  // The place of `key` in the order, if present: for callers that look a key
+  // up once and then go by its place. Places hold until a key is erased.
+  std::optional<size_t> place(std::string_view key) const {
+    const auto it = index_.find(key);
+    if (it == index_.end()) return std::nullopt;
+    return it->second;
+  }
+  const std::string& key_at(size_t place) const {
+    return entries_[place].first;
+  }
+  V& value_at(size_t place) { return entries_[place].second; }
 
   // The value under `key`, added at the end (value-initialised) if missing.
   V& operator[](std::string_view key) {

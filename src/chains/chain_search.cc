@@ -35,6 +35,7 @@ void chainSearch::reset(std::optional<int64_t> newStartTime) {
   lastTimes.clear();
   cursorMark = "*";
   articles_.clear();
+  article_places_.clear();
   counted_.clear();
   spellings_.clear();
   spelling_terms_.clear();
@@ -263,8 +264,9 @@ void chainSearch::applyClick(const Event& e, const ReportPredicate& printFn) {
     filterChain(chain, &distinct_);
     if (printFn) printReport(e, distinct_, printFn);
     const std::string_view article = e.athr->substr(p);
-    if (options.countVisitors) dropCountedTerms(*ssid, article, &distinct_);
-    parseChain(distinct_, &mappings[article]);
+    const uint32_t a = articles_.id(article);
+    if (options.countVisitors) dropCountedTerms(*ssid, a, &distinct_);
+    parseChain(distinct_, &article_counts(a, article));
   }
   removeChain(*ssid);
 }
@@ -332,11 +334,24 @@ void chainSearch::startSessionIfIdle(uint32_t ssid, int64_t time) {
   last = time;
 }
 
-void chainSearch::dropCountedTerms(uint32_t ssid, std::string_view article,
+// Each article's place in `mappings` is kept by its id, so that a click
+// costs no second lookup by text; a place that no longer holds the article
+// (`mappings` was changed from outside) is looked up afresh.
+TermCounts& chainSearch::article_counts(uint32_t id, std::string_view article) {
+  if (id >= article_places_.size()) article_places_.resize(id + 1, SIZE_MAX);
+  size_t& place = article_places_[id];
+  if (place >= mappings.size() || mappings.key_at(place) != article) {
+    mappings[article];  // added at the end when missing
+    place = *mappings.place(article);
+  }
+  return mappings.value_at(place);
+}
+
+void chainSearch::dropCountedTerms(uint32_t ssid, uint32_t article,
                                    std::vector<uint32_t>* distinct) {
-  const uint32_t a = articles_.id(article);
-  std::erase_if(*distinct,
-                [&](uint32_t term) { return !counted_.insert(ssid, a, term); });
+  std::erase_if(*distinct, [&](uint32_t term) {
+    return !counted_.insert(ssid, article, term);
+  });
 }
 
 void chainSearch::addTerm(uint32_t ssid, uint32_t term) {

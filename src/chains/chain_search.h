@@ -163,10 +163,13 @@ class chainSearch {
   // Forgets the open chain and last hit of `ssid` when its latest event is
   // more than the session gap before `time`; `time` becomes its latest.
   void startSessionIfIdle(uint32_t ssid, int64_t time);
-  // Drops from `*distinct` the terms `ssid` has already counted under
-  // `article`.
-  void dropCountedTerms(uint32_t ssid, std::string_view article,
+  // Drops from `*distinct` the terms `ssid` has already counted under the
+  // article whose id is `article`.
+  void dropCountedTerms(uint32_t ssid, uint32_t article,
                         std::vector<uint32_t>* distinct);
+  // The counts in `mappings` of `article`, whose id is `id`; added when
+  // missing.
+  TermCounts& article_counts(uint32_t id, std::string_view article);
   // The id of the normalised form of `word`.
   uint32_t term_id(std::string_view word);
   void addTerm(uint32_t ssid, uint32_t term);
@@ -198,8 +201,10 @@ class chainSearch {
   // Reused from event to event, so that the pass allocates little.
   std::string term_buffer_;
   std::vector<uint32_t> distinct_;
-  // With `options.countVisitors`: article ids, and the triples counted.
+  // Article ids, with each one's place in `mappings`; with
+  // `options.countVisitors`, the triples counted.
   Interner articles_;
+  std::vector<size_t> article_places_;
   VisitorTerms counted_;
   // The sort key of a cursor pass, once asked.
   std::optional<std::string> uniqueKey_;

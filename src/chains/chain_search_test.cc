@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "search/json_answer.h"
 #include "support/closed_port.h"
 #include "support/fake_solr.h"
 #include "support/temp_dir.h"
@@ -629,6 +630,38 @@ TEST(ChainSearch, ReportsEachClicksOwnLinkAcrossAPageReadAhead) {
   EXPECT_EQ(expected + "Searched all current entries\n", pass.printed.str());
   EXPECT_EQ(2 * kVisitors + 1, pass.chains.curPos);
   EXPECT_EQ(static_cast<size_t>(kVisitors), pass.chains.mappings.size());
+}
+
+// The pass goes to an article's counts by a place it keeps; counts changed
+// from outside between pages must still receive each chain under its own
+// article.
+TEST(ChainSearch, CountsUnderTheRightArticleAfterTheCountsChange) {
+  Pass pass("http://127.0.0.1:1/unused");
+  chainSearch& chains = pass.chains;
+  const auto apply = [&](const std::vector<std::string>& docs) {
+    std::string body = R"({"response":{"numFound":99,"docs":[)";
+    for (size_t i = 0; i < docs.size(); ++i) body += (i ? "," : "") + docs[i];
+    body += "]}}";
+    std::string error;
+    const auto answer = search::JsonAnswer::parse(
+        body, std::make_shared<search::JsonParser>(), &error);
+    ASSERT_TRUE(answer) << error;
+    int64_t count = 0;
+    chains.applyPage(*answer, nullptr, &count);
+  };
+  apply({search("v1", 1, "a"), click("v1", 2, "a", "/x?p=1"),
+         search("v2", 3, "b"), click("v2", 4, "b", "/x?p=2"),
+         search("v3", 5, "c"), click("v3", 6, "c", "/x?p=3")});
+  EXPECT_EQ("p=1{a:1} p=2{b:1} p=3{c:1} prev v1=a prev v2=b prev v3=c ",
+            state(chains));
+  chains.mappings.erase("p=1");
+  apply({search("v4", 7, "d"), click("v4", 8, "d", "/x?p=2"),
+         search("v5", 9, "e"), click("v5", 10, "e", "/x?p=3"),
+         search("v6", 11, "f"), click("v6", 12, "f", "/x?p=1")});
+  EXPECT_EQ(
+      "p=2{d:1 b:1} p=3{e:1 c:1} p=1{f:1} prev v1=a prev v2=b prev v3=c "
+      "prev v4=d prev v5=e prev v6=f ",
+      state(chains));
 }
 
 TEST(ChainSearch, ResetEmptiesEverythingButKeepsOrReplacesTheStartTime) {
