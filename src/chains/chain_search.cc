@@ -290,13 +290,16 @@ void chainSearch::printReport(const Event& e,
 
 // Visitors search for the same few words again and again: each word as the
 // events spell it is normalised once.
+// A spelling is added only with its term, so the two lists stay in step.
 uint32_t chainSearch::term_id(std::string_view word) {
-  const uint32_t spelling = spellings_.id(word);
-  if (spelling == spelling_terms_.size()) {
-    filter_search_term(word, &term_buffer_);
-    spelling_terms_.push_back(terms.id(term_buffer_));
+  if (const std::optional<uint32_t> spelling = spellings_.find(word)) {
+    return spelling_terms_[*spelling];
   }
-  return spelling_terms_[spelling];
+  filter_search_term(word, &term_buffer_);
+  const uint32_t term = terms.id(term_buffer_);
+  spellings_.id(word);
+  spelling_terms_.push_back(term);
+  return term;
 }
 
 uint32_t chainSearch::ssid_id(std::string_view ssid) {

@@ -45,20 +45,27 @@ TEST(Merge, UnitesTermLists) {
   EXPECT_EQ("p=2", m.begin()->first);
 }
 
+// Adds `chain` to `counts` and, as the merge of a chain's counts into the
+// counts so far, to `merged`; returns `counts` rendered as `merged` is.
+std::string add_to_both(const std::vector<uint32_t>& chain, TermCounts* counts,
+                        OrderedMap<int64_t>* merged) {
+  counts->add_chain(chain);
+  OrderedMap<int64_t> fresh;
+  for (const uint32_t t : chain) fresh.set(std::to_string(t), 1);
+  *merged = merge(fresh, *merged, [](int64_t x, int64_t y) { return x + y; });
+  std::ostringstream got;
+  counts->for_each([&](uint32_t t, int64_t n) { got << t << "=" << n << " "; });
+  return got.str();
+}
+
 TEST(TermCounts, CountsChainsInTheOrderOfMerge) {
   const std::vector<std::vector<uint32_t>> chains = {
       {1, 2}, {2, 3}, {1}, {4, 5, 3}, {5, 4}, {6}, {1, 2, 3, 4, 5, 6}};
   TermCounts counts;
   OrderedMap<int64_t> merged;
   for (const auto& chain : chains) {
-    counts.add_chain(chain);
-    OrderedMap<int64_t> fresh;
-    for (const uint32_t t : chain) fresh.set(std::to_string(t), 1);
-    merged = merge(fresh, merged, [](int64_t x, int64_t y) { return x + y; });
-    std::ostringstream got;
-    counts.for_each(
-        [&](uint32_t t, int64_t n) { got << t << "=" << n << " "; });
-    EXPECT_EQ(render(merged), got.str());
+    const std::string got = add_to_both(chain, &counts, &merged);
+    EXPECT_EQ(render(merged), got);
   }
   EXPECT_EQ(3, counts.count(1));
   EXPECT_EQ(0, counts.count(9));
@@ -81,14 +88,8 @@ TEST(TermCounts, FollowsMergeOverRandomChains) {
           chain.push_back(t);
         }
       }
-      counts.add_chain(chain);
-      OrderedMap<int64_t> fresh;
-      for (const uint32_t t : chain) fresh.set(std::to_string(t), 1);
-      merged = merge(fresh, merged, [](int64_t x, int64_t y) { return x + y; });
-      std::ostringstream got;
-      counts.for_each(
-          [&](uint32_t t, int64_t n) { got << t << "=" << n << " "; });
-      ASSERT_EQ(render(merged), got.str())
+      const std::string got = add_to_both(chain, &counts, &merged);
+      ASSERT_EQ(render(merged), got)
           << "vocabulary " << vocabulary << ", chain " << c;
     }
     for (const auto& [term, n] : merged) {
