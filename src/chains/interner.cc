@@ -13,7 +13,8 @@ uint64_t Interner::hash(std::string_view text) {
 
 std::string_view Interner::text_at(uint32_t entry) const {
   const uint64_t head = arena_[entry];
-  return {reinterpret_cast<const char*>(&arena_[entry + 1]),
+  // An empty text's bytes would start one past the arena's end.
+  return {reinterpret_cast<const char*>(arena_.data() + entry + 1),
           static_cast<size_t>(head >> 32)};
 }
 
