@@ -191,25 +191,32 @@ chainSearch::Page chainSearch::read_page(
   return page;
 }
 
-// Visitors come in no order, so the lookup of each event's visitor would
-// wait on memory twice. Events are read a few ahead of the one applied: the
-// visitor's slot is fetched `kAhead` events early, its entry half as early.
+// Visitors, search words and articles come in no order, so each lookup
+// would wait on memory twice. Events are read a few ahead of the one
+// applied: the table slots of an event's texts are fetched `kAhead` events
+// early, the entries they lead to half as early, and the visitor's chain
+// two events early.
 void chainSearch::apply_docs(simdjson::dom::array docs,
                              const ReportPredicate& printFn) {
   constexpr size_t kAhead = 8;
   struct Ahead {
     std::optional<Event> event;  // none: the document is no object
-    uint64_t hash = 0;
+    Keys keys;
     std::string link;  // a link that is not text, in its JSON form
   };
   std::array<Ahead, kAhead> ahead;
   size_t read = 0;
   const auto apply_at = [&](size_t k) {
     ++curPos;
-    if (ahead[k % kAhead].event) apply(*ahead[k % kAhead].event, printFn);
+    const Ahead& a = ahead[k % kAhead];
+    if (a.event) apply(*a.event, a.keys, printFn);
     if (k + kAhead / 2 < read) {
       const Ahead& later = ahead[(k + kAhead / 2) % kAhead];
-      if (later.event && later.event->ssid) ssids.prefetch_entry(later.hash);
+      if (later.event) prefetch_entries(*later.event, later.keys);
+    }
+    if (k + 2 < read) {
+      Ahead& next = ahead[(k + 2) % kAhead];
+      if (next.event) find_visitor(*next.event, &next.keys);
     }
   };
   for (const simdjson::dom::element doc : docs) {
@@ -217,12 +224,10 @@ void chainSearch::apply_docs(simdjson::dom::array docs,
     Ahead& a = ahead[read % kAhead];
     simdjson::dom::object object;
     a.event.reset();
+    a.keys = {};
     if (doc.get(object) == simdjson::SUCCESS) {
       a.event = read_event(object, &a.link);
-      if (a.event->ssid) {
-        a.hash = Interner::hash(*a.event->ssid);
-        ssids.prefetch_slot(a.hash);
-      }
+      a.keys = read_keys(*a.event);
     }
     ++read;
   }
@@ -231,42 +236,78 @@ void chainSearch::apply_docs(simdjson::dom::array docs,
   }
 }
 
+// Only the texts that `apply` will look up are hashed.
+chainSearch::Keys chainSearch::read_keys(const Event& e) const {
+  Keys keys;
+  if (!e.ssid || !e.time || !e.type) return keys;
+  keys.ssid = Interner::hash(*e.ssid);
+  ssids.prefetch_slot(keys.ssid);
+  if (*e.type != 2 || !e.word) return keys;
+  keys.word = Interner::hash(*e.word);
+  spellings_.prefetch_slot(keys.word);
+  const size_t p =
+      e.athr && !e.is_search() ? e.athr->find("p=") : std::string_view::npos;
+  if (p != std::string_view::npos) {
+    keys.article = e.athr->substr(p);
+    keys.article_hash = Interner::hash(keys.article);
+    articles_.prefetch_slot(keys.article_hash);
+  }
+  return keys;
+}
+
+void chainSearch::prefetch_entries(const Event& e, const Keys& keys) const {
+  if (!e.ssid || !e.time || !e.type) return;
+  ssids.prefetch_entry(keys.ssid);
+  if (*e.type != 2 || !e.word) return;
+  spellings_.prefetch_entry(keys.word);
+  if (!keys.article.empty()) articles_.prefetch_entry(keys.article_hash);
+}
+
+void chainSearch::find_visitor(const Event& e, Keys* keys) const {
+  if (!e.ssid || !e.time || !e.type) return;
+  keys->ssid_id = ssids.find(*e.ssid, keys->ssid);
+  if (keys->ssid_id && *keys->ssid_id < curChains.size()) {
+    __builtin_prefetch(&curChains[*keys->ssid_id]);
+    __builtin_prefetch(&prevHits[*keys->ssid_id]);
+  }
+}
+
 // An event of type 1 discards the SSID's open chain; one of type 2 is a
 // search, which adds its term, or a click, which completes the chain.
 // Events that lack a field the rules need for them are passed over.
-void chainSearch::apply(const Event& e, const ReportPredicate& printFn) {
+void chainSearch::apply(const Event& e, const Keys& keys,
+                        const ReportPredicate& printFn) {
   if (!e.ssid || !e.time || !e.type) return;
   if (*e.type == 1) {
-    if (const auto ssid = knownVisitor(e)) curChains[*ssid].clear();
+    if (const auto ssid = knownVisitor(e, keys)) curChains[*ssid].clear();
     return;
   }
   if (*e.type != 2) return;
   if (!e.is_search()) {
-    applyClick(e, printFn);
+    applyClick(e, keys, printFn);
   } else if (e.word) {
-    addTerm(visitor(e), term_id(*e.word));
+    addTerm(visitor(e, keys), term_id(*e.word, keys.word));
   } else if (options.sessionGapMs) {
-    knownVisitor(e);  // a search without a term still keeps its session
+    knownVisitor(e, keys);  // a search without a term still keeps its session
   }
 }
 
 // A click without a term leaves the chain open; one whose article link
 // holds no "p=" closes it and counts nothing.
-void chainSearch::applyClick(const Event& e, const ReportPredicate& printFn) {
-  const std::optional<uint32_t> ssid = knownVisitor(e);
+void chainSearch::applyClick(const Event& e, const Keys& keys,
+                             const ReportPredicate& printFn) {
+  const std::optional<uint32_t> ssid = knownVisitor(e, keys);
   if (!ssid) return;
   std::vector<uint32_t>& chain = curChains[*ssid];
   if (chain.empty() || !e.word) return;
-  const uint32_t word_hit = term_id(*e.word);
+  const uint32_t word_hit = term_id(*e.word, keys.word);
   if (chain.back() != word_hit) chain.push_back(word_hit);
-  const size_t p = e.athr ? e.athr->find("p=") : std::string_view::npos;
-  if (p != std::string_view::npos) {
+  if (!keys.article.empty()) {
     filterChain(chain, &distinct_);
     if (printFn) printReport(e, distinct_, printFn);
-    const std::string_view article = e.athr->substr(p);
-    const uint32_t a = articles_.id(article);
+    const uint32_t a = articles_.id(keys.article, keys.article_hash);
     if (options.countVisitors) dropCountedTerms(*ssid, a, &distinct_);
-    parseChain(distinct_, &article_counts(a, article));
+    parseChain(distinct_, &article_counts(a, keys.article));
   }
   removeChain(*ssid);
 }
@@ -291,19 +332,19 @@ void chainSearch::printReport(const Event& e,
 // Visitors search for the same few words again and again: each word as the
 // events spell it is normalised once.
 // A spelling is added only with its term, so the two lists stay in step.
-uint32_t chainSearch::term_id(std::string_view word) {
-  if (const std::optional<uint32_t> spelling = spellings_.find(word)) {
+uint32_t chainSearch::term_id(std::string_view word, uint64_t h) {
+  if (const std::optional<uint32_t> spelling = spellings_.find(word, h)) {
     return spelling_terms_[*spelling];
   }
   filter_search_term(word, &term_buffer_);
   const uint32_t term = terms.id(term_buffer_);
-  spellings_.id(word);
+  spellings_.id(word, h);
   spelling_terms_.push_back(term);
   return term;
 }
 
-uint32_t chainSearch::ssid_id(std::string_view ssid) {
-  const uint32_t id = ssids.id(ssid);
+uint32_t chainSearch::ssid_id(std::string_view ssid, uint64_t h) {
+  const uint32_t id = ssids.id(ssid, h);
   if (id >= curChains.size()) {
     curChains.resize(id + 1);
     prevHits.resize(id + 1, kNoHit);
@@ -311,14 +352,17 @@ uint32_t chainSearch::ssid_id(std::string_view ssid) {
   return id;
 }
 
-std::optional<uint32_t> chainSearch::knownVisitor(const Event& e) {
-  const std::optional<uint32_t> ssid = ssids.find(*e.ssid);
+std::optional<uint32_t> chainSearch::knownVisitor(const Event& e,
+                                                  const Keys& keys) {
+  const std::optional<uint32_t> ssid =
+      keys.ssid_id ? keys.ssid_id : ssids.find(*e.ssid, keys.ssid);
   if (ssid && options.sessionGapMs) startSessionIfIdle(*ssid, *e.time);
   return ssid;
 }
 
-uint32_t chainSearch::visitor(const Event& e) {
-  const uint32_t ssid = ssid_id(*e.ssid);
+uint32_t chainSearch::visitor(const Event& e, const Keys& keys) {
+  const uint32_t ssid =
+      keys.ssid_id ? *keys.ssid_id : ssid_id(*e.ssid, keys.ssid);
   if (options.sessionGapMs) startSessionIfIdle(ssid, *e.time);
   return ssid;
 }

@@ -147,19 +147,39 @@ class chainSearch {
                     const ReportPredicate& printFn);
   // "_time asc,KEY asc", KEY the core's unique key.
   std::string cursorSort();
-  void apply(const Event& e, const ReportPredicate& printFn);
+  // The hashes of the texts an event is looked up by, taken a few events
+  // before its turn (see apply_docs); those the event lacks are not taken.
+  struct Keys {
+    uint64_t ssid = 0;
+    // The SSID's id, if it had one shortly before the event's turn (ids
+    // never change, so one found then is still right).
+    std::optional<uint32_t> ssid_id;
+    uint64_t word = 0;
+    // A click that may complete a chain: its article key, from "p=" on.
+    std::string_view article;
+    uint64_t article_hash = 0;
+  };
+  // The keys of `e`, whose table slots it starts to load.
+  Keys read_keys(const Event& e) const;
+  // Starts to load the entries that the slots of `keys` lead to.
+  void prefetch_entries(const Event& e, const Keys& keys) const;
+  // Finds the SSID of `e` into `keys->ssid_id` and starts to load its chain.
+  void find_visitor(const Event& e, Keys* keys) const;
+  void apply(const Event& e, const Keys& keys, const ReportPredicate& printFn);
   // A click: completes the SSID's open chain, if it has one.
-  void applyClick(const Event& e, const ReportPredicate& printFn);
+  void applyClick(const Event& e, const Keys& keys,
+                  const ReportPredicate& printFn);
   // Prints the report of the chain `distinct` if `printFn` accepts it.
   void printReport(const Event& e, const std::vector<uint32_t>& distinct,
                    const ReportPredicate& printFn);
-  // The id of `ssid`, with room for its chain and last hit.
-  uint32_t ssid_id(std::string_view ssid);
+  // The id of `ssid`, whose hash is `h`, with room for its chain and last
+  // hit.
+  uint32_t ssid_id(std::string_view ssid, uint64_t h);
   // The id of the event's SSID, if it has one; and, with a session gap,
   // the SSID's session brought up to the event's time.
-  std::optional<uint32_t> knownVisitor(const Event& e);
+  std::optional<uint32_t> knownVisitor(const Event& e, const Keys& keys);
   // The same, giving the SSID an id if it has none.
-  uint32_t visitor(const Event& e);
+  uint32_t visitor(const Event& e, const Keys& keys);
   // Forgets the open chain and last hit of `ssid` when its latest event is
   // more than the session gap before `time`; `time` becomes its latest.
   void startSessionIfIdle(uint32_t ssid, int64_t time);
@@ -170,8 +190,8 @@ class chainSearch {
   // The counts in `mappings` of `article`, whose id is `id`; added when
   // missing.
   TermCounts& article_counts(uint32_t id, std::string_view article);
-  // The id of the normalised form of `word`.
-  uint32_t term_id(std::string_view word);
+  // The id of the normalised form of `word`, whose hash is `h`.
+  uint32_t term_id(std::string_view word, uint64_t h);
   void addTerm(uint32_t ssid, uint32_t term);
   void removeChain(uint32_t ssid);
   // Into `*distinct`: the distinct terms of `chain`.

@@ -41,8 +41,7 @@ uint32_t Interner::add_entry(std::string_view text, uint32_t id) {
   return static_cast<uint32_t>(entry);
 }
 
-uint32_t Interner::id(std::string_view text) {
-  const uint64_t h = hash(text);
+uint32_t Interner::id(std::string_view text, uint64_t h) {
   const size_t i = slot_of(text, h);
   if (slots_[i].entry != 0) {
     return static_cast<uint32_t>(arena_[slots_[i].entry]);
@@ -55,8 +54,9 @@ uint32_t Interner::id(std::string_view text) {
   return next;
 }
 
-std::optional<uint32_t> Interner::find(std::string_view text) const {
-  const size_t i = slot_of(text, hash(text));
+std::optional<uint32_t> Interner::find(std::string_view text,
+                                       uint64_t h) const {
+  const size_t i = slot_of(text, h);
   if (slots_[i].entry == 0) return std::nullopt;
   return static_cast<uint32_t>(arena_[slots_[i].entry]);
 }

@@ -21,13 +21,19 @@ namespace chains {
 // of the hash match, and allocates nothing.
 class Interner {
  public:
-  uint32_t id(std::string_view text);
+  uint32_t id(std::string_view text) { return id(text, hash(text)); }
 
   // The id of `text`, if it has one.
-  std::optional<uint32_t> find(std::string_view text) const;
+  std::optional<uint32_t> find(std::string_view text) const {
+    return find(text, hash(text));
+  }
 
   // The hash a lookup of `text` starts from.
   static uint64_t hash(std::string_view text);
+
+  // The same lookups with `h`, which must be `hash(text)`, taken earlier.
+  uint32_t id(std::string_view text, uint64_t h);
+  std::optional<uint32_t> find(std::string_view text, uint64_t h) const;
 
   // Starts loading, into the caches, the slot that a lookup of a text whose
   // hash is `h` reads first; and once that slot is there, the entry it
