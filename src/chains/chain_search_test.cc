@@ -632,6 +632,63 @@ TEST(ChainSearch, ReportsEachClicksOwnLinkAcrossAPageReadAhead) {
   EXPECT_EQ(static_cast<size_t>(kVisitors), pass.chains.mappings.size());
 }
 
+// Applies `docs` to `chains` as one page's answer.
+void apply_page(chainSearch* chains, const std::vector<std::string>& docs) {
+  std::string body = R"({"response":{"numFound":99,"docs":[)";
+  for (size_t i = 0; i < docs.size(); ++i) body += (i ? "," : "") + docs[i];
+  body += "]}}";
+  std::string error;
+  const auto answer = search::JsonAnswer::parse(
+      body, std::make_shared<search::JsonParser>(), &error);
+  ASSERT_TRUE(answer) << error;
+  int64_t count = 0;
+  chains->applyPage(*answer, nullptr, &count);
+}
+
+// Within a page the pass looks visitors up a few events before applying
+// them, when a visitor may not have appeared yet: a page must count exactly
+// what its events give one at a time. Visitors come and go, three at a time,
+// so that each one's events follow each other closely, starting with its
+// first; all kinds are mixed: searches, clicks with and without an article,
+// discards, and events without a visitor.
+TEST(ChainSearch, CountsAPageAsItsEventsOneByOne) {
+  srand(7);
+  std::vector<std::string> docs;
+  for (int64_t t = 0; t < 3000; ++t) {
+    const std::string v = "v" + std::to_string(t / 4 + rand() % 3);
+    const std::string w = "w" + std::to_string(rand() % 5);
+    switch (rand() % 6) {
+      case 0:
+        docs.push_back(event(v, t, 1, std::nullopt, std::nullopt, "/a?p=1"));
+        break;
+      case 1:
+        docs.push_back(click(v, t, w, "/a?p=" + std::to_string(rand() % 4)));
+        break;
+      case 2:
+        docs.push_back(click(v, t, w, "/a?q=1"));
+        break;
+      case 3:
+        docs.push_back(event(std::nullopt, t, 2, w, "0"));
+        break;
+      default:
+        docs.push_back(search(v, t, w));
+    }
+  }
+  for (const bool gap : {false, true}) {
+    SCOPED_TRACE(gap ? "with a session gap" : "without a session gap");
+    Pass whole("http://127.0.0.1:1/unused");
+    Pass single("http://127.0.0.1:1/unused");
+    if (gap) {
+      whole.chains.options.sessionGapMs = 3;
+      single.chains.options.sessionGapMs = 3;
+    }
+    apply_page(&whole.chains, docs);
+    for (const std::string& doc : docs) apply_page(&single.chains, {doc});
+    EXPECT_EQ(state(single.chains), state(whole.chains));
+    EXPECT_NE("", state(whole.chains));
+  }
+}
+
 // The pass goes to an article's counts by a place it keeps; counts changed
 // from outside between pages must still receive each chain under its own
 // article.
@@ -639,15 +696,7 @@ TEST(ChainSearch, CountsUnderTheRightArticleAfterTheCountsChange) {
   Pass pass("http://127.0.0.1:1/unused");
   chainSearch& chains = pass.chains;
   const auto apply = [&](const std::vector<std::string>& docs) {
-    std::string body = R"({"response":{"numFound":99,"docs":[)";
-    for (size_t i = 0; i < docs.size(); ++i) body += (i ? "," : "") + docs[i];
-    body += "]}}";
-    std::string error;
-    const auto answer = search::JsonAnswer::parse(
-        body, std::make_shared<search::JsonParser>(), &error);
-    ASSERT_TRUE(answer) << error;
-    int64_t count = 0;
-    chains.applyPage(*answer, nullptr, &count);
+    apply_page(&chains, docs);
   };
   apply({search("v1", 1, "a"), click("v1", 2, "a", "/x?p=1"),
          search("v2", 3, "b"), click("v2", 4, "b", "/x?p=2"),
