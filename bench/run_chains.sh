@@ -63,21 +63,23 @@ fetch_pages
 rounds=${ROUNDS:-5}
 : >"$work/rounds"
 for _ in $(seq "$rounds"); do
-  /usr/bin/time -f '%e' -o "$work/curl.time" bash -c "$(declare -f fetch_pages); core='$core' filter='$filter' fields='$fields' fetch_pages"
+  /usr/bin/time -f '%e %U %S' -o "$work/curl.time" bash -c "$(declare -f fetch_pages); core='$core' filter='$filter' fields='$fields' fetch_pages"
   (cd "$work" && /usr/bin/time -f '%e %U %S %M' -o "$work/sv.time" \
     "$bin" create_search_chains "$core" out.json 100000 2 10 >/dev/null)
   echo "$(cat "$work/curl.time") $(cat "$work/sv.time")" >>"$work/rounds"
 done
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 c_wall=$(awk '{ print $1 }' "$work/rounds" | median)
-s_wall=$(awk '{ print $2 }' "$work/rounds" | median)
-ratio=$(awk '{ print $2 / $1 }' "$work/rounds" | median)
-cpu=$(awk '{ print 100 * ($3 + $4) / $2 }' "$work/rounds" | median)
-s_kib=$(awk '{ print $5 }' "$work/rounds" | median)
-awk -v cw="$c_wall" -v sw="$s_wall" -v r="$ratio" -v c="$cpu" -v k="$s_kib" \
+s_wall=$(awk '{ print $4 }' "$work/rounds" | median)
+ratio=$(awk '{ print $4 / $1 }' "$work/rounds" | median)
+cpu=$(awk '{ print 100 * ($5 + $6) / $4 }' "$work/rounds" | median)
+c_cpu=$(awk '{ print 100 * ($2 + $3) / $1 }' "$work/rounds" | median)
+s_kib=$(awk '{ print $7 }' "$work/rounds" | median)
+awk -v cw="$c_wall" -v sw="$s_wall" -v r="$ratio" -v c="$cpu" -v k="$s_kib" -v cc="$c_cpu" \
   -v n="$events" -v m="$rounds" 'BEGIN {
   printf "events %d, median of %d alternating rounds: curl pages %.2f s, create_search_chains %.2f s (ratio %.2f, required <= 1.1), ", n, m, cw, sw, r
-  printf "its CPU %.1f%% of wall (required <= 10%%), peak %.0f MiB\n", c, k / 1024 }'
+  printf "its CPU %.1f%% of wall (required <= 10%%), peak %.0f MiB\n", c, k / 1024
+  printf "curl'"'"'s own CPU, receiving the same pages: %.1f%% of its wall\n", cc }'
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "mapping file: $(wc -c <"$work/out.json") bytes"
 
