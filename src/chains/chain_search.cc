@@ -236,7 +236,7 @@ void chainSearch::apply_docs(simdjson::dom::array docs,
   }
 }
 
-// Only the texts that `apply` will look up are hashed.
+// Only the texts that `apply` may look up are hashed.
 chainSearch::Keys chainSearch::read_keys(const Event& e) const {
   Keys keys;
   if (!e.ssid || !e.time || !e.type) return keys;
@@ -266,7 +266,8 @@ void chainSearch::prefetch_entries(const Event& e, const Keys& keys) const {
 void chainSearch::find_visitor(const Event& e, Keys* keys) const {
   if (!e.ssid || !e.time || !e.type) return;
   keys->ssid_id = ssids.find(*e.ssid, keys->ssid);
-  if (keys->ssid_id && *keys->ssid_id < curChains.size()) {
+  // Ids come only from ssid_id, which makes room for their chains.
+  if (keys->ssid_id) {
     __builtin_prefetch(&curChains[*keys->ssid_id]);
     __builtin_prefetch(&prevHits[*keys->ssid_id]);
   }

@@ -151,11 +151,13 @@ class chainSearch {
   // before its turn (see apply_docs); those the event lacks are not taken.
   struct Keys {
     uint64_t ssid = 0;
-    // The SSID's id, if it had one shortly before the event's turn (ids
-    // never change, so one found then is still right).
+    // The SSID's id, if it had one shortly before the event's turn: ids
+    // never change, so one found then is still right; one not found then is
+    // looked up again, as the events in between may have added the SSID.
     std::optional<uint32_t> ssid_id;
     uint64_t word = 0;
-    // A click that may complete a chain: its article key, from "p=" on.
+    // A click that may complete a chain: its article key, from "p=" on;
+    // empty when there is none.
     std::string_view article;
     uint64_t article_hash = 0;
   };

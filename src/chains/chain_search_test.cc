@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -649,43 +650,63 @@ void apply_page(chainSearch* chains, const std::vector<std::string>& docs) {
 // them, when a visitor may not have appeared yet: a page must count exactly
 // what its events give one at a time. Visitors come and go, three at a time,
 // so that each one's events follow each other closely, starting with its
-// first; all kinds are mixed: searches, clicks with and without an article,
-// discards, and events without a visitor.
+// first; all kinds are mixed: searches with and without a term, clicks with
+// and without a term or an article, discards, events of another type or
+// without a visitor or time, and documents that are no object.
 TEST(ChainSearch, CountsAPageAsItsEventsOneByOne) {
-  srand(7);
+  std::mt19937 rng(7);
+  const auto pick = [&](int n) { return static_cast<int>(rng() % n); };
   std::vector<std::string> docs;
   for (int64_t t = 0; t < 3000; ++t) {
-    const std::string v = "v" + std::to_string(t / 4 + rand() % 3);
-    const std::string w = "w" + std::to_string(rand() % 5);
-    switch (rand() % 6) {
+    const std::string v = "v" + std::to_string(t / 4 + pick(3));
+    const std::string w = "w" + std::to_string(pick(5));
+    const std::string article = "/a?p=" + std::to_string(pick(4));
+    switch (pick(12)) {
       case 0:
-        docs.push_back(event(v, t, 1, std::nullopt, std::nullopt, "/a?p=1"));
+        docs.push_back(event(v, t, 1, std::nullopt, std::nullopt, article));
         break;
       case 1:
-        docs.push_back(click(v, t, w, "/a?p=" + std::to_string(rand() % 4)));
-        break;
       case 2:
-        docs.push_back(click(v, t, w, "/a?q=1"));
+        docs.push_back(click(v, t, w, article));
         break;
       case 3:
+        docs.push_back(click(v, t, w, "/a?q=1"));
+        break;
+      case 4:
+        docs.push_back(event(v, t, 2, std::nullopt, "3", article));
+        break;
+      case 5:
+        docs.push_back(event(v, t, 2, std::nullopt, "0"));
+        break;
+      case 6:
         docs.push_back(event(std::nullopt, t, 2, w, "0"));
+        break;
+      case 7:
+        docs.push_back(pick(2) ? event(v, std::nullopt, 2, w, "0")
+                               : event(v, t, 3, w, "0"));
+        break;
+      case 8:
+        docs.push_back("42");
         break;
       default:
         docs.push_back(search(v, t, w));
     }
   }
   for (const bool gap : {false, true}) {
-    SCOPED_TRACE(gap ? "with a session gap" : "without a session gap");
-    Pass whole("http://127.0.0.1:1/unused");
-    Pass single("http://127.0.0.1:1/unused");
-    if (gap) {
-      whole.chains.options.sessionGapMs = 3;
-      single.chains.options.sessionGapMs = 3;
+    for (const bool once : {false, true}) {
+      SCOPED_TRACE(std::string(gap ? "with" : "without") + " a session gap, " +
+                   (once ? "" : "not ") + "counting a term once per visitor");
+      Pass whole("http://127.0.0.1:1/unused");
+      Pass single("http://127.0.0.1:1/unused");
+      for (chainSearch* c : {&whole.chains, &single.chains}) {
+        if (gap) c->options.sessionGapMs = 3;
+        c->options.countVisitors = once;
+      }
+      apply_page(&whole.chains, docs);
+      for (const std::string& doc : docs) apply_page(&single.chains, {doc});
+      EXPECT_EQ(state(single.chains), state(whole.chains));
+      EXPECT_NE("", state(whole.chains));
     }
-    apply_page(&whole.chains, docs);
-    for (const std::string& doc : docs) apply_page(&single.chains, {doc});
-    EXPECT_EQ(state(single.chains), state(whole.chains));
-    EXPECT_NE("", state(whole.chains));
   }
 }
 

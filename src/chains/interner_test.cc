@@ -18,6 +18,10 @@ TEST(Interner, GivesIdsInOrderOfFirstSightThroughGrowth) {
   std::vector<std::string> texts = tricky;
   for (int i = 0; i < 5000; ++i) texts.push_back("s" + std::to_string(i));
 
+  // Hashes taken before the table grew still find the texts.
+  std::vector<uint64_t> hashes;
+  for (const std::string& text : texts) hashes.push_back(Interner::hash(text));
+
   Interner in;
   for (size_t k = 0; k < texts.size(); ++k) {
     ASSERT_EQ(k, in.id(texts[k])) << texts[k];
@@ -25,6 +29,8 @@ TEST(Interner, GivesIdsInOrderOfFirstSightThroughGrowth) {
   for (size_t k = 0; k < texts.size(); ++k) {
     EXPECT_EQ(k, in.id(texts[k])) << "seen again: " << texts[k];
     EXPECT_EQ(k, in.find(texts[k])) << texts[k];
+    EXPECT_EQ(k, in.find(texts[k], hashes[k])) << texts[k];
+    EXPECT_EQ(k, in.id(texts[k], hashes[k])) << texts[k];
     EXPECT_EQ(texts[k], in.text(static_cast<uint32_t>(k)));
   }
   EXPECT_EQ(texts.size(), in.size());
