@@ -21,8 +21,10 @@ ctest --test-dir build --output-on-failure
 echo "fuzzing each target for a bounded time"
 bash scripts/fuzz.sh "${FUZZ_SECONDS:-30}"
 
+# At -O1 the instrumented tree builds in less than half the time it takes at
+# -O3, and the sanitizers see the same code.
 echo "the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer"
 BUILD_DIR=build-asan bash scripts/build.sh -DWERROR=ON -DBUILD_TESTING=ON \
-  -DSANITIZE=ON -DCMAKE_BUILD_TYPE=Release
+  -DSANITIZE=ON -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
   ctest --test-dir build-asan --output-on-failure -E LoadMillionEvents
