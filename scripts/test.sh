@@ -22,7 +22,7 @@ echo "fuzzing each target for a bounded time"
 bash scripts/fuzz.sh "${FUZZ_SECONDS:-30}"
 
 # At -O1 the instrumented tree builds in less than half the time it takes at
-# -O3, and the sanitizers see the same code.
+# -O3; the sanitizers check the same sources.
 echo "the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer"
 BUILD_DIR=build-asan bash scripts/build.sh -DWERROR=ON -DBUILD_TESTING=ON \
   -DSANITIZE=ON -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG"
