@@ -15,6 +15,8 @@ inline bool is_ascii_letter(char c) {
   return static_cast<unsigned char>((c | 0x20) - 'a') < 26;
 }
 
+inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
 // The white space of C's isspace in the "C" locale: " \t\n\r\v\f".
 inline bool is_ascii_space(char c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
@@ -22,7 +24,7 @@ inline bool is_ascii_space(char c) {
 
 // The value of a hexadecimal digit of either case, or -1.
 inline int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
+  if (is_ascii_digit(c)) return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;

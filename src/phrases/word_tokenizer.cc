@@ -27,8 +27,6 @@ constexpr Fused kFused[] = {
     {"wanna", 3},  {"'tis", 2},  {"'twas", 2}, {"d'ye", 1},  {"more'n", 4},
 };
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 bool is_single_token_char(char c) {
   switch (c) {
     case '?':
@@ -92,12 +90,12 @@ size_t run_length(std::string_view word, size_t at, char c) {
 }
 
 bool comma_splits(std::string_view word, size_t i) {
-  return !(i > 0 && is_digit(word[i - 1]) && i + 1 < word.size() &&
-           is_digit(word[i + 1]));
+  return !(i > 0 && base::is_ascii_digit(word[i - 1]) && i + 1 < word.size() &&
+           base::is_ascii_digit(word[i + 1]));
 }
 
 bool colon_splits(std::string_view word, size_t i) {
-  return !(i + 1 < word.size() && is_digit(word[i + 1]));
+  return !(i + 1 < word.size() && base::is_ascii_digit(word[i + 1]));
 }
 
 // The punctuation token that starts at `word[i]`. `opening`: only
