@@ -1,6 +1,7 @@
 #include "http/http.h"
 
 #include "base/ascii.h"
+#include "base/percent_encode.h"
 
 namespace http {
 namespace {
@@ -24,25 +25,21 @@ bool needs_encoding(unsigned char c) {
   }
 }
 
+// A '%' stays only where it starts an escape the URI already holds.
+bool may_stand(std::string_view uri, size_t i) {
+  if (uri[i] == '%') {
+    return i + 2 < uri.size() && base::hex_value(uri[i + 1]) >= 0 &&
+           base::hex_value(uri[i + 2]) >= 0;
+  }
+  return !needs_encoding(static_cast<unsigned char>(uri[i]));
+}
+
 }  // namespace
 
 std::string encode_unsafe_uri_chars(const std::string& uri) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(uri.size());
-  for (size_t i = 0; i < uri.size(); ++i) {
-    const auto c = static_cast<unsigned char>(uri[i]);
-    const bool stray_percent =
-        c == '%' && !(i + 2 < uri.size() && base::hex_value(uri[i + 1]) >= 0 &&
-                      base::hex_value(uri[i + 2]) >= 0);
-    if (needs_encoding(c) || stray_percent) {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
+  base::append_percent_encoded(uri, may_stand, &out);
   return out;
 }
 

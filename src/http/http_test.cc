@@ -19,6 +19,27 @@ TEST(MaskPassword, HidesOnlyThePassword) {
   for (const auto& c : cases) EXPECT_EQ(c.out, mask_password(c.in)) << c.in;
 }
 
+TEST(EncodeUnsafeUriChars, EscapesOnlyWhatMayNotStandInAUrl) {
+  const struct {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"http://h:8983/solr/c/select?q=a:b&fq=x/y;z=1,2+3@$!'()*~",
+       "http://h:8983/solr/c/select?q=a:b&fq=x/y;z=1,2+3@$!'()*~"},
+      {"/s?q=install guide", "/s?q=install%20guide"},
+      {"/s?q=\"a\"#<>\\\\^`{|}", "/s?q=%22a%22%23%3C%3E%5C%5C%5E%60%7B%7C%7D"},
+      {std::string("/s?q=\0\t\x1F\x7F", 9), "/s?q=%00%09%1F%7F"},
+      {"/s?q=caf\xC3\xA9", "/s?q=caf%C3%A9"},
+      {"/s?q=%41%2f", "/s?q=%41%2f"},
+      {"/s?q=100%", "/s?q=100%25"},
+      {"/s?q=%4", "/s?q=%254"},
+      {"/s?q=%g1%1g", "/s?q=%25g1%251g"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.out, encode_unsafe_uri_chars(c.in)) << c.in;
+  }
+}
+
 TEST(Response, FindsHeadersWithoutRegardToCase) {
   Response r;
   r.headers = {{"Content-Type", "text/plain"},

@@ -1,6 +1,7 @@
 #include "search/query_params.h"
 
 #include "base/ascii.h"
+#include "base/percent_encode.h"
 
 namespace search {
 
@@ -24,19 +25,15 @@ std::string QueryParamValue::text_form() const {
 }
 
 std::string cursor_mark_param(std::string_view mark) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string param = "&cursorMark=";
-  for (const char c : mark) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (base::is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '-' ||
-        c == '.' || c == '_' || c == '~') {
-      param += c;
-    } else {
-      param += '%';
-      param += kHex[byte >> 4];
-      param += kHex[byte & 15];
-    }
-  }
+  base::append_percent_encoded(
+      mark,
+      [](std::string_view text, size_t i) {
+        const char c = text[i];
+        return base::is_ascii_letter(c) || base::is_ascii_digit(c) ||
+               c == '-' || c == '.' || c == '_' || c == '~';
+      },
+      &param);
   return param;
 }
 
