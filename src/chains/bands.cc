@@ -106,15 +106,10 @@ void write_mapping_file(const std::string& path, const Bands& bands) {
 }
 
 Bands read_mapping_file(const std::string& path) {
-  const std::optional<std::string> text =
-      base::read_file_if_exists(path, "mapping file");
-  if (!text) {
-    throw std::runtime_error("cannot read mapping file '" + path +
-                             "': No such file or directory");
-  }
+  const std::string text = base::read_file(path, "mapping file");
   Bands bands;
   const nlohmann::ordered_json json =
-      parse_json_object(*text, path, "mapping file");
+      parse_json_object(text, path, "mapping file");
   for (const auto& [name, band] : json.items()) {
     if (name != kLowBand && name != kHighBand && name != kSingleBand) {
       throw std::runtime_error("mapping file '" + path + "': unknown band '" +

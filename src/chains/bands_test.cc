@@ -150,7 +150,16 @@ TEST(MappingFile, NamesTheFileAndTheFaultItCannotRead) {
       EXPECT_EQ(c.error, e.what());
     }
   }
-  EXPECT_THROW(read_mapping_file(dir.file("none.json")), std::runtime_error);
+  // A missing file reads as every other file the tool cannot open.
+  const std::string none = dir.file("none.json");
+  try {
+    read_mapping_file(none);
+    ADD_FAILURE() << "read";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(
+        "cannot read mapping file '" + none + "': No such file or directory",
+        e.what());
+  }
 }
 
 }  // namespace
