@@ -6,7 +6,6 @@
 #include <numeric>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 #include <tuple>
 
 #include "base/append_file.h"
@@ -15,6 +14,7 @@
 #include "phrases/corpus_counts.h"
 #include "phrases/existing_lines.h"
 #include "phrases/score_table.h"
+#include "phrases/second_thread.h"
 
 namespace phrases {
 namespace {
@@ -219,7 +219,6 @@ TokenCounts count_corpus_file(base::InputFile* corpus,
 // line "a b\n", so one walk gives the sizes of both texts. Large lists are
 // rendered on two threads, one text each.
 std::pair<std::string, std::string> coll_format(const Collocations& coll) {
-  constexpr size_t kWorthAThread = size_t{1} << 16;
   size_t phrase_size = 0;
   for (const Collocation& c : coll.ranked) {
     phrase_size += coll.first(c).size() + coll.second(c).size() + 2;
@@ -234,12 +233,7 @@ std::pair<std::string, std::string> coll_format(const Collocations& coll) {
     }
   };
   {
-    std::jthread helper;
-    if (coll.ranked.size() >= kWorthAThread) {
-      helper = std::jthread(render_phrases);
-    } else {
-      render_phrases();
-    }
+    const std::jthread helper = run_beside(coll.ranked.size(), render_phrases);
     synonyms.reserve(2 * phrase_size - coll.ranked.size());
     for (const Collocation& c : coll.ranked) {
       const std::string_view a = coll.first(c);

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <span>
 #include <string>
-#include <thread>
 #include <unordered_set>
 #include <utility>
 
 #include "base/utf8.h"
 #include "phrases/language_data.h"
 #include "phrases/pair_counts.h"
+#include "phrases/second_thread.h"
 
 namespace phrases {
 namespace {
@@ -123,22 +123,15 @@ std::vector<Collocation> ranked_share(const TokenCounts& counts,
 std::vector<Collocation> ranked_pairs(TokenCounts* counts,
                                       const std::vector<bool>& kept,
                                       const CollocOptions& options) {
-  constexpr size_t kWorthAThread = size_t{1} << 16;
   const std::span<const PairCount> all(counts->pairs);
   const std::span<const PairCount> first_half = all.first(all.size() / 2);
   const std::span<const PairCount> second_half = all.subspan(all.size() / 2);
   std::vector<Collocation> first;
   std::vector<Collocation> second;
   {
-    std::jthread helper;
-    const auto rank_second = [&] {
+    const std::jthread helper = run_beside(all.size(), [&] {
       second = ranked_share(*counts, second_half, kept, options);
-    };
-    if (all.size() >= kWorthAThread) {
-      helper = std::jthread(rank_second);
-    } else {
-      rank_second();
-    }
+    });
     first = ranked_share(*counts, first_half, kept, options);
   }
   PairCounts().swap(counts->pairs);
