@@ -14,7 +14,6 @@
 #include "phrases/clean.h"
 #include "phrases/colloc.h"
 #include "phrases/language_data.h"
-#include "phrases/stop_words.h"
 #include "phrases/word_tokenizer.h"
 
 namespace {

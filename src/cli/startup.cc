@@ -4,7 +4,6 @@
 
 #include "cli/base_dir.h"
 #include "phrases/language_data.h"
-#include "phrases/stop_words.h"
 
 namespace cli {
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "phrases/language_data.h"
-#include "phrases/stop_words.h"
 #include "support/temp_dir.h"
 
 namespace phrases {

@@ -2,7 +2,22 @@
 
 #include <filesystem>
 
+#include "base/lower_case.h"
+#include "base/read_file.h"
+#include "base/text_lines.h"
+
 namespace phrases {
+
+std::vector<std::string> load_stop(const std::string& dir) {
+  const std::string path =
+      (std::filesystem::path(dir) / kStopWordsFileName).string();
+  const std::string text = base::read_utf8_file(path, "stop-word list");
+  std::vector<std::string> words;
+  for (const base::TextLine& line : base::text_lines(text)) {
+    words.push_back(base::to_lower(line.text));
+  }
+  return words;
+}
 
 SentenceModel load_english_sentence_model(const std::string& dir) {
   return load_sentence_model(

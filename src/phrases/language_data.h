@@ -25,6 +25,14 @@ struct LanguageData {
   SentenceModel model;
 };
 
+// Reads the English stop-word list from the language data directory `dir`:
+// its entries in file order, repeats kept, each in its Unicode lower-case
+// form. The list is UTF-8, one word per line; blank lines and lines
+// starting with '#' are skipped and surrounding white space is trimmed.
+// Throws `std::runtime_error` naming the file when it is missing, unreadable
+// or not UTF-8.
+std::vector<std::string> load_stop(const std::string& dir);
+
 // Reads the English sentence model from the language data directory `dir`
 // (see `load_sentence_model`).
 SentenceModel load_english_sentence_model(const std::string& dir);

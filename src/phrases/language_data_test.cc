@@ -1,10 +1,9 @@
-#include "phrases/stop_words.h"
+#include "phrases/language_data.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "phrases/language_data.h"
 #include "support/temp_dir.h"
 
 namespace phrases {
