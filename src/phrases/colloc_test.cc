@@ -190,6 +190,22 @@ TEST_F(FindColloc, OptionsFilterByCountScoreAndAttractionThenKeepTheTop) {
   }
 }
 
+// N = 6; alpha 3, beta 2, gamma 1. "beta alpha" is seen once, exactly as
+// often as expected (2 * 3 / 6 = 1): not more, so attraction drops it.
+TEST_F(FindColloc, AttractionDropsAPairSeenExactlyAsOftenAsExpected) {
+  stop = {};
+  const std::string_view text = "alpha beta alpha beta gamma alpha";
+  ASSERT_NE(std::string::npos, ranked(text).find("beta alpha "));
+  const Collocations coll = find_colloc(text, LanguageData{stop, {}}, nullptr,
+                                        CollocOptions{.attraction = true});
+  std::string pairs;
+  for (const Collocation& p : coll.ranked) {
+    pairs.append(coll.first(p)).append(" ").append(coll.second(p));
+    pairs.append(",");
+  }
+  EXPECT_EQ("alpha beta,beta gamma,gamma alpha,", pairs);
+}
+
 TEST(LogLikelihood, MatchesTheContingencyTable) {
   // Worked by hand: n=2, ca=2, cb=2, N=6.
   const double expected =
