@@ -192,16 +192,35 @@ TEST_F(BuildPhrase, ScoreTableListsTheWrittenPairsAndIsReplaced) {
   const std::string corpus = std::string(kTwoLines) + kTwoLines;
   build(corpus, {.colloc = {.top = 3}, .scores_file = scores});
   EXPECT_EQ(header + rows, read_file(dir_.path() / "scores.tsv"));
-  // Rerun with one line already in each list: only the pairs written to a
-  // list have rows, with their ranks.
-  write_file(dir_.path() / "syn.txt", "report query,reportquery\n");
-  write_file(dir_.path() / "phrases.txt", "report query\n");
-  build(corpus,
-        {.colloc = {.top = 3}, .scores_file = scores, .skip_existing = true});
-  EXPECT_EQ(header +
-                "1\tsales\treport\t2\t2\t2\t8\t0.5\t8.997362313900933\n"
-                "3\tquery\tparser\t2\t2\t2\t8\t0.5\t8.997362313900933\n",
-            read_file(dir_.path() / "scores.tsv"));
+  // Reruns with lines already listed: only the pairs written to at least
+  // one list have rows, with their ranks.
+  const struct {
+    std::string name;
+    std::string syn_before;
+    std::string phrases_before;
+    std::string rows;
+  } reruns[] = {
+      {"one pair in both lists", "report query,reportquery\n", "report query\n",
+       "1\tsales\treport\t2\t2\t2\t8\t0.5\t8.997362313900933\n"
+       "3\tquery\tparser\t2\t2\t2\t8\t0.5\t8.997362313900933\n"},
+      {"pairs each in one list only",
+       "report query,reportquery\nquery parser,queryparser\n",
+       "report query\nsales report\n",
+       "1\tsales\treport\t2\t2\t2\t8\t0.5\t8.997362313900933\n"
+       "3\tquery\tparser\t2\t2\t2\t8\t0.5\t8.997362313900933\n"},
+      {"every pair in both lists",
+       "sales report,salesreport\nreport query,reportquery\n"
+       "query parser,queryparser\n",
+       "sales report\nreport query\nquery parser\n", ""},
+  };
+  for (const auto& c : reruns) {
+    SCOPED_TRACE(c.name);
+    write_file(dir_.path() / "syn.txt", c.syn_before);
+    write_file(dir_.path() / "phrases.txt", c.phrases_before);
+    build(corpus,
+          {.colloc = {.top = 3}, .scores_file = scores, .skip_existing = true});
+    EXPECT_EQ(header + c.rows, read_file(dir_.path() / "scores.tsv"));
+  }
 }
 
 TEST_F(BuildPhrase, RefusesAScoreTableThatWouldReplaceAListOrCannotBeWritten) {
