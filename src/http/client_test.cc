@@ -61,6 +61,21 @@ TEST(Client, FailsARequestThatGetsNoAnswer) {
   }
 }
 
+// The stall limit, not the much longer connect limit, ends a request to a
+// server that takes the connection and never answers; libcurl's message
+// names the seconds of the limit that was hit.
+TEST(Client, GivesUpASilentServerAtTheStallLimit) {
+  testsupport::SilentPort silent;
+  Options options;
+  options.connect_timeout_s = 30;
+  options.stall_timeout_s = 1;
+  const Response r = Client(options).get(
+      "http://127.0.0.1:" + std::to_string(silent.port()) + "/solr/c/select");
+  EXPECT_EQ(0, r.status);
+  EXPECT_NE(std::string::npos, r.error.find("too slow")) << r.error;
+  EXPECT_NE(std::string::npos, r.error.find("the last 1 seconds")) << r.error;
+}
+
 // A long answer that keeps coming is never cut by the stall limit.
 TEST(Client, ReadsASlowAnswerThatKeepsFlowing) {
   LoopbackServer site;
