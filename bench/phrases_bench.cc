@@ -1,18 +1,22 @@
-// Kernels of buildphrase: cleaning a corpus, tokenizing text and finding
-// collocations.
+// Kernels of buildphrase: cleaning a corpus, tokenizing text, finding
+// collocations, and the one pass over a corpus file that the command runs.
 //
 // The corpus is the file named by SEARCH_VOCAB_BENCH_CORPUS, or else the
 // sample corpus repeated to 16 MB.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 
 #include "base/read_file.h"
 #include "phrases/clean.h"
 #include "phrases/colloc.h"
+#include "phrases/corpus_counts.h"
 #include "phrases/language_data.h"
 #include "phrases/word_tokenizer.h"
 
@@ -40,6 +44,63 @@ const std::string& cleaned() {
   }();
   return text;
 }
+
+// The corpus as a file, which is how the command reads it: the file named by
+// SEARCH_VOCAB_BENCH_CORPUS as it is, or else the text of `corpus()` written
+// once to a temporary file, removed at exit.
+class CorpusFile {
+ public:
+  CorpusFile() {
+    if (const char* named = std::getenv("SEARCH_VOCAB_BENCH_CORPUS")) {
+      path_ = named;
+      return;
+    }
+    temp_ = std::filesystem::temp_directory_path() /
+            ("search-vocab-bench-" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(temp_, std::ios::binary) << corpus();
+    path_ = temp_.string();
+  }
+  CorpusFile(const CorpusFile&) = delete;
+  CorpusFile& operator=(const CorpusFile&) = delete;
+  ~CorpusFile() {
+    if (!temp_.empty()) std::filesystem::remove(temp_);
+  }
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::filesystem::path temp_;
+};
+
+const std::string& corpus_path() {
+  static const CorpusFile file;
+  return file.path();
+}
+
+// `count_corpus` as the command calls it; the argument is the number of
+// threads, 0 for the command's own choice.
+void BM_CountCorpus(benchmark::State& state) {
+  const std::string& path = corpus_path();
+  const phrases::CorpusPass pass{.threads =
+                                     static_cast<size_t>(state.range(0))};
+  uint64_t bytes = 0;
+  for (auto _ : state) {
+    base::InputFile file(path, "corpus");
+    bytes = file.regular_size().value_or(0);
+    phrases::TokenCounts counts;
+    size_t bad = 0;
+    if (!phrases::count_corpus(&file, pass, &counts, &bad)) std::abort();
+    benchmark::DoNotOptimize(counts);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_CountCorpus)
+    ->ArgName("threads")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_CleanCorpus(benchmark::State& state) {
   corpus();  // read outside the timed loop
