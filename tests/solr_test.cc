@@ -219,6 +219,30 @@ TEST_F(RealSolr, ReportsServerErrorsWithTheUri) {
   }
 }
 
+// The ids of the documents that the query `q` (plus `extra` parameters)
+// finds in `core_name`, in order of id, joined by spaces.
+std::string found_ids(const std::string& core_name, const std::string& q,
+                      const std::string& extra = "") {
+  Core core(SolrEnvironment::server().base_url() + "/" + core_name);
+  std::ostringstream printed;
+  core.out = &printed;
+  core.queryBy(q);
+  core.sortBy("id asc");
+  core.limit(std::nullopt, std::nullopt, List{"id"});
+  const std::optional<search::JsonAnswer> answer = core.executeQuery(extra);
+  if (!answer) return "no answer: " + printed.str();
+  std::string ids;
+  simdjson::dom::array docs;
+  EXPECT_EQ(simdjson::SUCCESS, answer->root()["response"]["docs"].get(docs));
+  for (simdjson::dom::object doc : docs) {
+    std::string_view id;
+    EXPECT_EQ(simdjson::SUCCESS, doc["id"].get(id));
+    if (!ids.empty()) ids += ' ';
+    ids.append(id);
+  }
+  return ids;
+}
+
 TEST_F(RealSolr, FindsTheTwoWordPhraseThroughTheGeneratedSynonymList) {
   SolrEnvironment::server().index("synonyms", R"([
     {"id":"s1","body":"quarterly sales report for march"},
@@ -236,22 +260,7 @@ TEST_F(RealSolr, FindsTheTwoWordPhraseThroughTheGeneratedSynonymList) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.q + c.extra);
-    Core core(SolrEnvironment::server().base_url() + "/synonyms");
-    core.queryBy(c.q);
-    core.sortBy("id asc");
-    core.limit(std::nullopt, std::nullopt, List{"id"});
-    const std::optional<search::JsonAnswer> answer = core.executeQuery(c.extra);
-    ASSERT_TRUE(answer);
-    std::string ids;
-    simdjson::dom::array docs;
-    ASSERT_EQ(simdjson::SUCCESS, answer->root()["response"]["docs"].get(docs));
-    for (simdjson::dom::object doc : docs) {
-      std::string_view id;
-      ASSERT_EQ(simdjson::SUCCESS, doc["id"].get(id));
-      if (!ids.empty()) ids += ' ';
-      ids.append(id);
-    }
-    EXPECT_EQ(c.ids, ids);
+    EXPECT_EQ(c.ids, found_ids("synonyms", c.q, c.extra));
   }
 }
 
@@ -272,22 +281,7 @@ TEST_F(RealSolr, LoadsAListCutWithTopAndFindsItsPhrases) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.q);
-    Core core(SolrEnvironment::server().base_url() + "/synonyms_top");
-    core.queryBy(c.q);
-    core.sortBy("id asc");
-    core.limit(std::nullopt, std::nullopt, List{"id"});
-    const std::optional<search::JsonAnswer> answer = core.executeQuery();
-    ASSERT_TRUE(answer);
-    std::string ids;
-    simdjson::dom::array docs;
-    ASSERT_EQ(simdjson::SUCCESS, answer->root()["response"]["docs"].get(docs));
-    for (simdjson::dom::object doc : docs) {
-      std::string_view id;
-      ASSERT_EQ(simdjson::SUCCESS, doc["id"].get(id));
-      if (!ids.empty()) ids += ' ';
-      ids.append(id);
-    }
-    EXPECT_EQ(c.ids, ids);
+    EXPECT_EQ(c.ids, found_ids("synonyms_top", c.q));
   }
 }
 

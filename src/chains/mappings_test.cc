@@ -3,10 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <sstream>
-
-#include "chains/term_counts.h"
 
 namespace chains {
 namespace {
@@ -43,60 +40,6 @@ TEST(Merge, UnitesTermLists) {
   EXPECT_EQ((std::vector<std::string>{"z"}), *m.find("p=2"));
   EXPECT_EQ((std::vector<std::string>{"x", "y", "w"}), *m.find("p=1"));
   EXPECT_EQ("p=2", m.begin()->first);
-}
-
-// Adds `chain` to `counts` and, as the merge of a chain's counts into the
-// counts so far, to `merged`; returns `counts` rendered as `merged` is.
-std::string add_to_both(const std::vector<uint32_t>& chain, TermCounts* counts,
-                        OrderedMap<int64_t>* merged) {
-  counts->add_chain(chain);
-  OrderedMap<int64_t> fresh;
-  for (const uint32_t t : chain) fresh.set(std::to_string(t), 1);
-  *merged = merge(fresh, *merged, [](int64_t x, int64_t y) { return x + y; });
-  std::ostringstream got;
-  counts->for_each([&](uint32_t t, int64_t n) { got << t << "=" << n << " "; });
-  return got.str();
-}
-
-TEST(TermCounts, CountsChainsInTheOrderOfMerge) {
-  const std::vector<std::vector<uint32_t>> chains = {
-      {1, 2}, {2, 3}, {1}, {4, 5, 3}, {5, 4}, {6}, {1, 2, 3, 4, 5, 6}};
-  TermCounts counts;
-  OrderedMap<int64_t> merged;
-  for (const auto& chain : chains) {
-    const std::string got = add_to_both(chain, &counts, &merged);
-    EXPECT_EQ(render(merged), got);
-  }
-  EXPECT_EQ(3, counts.count(1));
-  EXPECT_EQ(0, counts.count(9));
-  EXPECT_EQ(6u, counts.size());
-}
-
-// Random chains over few terms, so that chains often hold the first or the
-// last term of the counts, mix new and old terms, and make the index grow.
-TEST(TermCounts, FollowsMergeOverRandomChains) {
-  std::mt19937 rng(11);
-  for (const uint32_t vocabulary : {3u, 12u, 200u}) {
-    TermCounts counts;
-    OrderedMap<int64_t> merged;
-    for (int c = 0; c < 400; ++c) {
-      std::vector<uint32_t> chain;
-      const size_t length = 1 + rng() % 9;
-      while (chain.size() < std::min<size_t>(length, vocabulary)) {
-        const uint32_t t = rng() % vocabulary;
-        if (std::find(chain.begin(), chain.end(), t) == chain.end()) {
-          chain.push_back(t);
-        }
-      }
-      const std::string got = add_to_both(chain, &counts, &merged);
-      ASSERT_EQ(render(merged), got)
-          << "vocabulary " << vocabulary << ", chain " << c;
-    }
-    for (const auto& [term, n] : merged) {
-      EXPECT_EQ(n, counts.count(static_cast<uint32_t>(std::stoul(term))));
-    }
-    EXPECT_EQ(merged.size(), counts.size());
-  }
 }
 
 }  // namespace

@@ -48,6 +48,16 @@ class LoopbackServer {
                   res.status = 404;
                   res.set_content("{}", "application/json");
                 });
+    // Solr's answer to a query it cannot run, such as a sort on an unknown
+    // field: JSON that parses, but no result.
+    server_.Get(
+        "/bad/select", [](const httplib::Request&, httplib::Response& res) {
+          res.status = 400;
+          res.set_content(R"({"responseHeader":{"status":400,"QTime":0},)"
+                          R"("error":{"msg":"sort param field can't be found",)"
+                          R"("code":400}})",
+                          "application/json");
+        });
     server_.Get("/text/select",
                 [](const httplib::Request&, httplib::Response& res) {
                   res.set_content("<html>not json</html>", "text/html");
@@ -122,6 +132,7 @@ TEST(ExecuteQuery, ReportsFailuresWithTheUriAndGivesNoAnswer) {
     std::string printed_prefix;  // all but the final "URI: ..." line
   } cases[] = {
       {server.url("/missing"), "HTTP error, URI: "},
+      {server.url("/bad"), "HTTP error, URI: "},
       {server.url("/text"), "JSON parse error: "},
       {refused, "Failed to connect to 127.0.0.1 port "},
   };
@@ -181,8 +192,8 @@ TEST(StartQuery, GivesWhatExecuteQueryGivesWithTheSameMessages) {
       "http://127.0.0.1:" + std::to_string(testsupport::closed_port()) +
       "/solr/c";
   for (const std::string& url :
-       {server.url("/ok"), server.url("/missing"), server.url("/text"),
-        server.url("/moved"), refused}) {
+       {server.url("/ok"), server.url("/missing"), server.url("/bad"),
+        server.url("/text"), server.url("/moved"), refused}) {
     SCOPED_TRACE(url);
     Core core(url);
     const std::string at_once =

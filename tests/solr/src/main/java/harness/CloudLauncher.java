@@ -1,10 +1,7 @@
 package harness;
 
-import java.io.InputStream;
-import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
-import java.nio.file.StandardCopyOption;
 import org.apache.solr.client.solrj.request.CollectionAdminRequest;
 import org.apache.solr.cloud.MiniSolrCloudCluster;
 import org.apache.solr.embedded.JettyConfig;
@@ -57,24 +54,11 @@ public final class CloudLauncher {
     Runtime.getRuntime()
         .addShutdownHook(new Thread(() -> shutdownQuietly(started), "solr-cloud-stop"));
     var node = cluster.getJettySolrRunners().get(0);
-    String ready = "SOLR_READY " + node.getBaseUrl() + " " + node.getLocalPort();
-    if (args.length >= 3) {
-      Path file = Path.of(args[2]).toAbsolutePath();
-      Path tmp = file.resolveSibling(file.getFileName() + ".tmp");
-      Files.writeString(tmp, ready + "\n", StandardCharsets.UTF_8);
-      Files.move(tmp, file, StandardCopyOption.ATOMIC_MOVE);
-    }
-    System.out.println(ready + " collection=" + COLLECTION);
-    System.out.flush();
-    if (Boolean.parseBoolean(System.getProperty("harness.watchStdin", "true"))) {
-      InputStream in = System.in;
-      byte[] buf = new byte[512];
-      while (in.read(buf) != -1) {
-        // End of input means the parent closed the pipe or died.
-      }
-      System.exit(0);
-    }
-    Thread.currentThread().join();
+    ReadyLine.announceAndWait(
+        node.getBaseUrl(),
+        node.getLocalPort(),
+        "collection=" + COLLECTION,
+        ReadyLine.readyFile(args, 2));
   }
 
   private static void shutdownQuietly(MiniSolrCloudCluster cluster) {

@@ -1,10 +1,7 @@
 package harness;
 
-import java.io.InputStream;
-import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
-import java.nio.file.StandardCopyOption;
 import java.util.Map;
 import org.apache.solr.core.CoreContainer;
 import org.apache.solr.embedded.JettyConfig;
@@ -60,24 +57,11 @@ public final class SolrLauncher {
       System.exit(1);
     }
     Runtime.getRuntime().addShutdownHook(new Thread(() -> stopQuietly(jetty), "solr-stop"));
-    String ready = "SOLR_READY " + jetty.getBaseUrl() + " " + jetty.getLocalPort();
-    if (args.length >= 3) {
-      Path file = Path.of(args[2]).toAbsolutePath();
-      Path tmp = file.resolveSibling(file.getFileName() + ".tmp");
-      Files.writeString(tmp, ready + "\n", StandardCharsets.UTF_8);
-      Files.move(tmp, file, StandardCopyOption.ATOMIC_MOVE);
-    }
-    System.out.println(ready + " cores=" + String.join(",", cores.getLoadedCoreNames()));
-    System.out.flush();
-    if (Boolean.parseBoolean(System.getProperty("harness.watchStdin", "true"))) {
-      InputStream in = System.in;
-      byte[] buf = new byte[512];
-      while (in.read(buf) != -1) {
-        // End of input means the parent closed the pipe or died.
-      }
-      System.exit(0);
-    }
-    Thread.currentThread().join();
+    ReadyLine.announceAndWait(
+        jetty.getBaseUrl(),
+        jetty.getLocalPort(),
+        "cores=" + String.join(",", cores.getLoadedCoreNames()),
+        ReadyLine.readyFile(args, 2));
   }
 
   private static void stopQuietly(JettySolrRunner jetty) {
