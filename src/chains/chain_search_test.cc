@@ -473,6 +473,34 @@ TEST(ChainSearch, AsksAgainForAPageThatYieldsNoAnswerThenGivesUp) {
   }
 }
 
+// A retry sends the request that went unanswered, mark and all, not one
+// rebuilt from what the client holds by then.
+TEST(ChainSearch, AsksAgainWithTheRequestThatWentUnanswered) {
+  const auto described = [](const FakeSolr::Request& r) {
+    std::string text = std::to_string(r.start_given) + " " +
+                       std::to_string(r.start) + " " + std::to_string(r.rows) +
+                       " " + r.cursor_mark.value_or("-") + " " + r.fl;
+    for (const auto& list : {r.fq, r.sort}) {
+      for (const std::string& item : list) text += " " + item;
+    }
+    return text;
+  };
+  for (const bool cursor : {false, true}) {
+    SCOPED_TRACE(cursor);
+    FakeSolr solr({search("s1", 1, "a"), click("s1", 2, "a", "/d?p=1")});
+    solr.failures = 2;
+    Pass pass(solr.core_url());
+    pass.chains.options.cursor = cursor;
+    pass.chains.retry_pause = std::chrono::milliseconds(1);
+    pass.chains.execute();
+    const std::vector<FakeSolr::Request> sent = solr.requests();
+    ASSERT_LE(3u, sent.size());
+    EXPECT_EQ(described(sent[0]), described(sent[1]));
+    EXPECT_EQ(described(sent[0]), described(sent[2]));
+    EXPECT_EQ("p=1{a:1} prev s1=a ", state(pass.chains));
+  }
+}
+
 // The next page's request travels while a page is applied; what the pass
 // prints must still come in the order of a pass that asks after applying.
 TEST(ChainSearch, PrintsAPagesReportsBeforeTheNextPagesFailure) {

@@ -190,6 +190,9 @@ TEST(StartQuery, GivesWhatExecuteQueryGivesWithTheSameMessages) {
       return core.collect_query(std::move(sent));
     });
     EXPECT_EQ(at_once, in_two_steps);
+    const std::string resent = outcome(
+        &core, [&] { return core.execute_uri(core.request_uri("&x=1")); });
+    EXPECT_EQ(at_once, resent);
   }
 }
 
@@ -202,6 +205,18 @@ TEST(StartQuery, SendsTheParametersOfWhenItStarted) {
   core.filterBy("b");
   ASSERT_TRUE(core.collect_query(std::move(sent)));
   EXPECT_EQ("/ok/select?wt=json&q=*:*&fq=a", server.last_target());
+}
+
+TEST(ExecuteUri, SendsTheGivenRequestWhateverTheParametersHoldNow) {
+  LoopbackServer server;
+  std::ostringstream printed;
+  Core core(server.url("/ok"), printed);
+  core.filterBy("a");
+  const std::string uri = core.request_uri("&x=1");
+  core.filterBy("b");
+  ASSERT_TRUE(core.execute_uri(uri)) << printed.str();
+  EXPECT_EQ("/ok/select?wt=json&q=*:*&fq=a&x=1", server.last_target());
+  EXPECT_EQ("", printed.str());
 }
 
 // Each request reads its body into the memory of the one before: a small
