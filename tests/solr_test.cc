@@ -138,9 +138,10 @@ class RealSolr : public testing::Test {
     ])");
   }
 
-  // The client as the chain pass sets it up, from `start_time` on.
-  static Core pass_client(int64_t start_time) {
-    Core core(SolrEnvironment::server().base_url() + "/analytics");
+  // The client as the chain pass sets it up, from `start_time` on, its
+  // messages on `out`.
+  static Core pass_client(int64_t start_time, std::ostream& out) {
+    Core core(SolrEnvironment::server().base_url() + "/analytics", out);
     core.limit(std::nullopt, 100000,
                List{"_ssid", "_time", "_type", "_word", "_link", "_attn",
                     "_athr", "_acls"});
@@ -170,9 +171,8 @@ TEST_F(RealSolr, AppliesTheEventFilterTimeFilterAndSort) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.start_time) + " " + std::to_string(c.start));
-    Core core = pass_client(c.start_time);
     std::ostringstream printed;
-    core.out = &printed;
+    Core core = pass_client(c.start_time, printed);
     core.limit(c.start, c.rows);
     const std::optional<search::JsonAnswer> answer = core.executeQuery();
     ASSERT_TRUE(answer) << printed.str();
@@ -182,10 +182,11 @@ TEST_F(RealSolr, AppliesTheEventFilterTimeFilterAndSort) {
 }
 
 TEST_F(RealSolr, ReturnsOnlyTheRequestedFieldsADocumentHas) {
-  Core core = pass_client(2000);
+  std::ostringstream printed;
+  Core core = pass_client(2000, printed);
   core.limit(0, 1);
   const std::optional<search::JsonAnswer> answer = core.executeQuery();
-  ASSERT_TRUE(answer);
+  ASSERT_TRUE(answer) << printed.str();
   simdjson::dom::object doc;
   ASSERT_EQ(simdjson::SUCCESS,
             answer->root()["response"]["docs"].at(0).get(doc));
@@ -197,7 +198,7 @@ TEST_F(RealSolr, ReturnsOnlyTheRequestedFieldsADocumentHas) {
   EXPECT_EQ("halvane/v11/article?p=100", athr);
   EXPECT_EQ(simdjson::NO_SUCH_FIELD, doc["id"].error());
 
-  Core narrow = pass_client(0);
+  Core narrow = pass_client(0, printed);
   narrow.limit(0, 1, List{"_ssid"});
   const std::optional<search::JsonAnswer> small = narrow.executeQuery();
   ASSERT_TRUE(small);
@@ -208,14 +209,14 @@ TEST_F(RealSolr, ReturnsOnlyTheRequestedFieldsADocumentHas) {
 
 TEST_F(RealSolr, ReportsServerErrorsWithTheUri) {
   const std::string base = SolrEnvironment::server().base_url();
-  Core missing(base + "/nope");
-  Core bad_sort(base + "/analytics");
+  std::ostringstream printed;
+  Core missing(base + "/nope", printed);
+  Core bad_sort(base + "/analytics", printed);
   bad_sort.sortBy("_word_missing asc");
   for (Core* core : {&missing, &bad_sort}) {
-    std::ostringstream printed;
-    core->out = &printed;
+    printed.str("");
     EXPECT_FALSE(core->executeQuery());
-    EXPECT_EQ("HTTP error, URI: " + core->requestUri() + "\n", printed.str());
+    EXPECT_EQ("HTTP error, URI: " + core->request_uri() + "\n", printed.str());
   }
 }
 
@@ -223,9 +224,8 @@ TEST_F(RealSolr, ReportsServerErrorsWithTheUri) {
 // finds in `core_name`, in order of id, joined by spaces.
 std::string found_ids(const std::string& core_name, const std::string& q,
                       const std::string& extra = "") {
-  Core core(SolrEnvironment::server().base_url() + "/" + core_name);
   std::ostringstream printed;
-  core.out = &printed;
+  Core core(SolrEnvironment::server().base_url() + "/" + core_name, printed);
   core.queryBy(q);
   core.sortBy("id asc");
   core.limit(std::nullopt, std::nullopt, List{"id"});

@@ -1,12 +1,14 @@
 #include "chains/chain_search.h"
 
 #include <algorithm>
-#include <array>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 #include <utility>
 
 #include "base/ascii.h"
+#include "base/look_ahead.h"
+#include "base/prefetch.h"
 #include "chains/bands.h"
 #include "chains/search_term.h"
 #include "chains/settings.h"
@@ -15,16 +17,101 @@
 #include "search/schema.h"
 
 namespace chains {
+
+// A page's events, their number and the answer's "numFound".
+struct EventPage {
+  simdjson::dom::array docs;
+  int64_t count = 0;
+  int64_t found = 0;
+};
+
 namespace {
 
 constexpr char kEventFilter[] =
     "(_type:1 AND _athr:[* TO *] AND -_athr:*undefined* AND "
     "-_athr:*start=*) OR _type:2";
 
+constexpr char kAllRead[] = "Searched all current entries";
+
+// How messages name the server, never with its password.
+std::string server_at(const search::Core& core) {
+  return "the search server at " + http::mask_password(core.url);
+}
+
+// Throws `std::runtime_error` for an answer without "response"."numFound"
+// and "docs".
+EventPage read_page(const search::JsonAnswer& answer,
+                    const search::Core& core) {
+  EventPage page;
+  if (answer.root()["response"]["docs"].get(page.docs) != simdjson::SUCCESS ||
+      answer.root()["response"]["numFound"].get(page.found) !=
+          simdjson::SUCCESS) {
+    throw std::runtime_error(
+        server_at(core) +
+        " answered without response.numFound and response.docs");
+  }
+  page.count = static_cast<int64_t>(page.docs.size());
+  return page;
+}
+
+// Paging by start and rows: each request asks for the rest of the block of
+// `LIMIT` events that `next` falls in. The pass ends at "numFound", or at a
+// page that comes back short or empty while more remain, which asking again
+// would not mend.
+struct ByPosition {
+  search::Core& core;
+  int64_t next;  // where the next page starts
+
+  search::PendingQuery request() {
+    core.limit(next, LIMIT - next % LIMIT);
+    return core.start_query();
+  }
+
+  // Reads the page of `answer`, which starts at `next`; gives the message
+  // that ends the pass if it is the last.
+  const char* read(const search::JsonAnswer& answer, EventPage* page) {
+    *page = read_page(answer, core);
+    next += page->count;
+    if (next >= page->found) return kAllRead;
+    if (next % LIMIT != 0 || page->count == 0) return "Document count error";
+    return nullptr;
+  }
+
+  void applied() {}
+};
+
+// Paging by cursor mark: each request sends the mark the previous answer
+// gave. The pass ends at an empty page or when the mark stays the same. The
+// mark is checked before the page is read, so that an answer without one
+// changes nothing; `*mark` moves on once the page is applied.
+struct ByCursor {
+  search::Core& core;
+  std::string* mark;
+  std::string next;  // the mark of the next page
+
+  search::PendingQuery request() {
+    return core.start_query(search::cursor_mark_param(next));
+  }
+
+  const char* read(const search::JsonAnswer& answer, EventPage* page) {
+    std::string_view given;
+    if (answer.root()["nextCursorMark"].get(given) != simdjson::SUCCESS) {
+      throw std::runtime_error(server_at(core) +
+                               " answered without nextCursorMark");
+    }
+    *page = read_page(answer, core);
+    next = given;
+    return page->count == 0 || next == *mark ? kAllRead : nullptr;
+  }
+
+  void applied() { *mark = next; }
+};
+
 }  // namespace
 
-chainSearch::chainSearch(search::Core& core, int64_t start_time)
-    : analytics(core), startTime(start_time) {}
+chainSearch::chainSearch(search::Core& core, std::ostream& out_stream,
+                         int64_t start_time)
+    : analytics(core), startTime(start_time), out(&out_stream) {}
 
 void chainSearch::reset(std::optional<int64_t> newStartTime) {
   curPos = 0;
@@ -32,8 +119,8 @@ void chainSearch::reset(std::optional<int64_t> newStartTime) {
   filteredMappings = {};
   curChains.clear();
   prevHits.clear();
-  lastTimes.clear();
-  cursorMark = "*";
+  last_times.clear();
+  cursor_mark = "*";
   articles_.clear();
   article_places_.clear();
   counted_.clear();
@@ -45,26 +132,26 @@ void chainSearch::reset(std::optional<int64_t> newStartTime) {
   analytics.clearQuery();
 }
 
-search::JsonAnswer chainSearch::fetch_page(search::PendingQuery sent,
-                                           const std::string& extra) {
+// A retry sends the very request that went unanswered.
+search::JsonAnswer chainSearch::fetch_page(search::PendingQuery sent) {
+  const std::string uri = sent.uri;
   std::optional<search::JsonAnswer> answer =
-      analytics.collectQuery(std::move(sent));
-  auto pause = retryPause;
+      analytics.collect_query(std::move(sent));
+  auto pause = retry_pause;
   for (int attempt = 0; !answer && attempt < retries; ++attempt) {
     std::this_thread::sleep_for(pause);
     pause *= 2;
-    answer = analytics.executeQuery(extra);
+    answer = analytics.execute_uri(uri);
   }
   if (answer) return std::move(*answer);
   throw std::runtime_error(
-      "no answer from the search server at " +
-      http::mask_password(analytics.url) + " for the page at position " +
+      "no answer from " + server_at(analytics) + " for the page at position " +
       std::to_string(curPos) + " after " + std::to_string(retries + 1) +
       " attempts; nothing was written (check that Solr runs there and "
       "holds that core)");
 }
 
-void chainSearch::setUp(const std::string& sort) {
+void chainSearch::set_up(const std::string& sort) {
   using List = search::QueryParamValue::List;
   analytics.limit(std::nullopt, LIMIT,
                   List{"_ssid", "_time", "_type", "_word", "_link", "_attn",
@@ -77,71 +164,33 @@ void chainSearch::setUp(const std::string& sort) {
 void chainSearch::execute(std::optional<int64_t> maxIters,
                           const ReportPredicate& printFn) {
   if (options.cursor) {
-    setUp(cursorSort());
-    readByCursor(maxIters, printFn);
+    set_up(cursor_sort());
+    read_pages(ByCursor{analytics, &cursor_mark, cursor_mark}, maxIters,
+               printFn);
   } else {
-    setUp("_time asc");
-    readByPosition(maxIters, printFn);
+    set_up("_time asc");
+    read_pages(ByPosition{analytics, curPos}, maxIters, printFn);
   }
 }
 
 // Each page's request goes out as soon as the answer before it shows that
 // the pass will ask for it, and travels while that answer is applied.
-void chainSearch::readByPosition(std::optional<int64_t> maxIters,
-                                 const ReportPredicate& printFn) {
+template <typename Paging>
+void chainSearch::read_pages(Paging paging, std::optional<int64_t> maxIters,
+                             const ReportPredicate& printFn) {
   if (maxIters && *maxIters <= 0) return;
-  analytics.limit(curPos, LIMIT - curPos % LIMIT);
-  search::PendingQuery sent = analytics.startQuery();
+  search::PendingQuery sent = paging.request();
   for (int64_t pages = 1;; ++pages) {
     const search::JsonAnswer answer = fetch_page(std::move(sent));
-    const Page page = read_page(answer);
-    const int64_t end = curPos + page.count;
-    const bool all = end >= page.found;
-    // An empty page while more remain would be asked for again and again.
-    const bool short_page = end % LIMIT != 0 || page.count == 0;
-    const bool more = !all && !short_page && (!maxIters || pages < *maxIters);
-    if (more) {
-      analytics.limit(end, LIMIT - end % LIMIT);
-      sent = analytics.startQuery();
-    }
-    apply_docs(page.docs, printFn);
-    if (onPage) onPage(curPos, page.found);
-    if (all || short_page) {
-      *out << (all ? "Searched all current entries" : "Document count error")
-           << std::endl;
-      analytics.clearQuery();
-    }
-    if (!more) return;
-  }
-}
-
-// The mark is checked before the page is applied, so that an answer without
-// one changes nothing.
-void chainSearch::readByCursor(std::optional<int64_t> maxIters,
-                               const ReportPredicate& printFn) {
-  if (maxIters && *maxIters <= 0) return;
-  std::string extra = search::cursor_mark_param(cursorMark);
-  search::PendingQuery sent = analytics.startQuery(extra);
-  for (int64_t pages = 1;; ++pages) {
-    const search::JsonAnswer answer = fetch_page(std::move(sent), extra);
-    std::string_view next;
-    if (answer.root()["nextCursorMark"].get(next) != simdjson::SUCCESS) {
-      throw std::runtime_error("the search server at " +
-                               http::mask_password(analytics.url) +
-                               " answered without nextCursorMark");
-    }
-    const Page page = read_page(answer);
-    const bool last = page.count == 0 || next == cursorMark;
-    const bool more = !last && (!maxIters || pages < *maxIters);
-    if (more) {
-      extra = search::cursor_mark_param(next);
-      sent = analytics.startQuery(extra);
-    }
-    apply_docs(page.docs, printFn);
-    if (onPage) onPage(curPos, page.found);
-    cursorMark = next;
-    if (last) {
-      *out << "Searched all current entries" << std::endl;
+    EventPage page;
+    const char* end = paging.read(answer, &page);
+    const bool more = !end && (!maxIters || pages < *maxIters);
+    if (more) sent = paging.request();
+    apply_docs(page, printFn);
+    if (on_page) on_page(curPos, page.found);
+    paging.applied();
+    if (end) {
+      *out << end << std::endl;
       analytics.clearQuery();
     }
     if (!more) return;
@@ -150,78 +199,58 @@ void chainSearch::readByCursor(std::optional<int64_t> maxIters,
 
 // A key that is not a plain field name would change the sort clause, so it
 // is refused rather than sent.
-std::string chainSearch::cursorSort() {
-  if (!uniqueKey_) {
-    uniqueKey_ = analytics.uniqueKey().value_or("id");
+std::string chainSearch::cursor_sort() {
+  if (!unique_key_) {
+    unique_key_ = analytics.unique_key().value_or("id");
   }
   const bool plain =
-      !uniqueKey_->empty() &&
-      std::all_of(uniqueKey_->begin(), uniqueKey_->end(), [](char c) {
-        return base::is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '_' ||
-               c == '.' || c == '-';
+      !unique_key_->empty() &&
+      std::all_of(unique_key_->begin(), unique_key_->end(), [](char c) {
+        return base::is_ascii_letter(c) || base::is_ascii_digit(c) ||
+               c == '_' || c == '.' || c == '-';
       });
   if (!plain) {
-    throw std::runtime_error("the search server at " +
-                             http::mask_password(analytics.url) +
+    throw std::runtime_error(server_at(analytics) +
                              " names a unique key that is not a plain field "
                              "name, so the events cannot be sorted by it");
   }
-  return "_time asc," + *uniqueKey_ + " asc";
+  return "_time asc," + *unique_key_ + " asc";
 }
 
 int64_t chainSearch::applyPage(const search::JsonAnswer& answer,
                                const ReportPredicate& printFn, int64_t* count) {
-  const Page page = read_page(answer);
+  const EventPage page = read_page(answer, analytics);
   *count = page.count;
-  apply_docs(page.docs, printFn);
+  apply_docs(page, printFn);
   return page.found;
-}
-
-chainSearch::Page chainSearch::read_page(
-    const search::JsonAnswer& answer) const {
-  Page page;
-  if (answer.root()["response"]["docs"].get(page.docs) != simdjson::SUCCESS ||
-      answer.root()["response"]["numFound"].get(page.found) !=
-          simdjson::SUCCESS) {
-    throw std::runtime_error(
-        "the search server at " + http::mask_password(analytics.url) +
-        " answered without response.numFound and response.docs");
-  }
-  page.count = static_cast<int64_t>(page.docs.size());
-  return page;
 }
 
 // Visitors, search words and articles come in no order, so each lookup
 // would wait on memory twice. Events are read a few ahead of the one
-// applied: the table slots of an event's texts are fetched `kAhead` events
-// early, the entries they lead to half as early, and the visitor's chain
-// two events early.
-void chainSearch::apply_docs(simdjson::dom::array docs,
+// applied: the table slots of an event's texts are fetched `kSlotsAhead`
+// events early, the entries they lead to `kEntriesAhead` early, and the
+// visitor's chain `kVisitorAhead` early.
+void chainSearch::apply_docs(const EventPage& page,
                              const ReportPredicate& printFn) {
-  constexpr size_t kAhead = 8;
+  constexpr size_t kSlotsAhead = 8;
+  constexpr size_t kEntriesAhead = kSlotsAhead / 2;
+  constexpr size_t kVisitorAhead = 2;
   struct Ahead {
     std::optional<Event> event;  // none: the document is no object
     Keys keys;
     std::string link;  // a link that is not text, in its JSON form
   };
-  std::array<Ahead, kAhead> ahead;
-  size_t read = 0;
-  const auto apply_at = [&](size_t k) {
+  base::LookAhead<Ahead, kSlotsAhead> ahead;
+  const auto apply_next = [&](const Ahead& a) {
     ++curPos;
-    const Ahead& a = ahead[k % kAhead];
     if (a.event) apply(*a.event, a.keys, printFn);
-    if (k + kAhead / 2 < read) {
-      const Ahead& later = ahead[(k + kAhead / 2) % kAhead];
-      if (later.event) prefetch_entries(*later.event, later.keys);
-    }
-    if (k + 2 < read) {
-      Ahead& next = ahead[(k + 2) % kAhead];
-      if (next.event) find_visitor(*next.event, &next.keys);
-    }
+    const Ahead* later = ahead.after_current(kEntriesAhead);
+    if (later && later->event) prefetch_entries(*later->event, later->keys);
+    Ahead* next = ahead.after_current(kVisitorAhead);
+    if (next && next->event) find_visitor(*next->event, &next->keys);
   };
-  for (const simdjson::dom::element doc : docs) {
-    if (read >= kAhead) apply_at(read - kAhead);
-    Ahead& a = ahead[read % kAhead];
+  for (const simdjson::dom::element doc : page.docs) {
+    Ahead& a = ahead.push(apply_next);
     simdjson::dom::object object;
     a.event.reset();
     a.keys = {};
@@ -229,26 +258,21 @@ void chainSearch::apply_docs(simdjson::dom::array docs,
       a.event = read_event(object, &a.link);
       a.keys = read_keys(*a.event);
     }
-    ++read;
   }
-  for (size_t k = read > kAhead ? read - kAhead : 0; k < read; ++k) {
-    apply_at(k);
-  }
+  ahead.flush(apply_next);
 }
 
 // Only the texts that `apply` may look up are hashed.
 chainSearch::Keys chainSearch::read_keys(const Event& e) const {
   Keys keys;
-  if (!e.ssid || !e.time || !e.type) return keys;
+  if (!e.usable()) return keys;
   keys.ssid = Interner::hash(*e.ssid);
   ssids.prefetch_slot(keys.ssid);
-  if (*e.type != 2 || !e.word) return keys;
+  if (!e.carries_term()) return keys;
   keys.word = Interner::hash(*e.word);
   spellings_.prefetch_slot(keys.word);
-  const size_t p =
-      e.athr && !e.is_search() ? e.athr->find("p=") : std::string_view::npos;
-  if (p != std::string_view::npos) {
-    keys.article = e.athr->substr(p);
+  keys.article = e.clicked_article();
+  if (!keys.article.empty()) {
     keys.article_hash = Interner::hash(keys.article);
     articles_.prefetch_slot(keys.article_hash);
   }
@@ -256,20 +280,20 @@ chainSearch::Keys chainSearch::read_keys(const Event& e) const {
 }
 
 void chainSearch::prefetch_entries(const Event& e, const Keys& keys) const {
-  if (!e.ssid || !e.time || !e.type) return;
+  if (!e.usable()) return;
   ssids.prefetch_entry(keys.ssid);
-  if (*e.type != 2 || !e.word) return;
+  if (!e.carries_term()) return;
   spellings_.prefetch_entry(keys.word);
   if (!keys.article.empty()) articles_.prefetch_entry(keys.article_hash);
 }
 
 void chainSearch::find_visitor(const Event& e, Keys* keys) const {
-  if (!e.ssid || !e.time || !e.type) return;
+  if (!e.usable()) return;
   keys->ssid_id = ssids.find(*e.ssid, keys->ssid);
   // Ids come only from ssid_id, which makes room for their chains.
   if (keys->ssid_id) {
-    __builtin_prefetch(&curChains[*keys->ssid_id]);
-    __builtin_prefetch(&prevHits[*keys->ssid_id]);
+    base::prefetch_read(&curChains[*keys->ssid_id]);
+    base::prefetch_read(&prevHits[*keys->ssid_id]);
   }
 }
 
@@ -278,44 +302,44 @@ void chainSearch::find_visitor(const Event& e, Keys* keys) const {
 // Events that lack a field the rules need for them are passed over.
 void chainSearch::apply(const Event& e, const Keys& keys,
                         const ReportPredicate& printFn) {
-  if (!e.ssid || !e.time || !e.type) return;
+  if (!e.usable()) return;
   if (*e.type == 1) {
-    if (const auto ssid = knownVisitor(e, keys)) curChains[*ssid].clear();
+    if (const auto ssid = known_visitor(e, keys)) curChains[*ssid].clear();
     return;
   }
   if (*e.type != 2) return;
   if (!e.is_search()) {
-    applyClick(e, keys, printFn);
-  } else if (e.word) {
+    apply_click(e, keys, printFn);
+  } else if (e.carries_term()) {
     addTerm(visitor(e, keys), term_id(*e.word, keys.word));
-  } else if (options.sessionGapMs) {
-    knownVisitor(e, keys);  // a search without a term still keeps its session
+  } else if (options.session_gap_ms) {
+    known_visitor(e, keys);  // a search without a term still keeps its session
   }
 }
 
 // A click without a term leaves the chain open; one whose article link
 // holds no "p=" closes it and counts nothing.
-void chainSearch::applyClick(const Event& e, const Keys& keys,
-                             const ReportPredicate& printFn) {
-  const std::optional<uint32_t> ssid = knownVisitor(e, keys);
+void chainSearch::apply_click(const Event& e, const Keys& keys,
+                              const ReportPredicate& printFn) {
+  const std::optional<uint32_t> ssid = known_visitor(e, keys);
   if (!ssid) return;
   std::vector<uint32_t>& chain = curChains[*ssid];
-  if (chain.empty() || !e.word) return;
+  if (chain.empty() || !e.carries_term()) return;
   const uint32_t word_hit = term_id(*e.word, keys.word);
   if (chain.back() != word_hit) chain.push_back(word_hit);
   if (!keys.article.empty()) {
     filterChain(chain, &distinct_);
-    if (printFn) printReport(e, distinct_, printFn);
+    if (printFn) print_report(e, distinct_, printFn);
     const uint32_t a = articles_.id(keys.article, keys.article_hash);
-    if (options.countVisitors) dropCountedTerms(*ssid, a, &distinct_);
+    if (options.count_visitors) drop_counted_terms(*ssid, a, &distinct_);
     parseChain(distinct_, &article_counts(a, keys.article));
   }
   removeChain(*ssid);
 }
 
-void chainSearch::printReport(const Event& e,
-                              const std::vector<uint32_t>& distinct,
-                              const ReportPredicate& printFn) {
+void chainSearch::print_report(const Event& e,
+                               const std::vector<uint32_t>& distinct,
+                               const ReportPredicate& printFn) {
   std::vector<std::string> chain_terms;
   for (const uint32_t t : distinct) chain_terms.emplace_back(terms.text(t));
   if (!printFn(std::string(*e.ssid), *e.time, chain_terms)) return;
@@ -353,29 +377,29 @@ uint32_t chainSearch::ssid_id(std::string_view ssid, uint64_t h) {
   return id;
 }
 
-std::optional<uint32_t> chainSearch::knownVisitor(const Event& e,
-                                                  const Keys& keys) {
+std::optional<uint32_t> chainSearch::known_visitor(const Event& e,
+                                                   const Keys& keys) {
   const std::optional<uint32_t> ssid =
       keys.ssid_id ? keys.ssid_id : ssids.find(*e.ssid, keys.ssid);
-  if (ssid && options.sessionGapMs) startSessionIfIdle(*ssid, *e.time);
+  if (ssid && options.session_gap_ms) start_session_if_idle(*ssid, *e.time);
   return ssid;
 }
 
 uint32_t chainSearch::visitor(const Event& e, const Keys& keys) {
   const uint32_t ssid =
       keys.ssid_id ? *keys.ssid_id : ssid_id(*e.ssid, keys.ssid);
-  if (options.sessionGapMs) startSessionIfIdle(ssid, *e.time);
+  if (options.session_gap_ms) start_session_if_idle(ssid, *e.time);
   return ssid;
 }
 
 // Events come in time order; a difference too large for 64 bits is a gap.
-void chainSearch::startSessionIfIdle(uint32_t ssid, int64_t time) {
-  if (ssid >= lastTimes.size()) lastTimes.resize(ssids.size(), kNever);
-  int64_t& last = lastTimes[ssid];
+void chainSearch::start_session_if_idle(uint32_t ssid, int64_t time) {
+  if (ssid >= last_times.size()) last_times.resize(ssids.size(), kNever);
+  int64_t& last = last_times[ssid];
   int64_t idle = 0;
   const bool overflow = __builtin_sub_overflow(time, last, &idle);
   if (last != kNever &&
-      (overflow ? time > last : idle > *options.sessionGapMs)) {
+      (overflow ? time > last : idle > *options.session_gap_ms)) {
     curChains[ssid].clear();
     prevHits[ssid] = kNoHit;
   }
@@ -395,8 +419,8 @@ TermCounts& chainSearch::article_counts(uint32_t id, std::string_view article) {
   return mappings.value_at(place);
 }
 
-void chainSearch::dropCountedTerms(uint32_t ssid, uint32_t article,
-                                   std::vector<uint32_t>* distinct) {
+void chainSearch::drop_counted_terms(uint32_t ssid, uint32_t article,
+                                     std::vector<uint32_t>* distinct) {
   std::erase_if(*distinct, [&](uint32_t term) {
     return !counted_.insert(ssid, article, term);
   });
@@ -447,11 +471,11 @@ void chainSearch::saveFilteredMappings(const std::string& filename) const {
 
 void chainSearch::adjustKeys(std::optional<std::string> prefix) {
   RedirectCache cache = read_redirect_cache(redirectsFile);
-  uncheckedKeys = {};
+  unchecked_keys = {};
   filteredMappings = resolve_keys(
       filteredMappings, &cache, site_heads(http::Options(), kDefaultJobs),
-      article_prefix(std::move(prefix), documentationBaseUrl), onKey,
-      &uncheckedKeys);
+      article_prefix(std::move(prefix), documentationBaseUrl), on_key,
+      &unchecked_keys);
   write_redirect_cache(redirectsFile, cache);
 }
 

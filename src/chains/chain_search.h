@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <iostream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -20,7 +19,6 @@
 #include "chains/term_counts.h"
 #include "chains/visitor_terms.h"
 #include "search/core.h"
-#include "search/json_answer.h"
 
 namespace chains {
 
@@ -33,6 +31,10 @@ using ReportPredicate =
     std::function<bool(const std::string& ssid, int64_t time,
                        const std::vector<std::string>& chain)>;
 
+// A page of events as the search server gave it; kept, with the parser's
+// types, out of this header.
+struct EventPage;
+
 // Follows each visitor's (SSID's) run of searches up to a clicked result and
 // counts, per clicked article, in how many such chains each term occurred.
 //
@@ -41,8 +43,9 @@ using ReportPredicate =
 class chainSearch {
  public:
   // A chain search over `core`, which must outlive it, from `startTime` on
-  // (milliseconds since the Unix epoch; 0 asks for every event).
-  explicit chainSearch(search::Core& core, int64_t startTime = 0);
+  // (milliseconds since the Unix epoch; 0 asks for every event); messages
+  // and reports go to `out`, which must outlive it too.
+  chainSearch(search::Core& core, std::ostream& out, int64_t startTime = 0);
 
   // The redirect cache, in the working directory.
   static constexpr const char* redirectsFile = kRedirectsFile;
@@ -64,7 +67,7 @@ class chainSearch {
   //
   // With `options.cursor` the sort is "_time asc,KEY asc", KEY the core's
   // unique key (asked once; "id" when that fails), and pages follow
-  // `cursorMark` from where the last call left it, without start; the pass
+  // `cursor_mark` from where the last call left it, without start; the pass
   // ends with "Searched all current entries" at an empty page or when the
   // next mark equals the one sent. An answer without "nextCursorMark", and a
   // unique key that is not a plain field name, throw `std::runtime_error`.
@@ -91,7 +94,7 @@ class chainSearch {
   // "/halvane/v11/article?", needed only when a key must be asked about),
   // `kDefaultJobs` at a time with the default `http::Options`. Keys that
   // could not be checked stay as they are and are counted in
-  // `uncheckedKeys`. The cache is written back, whole and at once, after the
+  // `unchecked_keys`. The cache is written back, whole and at once, after the
   // last band. Throws `std::runtime_error`, before any band changes, when
   // the cache cannot be read or holds anything but an object of text and
   // null values; and when the cache cannot be written. Prints nothing.
@@ -109,7 +112,7 @@ class chainSearch {
   std::optional<std::string> documentationBaseUrl;
   int64_t curPos = 0;
   // The mark of the next page of a cursor pass.
-  std::string cursorMark = "*";
+  std::string cursor_mark = "*";
   // Article key -> counts, articles in the order of their first chain.
   OrderedMap<TermCounts> mappings;
   // By SSID id: its open chain of terms, searches in order, repeats kept;
@@ -121,32 +124,33 @@ class chainSearch {
   static constexpr uint32_t kNoHit = UINT32_MAX;
   // By SSID id, with a session gap only: the time of its latest event, or
   // `kNever`.
-  std::vector<int64_t> lastTimes;
+  std::vector<int64_t> last_times;
   static constexpr int64_t kNever = INT64_MIN;
   Bands filteredMappings;
   Interner ssids;
   Interner terms;
 
   // Where messages and reports go.
-  std::ostream* out = &std::cout;
+  std::ostream* out;
   // Told, if set, of the events consumed and their total after each page.
-  std::function<void(int64_t curPos, int64_t numFound)> onPage;
+  std::function<void(int64_t curPos, int64_t numFound)> on_page;
   // Told, if set, of the keys looked up by adjustKeys and their total.
-  KeyProgress onKey;
+  KeyProgress on_key;
   // The keys the latest adjustKeys could not check.
-  UncheckedKeys uncheckedKeys;
+  UncheckedKeys unchecked_keys;
   int retries = 3;
-  std::chrono::milliseconds retryPause{500};
+  std::chrono::milliseconds retry_pause{500};
 
  private:
   // The set-up of every call of `execute`; `sort` is the sort clause.
-  void setUp(const std::string& sort);
-  void readByPosition(std::optional<int64_t> maxIters,
-                      const ReportPredicate& printFn);
-  void readByCursor(std::optional<int64_t> maxIters,
-                    const ReportPredicate& printFn);
+  void set_up(const std::string& sort);
+  // Requests pages and applies their events until `paging` (see the .cc)
+  // finds the last page or `maxIters` pages have been requested.
+  template <typename Paging>
+  void read_pages(Paging paging, std::optional<int64_t> maxIters,
+                  const ReportPredicate& printFn);
   // "_time asc,KEY asc", KEY the core's unique key.
-  std::string cursorSort();
+  std::string cursor_sort();
   // The hashes of the texts an event is looked up by, taken a few events
   // before its turn (see apply_docs); those the event lacks are not taken.
   struct Keys {
@@ -169,26 +173,26 @@ class chainSearch {
   void find_visitor(const Event& e, Keys* keys) const;
   void apply(const Event& e, const Keys& keys, const ReportPredicate& printFn);
   // A click: completes the SSID's open chain, if it has one.
-  void applyClick(const Event& e, const Keys& keys,
-                  const ReportPredicate& printFn);
-  // Prints the report of the chain `distinct` if `printFn` accepts it.
-  void printReport(const Event& e, const std::vector<uint32_t>& distinct,
+  void apply_click(const Event& e, const Keys& keys,
                    const ReportPredicate& printFn);
+  // Prints the report of the chain `distinct` if `printFn` accepts it.
+  void print_report(const Event& e, const std::vector<uint32_t>& distinct,
+                    const ReportPredicate& printFn);
   // The id of `ssid`, whose hash is `h`, with room for its chain and last
   // hit.
   uint32_t ssid_id(std::string_view ssid, uint64_t h);
   // The id of the event's SSID, if it has one; and, with a session gap,
   // the SSID's session brought up to the event's time.
-  std::optional<uint32_t> knownVisitor(const Event& e, const Keys& keys);
+  std::optional<uint32_t> known_visitor(const Event& e, const Keys& keys);
   // The same, giving the SSID an id if it has none.
   uint32_t visitor(const Event& e, const Keys& keys);
   // Forgets the open chain and last hit of `ssid` when its latest event is
   // more than the session gap before `time`; `time` becomes its latest.
-  void startSessionIfIdle(uint32_t ssid, int64_t time);
+  void start_session_if_idle(uint32_t ssid, int64_t time);
   // Drops from `*distinct` the terms `ssid` has already counted under the
   // article whose id is `article`.
-  void dropCountedTerms(uint32_t ssid, uint32_t article,
-                        std::vector<uint32_t>* distinct);
+  void drop_counted_terms(uint32_t ssid, uint32_t article,
+                          std::vector<uint32_t>* distinct);
   // The counts in `mappings` of `article`, whose id is `id`; added when
   // missing.
   TermCounts& article_counts(uint32_t id, std::string_view article);
@@ -201,21 +205,10 @@ class chainSearch {
                    std::vector<uint32_t>* distinct) const;
   void parseChain(const std::vector<uint32_t>& filteredChain,
                   TermCounts* currentEntry) const;
-  // The answer to the page request `sent`, asked again as `retries`
-  // allows; `extra` follows the query string.
-  search::JsonAnswer fetch_page(search::PendingQuery sent,
-                                const std::string& extra = "");
-  // A page's events, their number and the answer's "numFound".
-  struct Page {
-    simdjson::dom::array docs;
-    int64_t count = 0;
-    int64_t found = 0;
-  };
-  // Throws `std::runtime_error` for an answer without "response"."numFound"
-  // and "docs".
-  Page read_page(const search::JsonAnswer& answer) const;
-  // Applies the events of `docs` in order, adding each to `curPos`.
-  void apply_docs(simdjson::dom::array docs, const ReportPredicate& printFn);
+  // The answer to the page request `sent`, sent again as `retries` allows.
+  search::JsonAnswer fetch_page(search::PendingQuery sent);
+  // Applies the events of `page` in order, adding each to `curPos`.
+  void apply_docs(const EventPage& page, const ReportPredicate& printFn);
 
   // Words as the events spell them, and the id of each one's term.
   Interner spellings_;
@@ -224,12 +217,12 @@ class chainSearch {
   std::string term_buffer_;
   std::vector<uint32_t> distinct_;
   // Article ids, with each one's place in `mappings`; with
-  // `options.countVisitors`, the triples counted.
+  // `options.count_visitors`, the triples counted.
   Interner articles_;
   std::vector<size_t> article_places_;
   VisitorTerms counted_;
   // The sort key of a cursor pass, once asked.
-  std::optional<std::string> uniqueKey_;
+  std::optional<std::string> unique_key_;
 };
 
 }  // namespace chains

@@ -19,13 +19,10 @@ namespace {
 // `printed`.
 struct Pass {
   explicit Pass(const std::string& url, int64_t start_time = 0)
-      : core(url), chains(core, start_time) {
-    core.out = &printed;
-    chains.out = &printed;
-  }
+      : core(url, printed), chains(core, printed, start_time) {}
 
-  search::Core core;
   std::ostringstream printed;
+  search::Core core;
   chainSearch chains;
 };
 
@@ -136,7 +133,7 @@ TEST(ChainSearch, AppliesTheEventRules) {
       SCOPED_TRACE(std::string(c.name) + (cursor ? ", by cursor" : ""));
       FakeSolr solr(c.events);
       Pass pass(solr.core_url());
-      auto& [core, printed, chains] = pass;
+      auto& [printed, core, chains] = pass;
       chains.options.cursor = cursor;
       chains.execute();
       EXPECT_EQ(c.expected, state(chains));
@@ -230,7 +227,7 @@ TEST(ChainSearch, PagesThroughTheEvents) {
     solr.num_found = c.num_found;
     solr.short_at = c.short_at;
     Pass pass(solr.core_url(), 1234);
-    auto& [core, printed, chains] = pass;
+    auto& [printed, core, chains] = pass;
     chains.curPos = c.start_pos;
     chains.execute(c.max_iters);
     std::vector<std::pair<int64_t, int64_t>> requests;
@@ -282,7 +279,7 @@ TEST(ChainSearch, ReadsByCursorMark) {
                                            event("s", 1, 3)));
     solr.unique_key = "eventId";
     Pass pass(solr.core_url(), 1234);
-    auto& [core, printed, chains] = pass;
+    auto& [printed, core, chains] = pass;
     chains.options.cursor = true;
     chains.execute(c.max_iters);
     std::vector<std::string> marks;
@@ -308,7 +305,7 @@ TEST(ChainSearch, ReadsByCursorMark) {
 TEST(ChainSearch, ContinuesACursorPassWhereTheLastCallLeftIt) {
   FakeSolr solr({search("s1", 1, "a"), click("s1", 2, "b", "/d?p=1")});
   Pass pass(solr.core_url());
-  auto& [core, printed, chains] = pass;
+  auto& [printed, core, chains] = pass;
   chains.options.cursor = true;
   chains.execute();
   chains.execute();
@@ -336,7 +333,7 @@ TEST(ChainSearch, SortsACursorPassByIdWithoutAUniqueKeyAndRefusesABadOne) {
     FakeSolr solr({search("s1", 1, "a")});
     solr.unique_key = c.key;
     Pass pass(solr.core_url());
-    auto& [core, printed, chains] = pass;
+    auto& [printed, core, chains] = pass;
     chains.options.cursor = true;
     if (c.sort.empty()) {
       EXPECT_THROW(chains.execute(), std::runtime_error);
@@ -355,7 +352,7 @@ TEST(ChainSearch, RefusesACursorAnswerWithoutTheNextMark) {
   FakeSolr solr({search("s1", 1, "a"), click("s1", 2, "b", "/d?p=1")});
   solr.without_next_mark = true;
   Pass pass(solr.core_url());
-  auto& [core, printed, chains] = pass;
+  auto& [printed, core, chains] = pass;
   chains.options.cursor = true;
   EXPECT_THROW(chains.execute(), std::runtime_error);
   EXPECT_EQ(0, chains.curPos);
@@ -367,7 +364,7 @@ std::string counted(const std::vector<std::string>& events,
                     const PassOptions& options) {
   FakeSolr solr(events);
   Pass pass(solr.core_url());
-  auto& [core, printed, chains] = pass;
+  auto& [printed, core, chains] = pass;
   chains.options = options;
   chains.execute();
   return state(chains);
@@ -423,7 +420,7 @@ TEST(ChainSearch, ForgetsAVisitorIdleForLongerThanTheSessionGap) {
        "p=1{a:1} prev s1=a "},
   };
   PassOptions gap;
-  gap.sessionGapMs = kGap;
+  gap.session_gap_ms = kGap;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.with_gap, counted(c.events, gap));
@@ -447,7 +444,7 @@ TEST(ChainSearch, CountsATermOncePerVisitorAndArticle) {
   events.push_back(search("s1", ++t, "a"));
   events.push_back(click("s1", ++t, "x", "/d?p=2"));
   PassOptions visitors;
-  visitors.countVisitors = true;
+  visitors.count_visitors = true;
   EXPECT_EQ("p=1{z:1 x:1 b:1 y:1 a:2} p=2{a:1 x:1} prev s1=x prev s2=z ",
             counted(events, visitors));
   EXPECT_EQ("p=1{z:1 b:20 y:20 a:21 x:20} p=2{a:1 x:1} prev s1=x prev s2=z ",
@@ -460,8 +457,8 @@ TEST(ChainSearch, AsksAgainForAPageThatYieldsNoAnswerThenGivesUp) {
     FakeSolr solr({search("s1", 1, "a"), click("s1", 2, "a", "/d?p=1")});
     solr.failures = failures;
     Pass pass(solr.core_url());
-    auto& [core, printed, chains] = pass;
-    chains.retryPause = std::chrono::milliseconds(1);
+    auto& [printed, core, chains] = pass;
+    chains.retry_pause = std::chrono::milliseconds(1);
     if (failures <= chains.retries) {
       chains.execute();
       EXPECT_EQ(3u, solr.requests().size());
@@ -473,6 +470,34 @@ TEST(ChainSearch, AsksAgainForAPageThatYieldsNoAnswerThenGivesUp) {
     const std::string line =
         "HTTP error, URI: " + solr.core_url() + "/select?wt=json&q=*:*&fq=";
     EXPECT_EQ(0u, printed.str().find(line)) << printed.str();
+  }
+}
+
+// A retry sends the request that went unanswered, mark and all, not one
+// rebuilt from what the client holds by then.
+TEST(ChainSearch, AsksAgainWithTheRequestThatWentUnanswered) {
+  const auto described = [](const FakeSolr::Request& r) {
+    std::string text = std::to_string(r.start_given) + " " +
+                       std::to_string(r.start) + " " + std::to_string(r.rows) +
+                       " " + r.cursor_mark.value_or("-") + " " + r.fl;
+    for (const auto& list : {r.fq, r.sort}) {
+      for (const std::string& item : list) text += " " + item;
+    }
+    return text;
+  };
+  for (const bool cursor : {false, true}) {
+    SCOPED_TRACE(cursor);
+    FakeSolr solr({search("s1", 1, "a"), click("s1", 2, "a", "/d?p=1")});
+    solr.failures = 2;
+    Pass pass(solr.core_url());
+    pass.chains.options.cursor = cursor;
+    pass.chains.retry_pause = std::chrono::milliseconds(1);
+    pass.chains.execute();
+    const std::vector<FakeSolr::Request> sent = solr.requests();
+    ASSERT_LE(3u, sent.size());
+    EXPECT_EQ(described(sent[0]), described(sent[1]));
+    EXPECT_EQ(described(sent[0]), described(sent[2]));
+    EXPECT_EQ("p=1{a:1} prev s1=a ", state(pass.chains));
   }
 }
 
@@ -489,9 +514,9 @@ TEST(ChainSearch, PrintsAPagesReportsBeforeTheNextPagesFailure) {
     FakeSolr solr(events);
     solr.fail_from = 2;
     Pass pass(solr.core_url());
-    auto& [core, printed, chains] = pass;
+    auto& [printed, core, chains] = pass;
     chains.options.cursor = cursor;
-    chains.retryPause = std::chrono::milliseconds(1);
+    chains.retry_pause = std::chrono::milliseconds(1);
     chains.documentationBaseUrl = "https://docs.example.com";
     std::string error;
     try {
@@ -517,7 +542,7 @@ TEST(ChainSearch, GoesOnPastAPageOfEventsWithoutAnSsid) {
   events.push_back(click("s1", 3, "c", "/d?p=1"));
   FakeSolr solr(events);
   Pass pass(solr.core_url());
-  auto& [core, printed, chains] = pass;
+  auto& [printed, core, chains] = pass;
   chains.execute();
   EXPECT_EQ("p=1{b:1 c:1} prev s1=c ", state(chains));
   EXPECT_EQ("Searched all current entries\n", printed.str());
@@ -530,8 +555,8 @@ TEST(ChainSearch, KeepsThePasswordOutOfTheDiagnosticForAServerThatIsGone) {
                           std::to_string(testsupport::closed_port()) +
                           "/solr/analytics";
   Pass pass(url);
-  auto& [core, printed, chains] = pass;
-  chains.retryPause = std::chrono::milliseconds(0);
+  auto& [printed, core, chains] = pass;
+  chains.retry_pause = std::chrono::milliseconds(0);
   try {
     chains.execute();
     ADD_FAILURE() << "no error";
@@ -550,7 +575,7 @@ TEST(ChainSearch, BandsItsCountsAndSavesThem) {
                  search("s2", 3, "a"), click("s2", 4, "c", "/d?p=1"),
                  search("s3", 5, "x"), click("s3", 6, "y", "/d?p=2")});
   Pass pass(solr.core_url());
-  auto& [core, printed, chains] = pass;
+  auto& [printed, core, chains] = pass;
   chains.execute();
   testsupport::TempDir dir;
   const std::string file = dir.file("map.json");
@@ -572,7 +597,7 @@ TEST(ChainSearch, PrintsTheReportOfChainsThePredicateAccepts) {
                  click("s1", 12, "restore", "/halvane/v11/article?p=42", "2"),
                  search("s2", 13, "x"), click("s2", 14, "y", "/a?p=43")});
   Pass pass(solr.core_url());
-  auto& [core, printed, chains] = pass;
+  auto& [printed, core, chains] = pass;
   std::vector<std::string> seen;
   const ReportPredicate only_s1 = [&](const std::string& ssid, int64_t time,
                                       const std::vector<std::string>& chain) {
@@ -699,8 +724,8 @@ TEST(ChainSearch, CountsAPageAsItsEventsOneByOne) {
       Pass whole("http://127.0.0.1:1/unused");
       Pass single("http://127.0.0.1:1/unused");
       for (chainSearch* c : {&whole.chains, &single.chains}) {
-        if (gap) c->options.sessionGapMs = 3;
-        c->options.countVisitors = once;
+        if (gap) c->options.session_gap_ms = 3;
+        c->options.count_visitors = once;
       }
       apply_page(&whole.chains, docs);
       for (const std::string& doc : docs) apply_page(&single.chains, {doc});
@@ -738,7 +763,7 @@ TEST(ChainSearch, ResetEmptiesEverythingButKeepsOrReplacesTheStartTime) {
   FakeSolr solr({search("s1", 1, "a"), click("s1", 2, "a", "/d?p=1"),
                  search("s2", 3, "b")});
   Pass pass(solr.core_url(), 5);
-  auto& [core, printed, chains] = pass;
+  auto& [printed, core, chains] = pass;
   chains.execute();
   chains.filterMappingsSingle(1);
   chains.reset();
@@ -748,7 +773,7 @@ TEST(ChainSearch, ResetEmptiesEverythingButKeepsOrReplacesTheStartTime) {
   EXPECT_TRUE(chains.filteredMappings.empty());
   chains.reset(9);
   EXPECT_EQ(9, chains.startTime);
-  EXPECT_EQ("*", chains.cursorMark);
+  EXPECT_EQ("*", chains.cursor_mark);
 }
 
 }  // namespace

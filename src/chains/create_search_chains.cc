@@ -1,6 +1,7 @@
 #include "chains/create_search_chains.h"
 
 #include <chrono>
+#include <iostream>
 #include <stdexcept>
 
 #include "base/replace_file.h"
@@ -41,10 +42,10 @@ void create_search_chains(const std::string& url,
         std::chrono::system_clock::now().time_since_epoch());
     start_time = earliest_time(now.count(), *time_window);
   }
-  search::Core core(url, network);
-  chainSearch chains(core, start_time);
+  search::Core core(url, std::cout, network);
+  chainSearch chains(core, std::cout, start_time);
   chains.options = pass;
-  chains.onPage = progress.events;
+  chains.on_page = progress.events;
   chains.execute();
   chains.filterMappingsDual(lower_threshold, higher_threshold);
   chains.saveFilteredMappings(destination_file);

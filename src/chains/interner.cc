@@ -5,6 +5,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "base/prefetch.h"
+
 namespace chains {
 
 uint64_t Interner::hash(std::string_view text) {
@@ -18,14 +20,19 @@ std::string_view Interner::text_at(uint32_t entry) const {
           static_cast<size_t>(head >> 32)};
 }
 
-size_t Interner::slot_of(std::string_view text, uint64_t h) const {
+template <typename Match>
+size_t Interner::probe(uint64_t h, Match match) const {
   const size_t mask = slots_.size() - 1;
-  const auto tag = static_cast<uint32_t>(h >> 32);
   size_t i = h & mask;
-  for (; slots_[i].entry != 0; i = (i + 1) & mask) {
-    if (slots_[i].tag == tag && text_at(slots_[i].entry) == text) break;
-  }
+  while (slots_[i].entry != 0 && !match(slots_[i])) i = (i + 1) & mask;
   return i;
+}
+
+size_t Interner::slot_of(std::string_view text, uint64_t h) const {
+  const uint32_t tag = tag_of(h);
+  return probe(h, [&](const Slot& s) {
+    return s.tag == tag && text_at(s.entry) == text;
+  });
 }
 
 uint32_t Interner::add_entry(std::string_view text, uint32_t id) {
@@ -49,7 +56,7 @@ uint32_t Interner::id(std::string_view text, uint64_t h) {
   const auto next = static_cast<uint32_t>(entries_.size());
   const uint32_t entry = add_entry(text, next);
   entries_.push_back(entry);
-  slots_[i] = {static_cast<uint32_t>(h >> 32), entry};
+  slots_[i] = {tag_of(h), entry};
   if (entries_.size() * 2 > slots_.size()) grow();
   return next;
 }
@@ -61,26 +68,20 @@ std::optional<uint32_t> Interner::find(std::string_view text,
   return static_cast<uint32_t>(arena_[slots_[i].entry]);
 }
 
+// The first slot with the tag most likely holds the text; the text is not
+// compared, as the point is not to wait for it.
 void Interner::prefetch_entry(uint64_t h) const {
-  const size_t mask = slots_.size() - 1;
-  const auto tag = static_cast<uint32_t>(h >> 32);
-  for (size_t i = h & mask; slots_[i].entry != 0; i = (i + 1) & mask) {
-    if (slots_[i].tag == tag) {
-      __builtin_prefetch(&arena_[slots_[i].entry]);
-      return;
-    }
-  }
+  const uint32_t tag = tag_of(h);
+  const Slot& s = slots_[probe(h, [&](const Slot& t) { return t.tag == tag; })];
+  if (s.entry != 0) base::prefetch_read(&arena_[s.entry]);
 }
 
 // The slots keep only half of each hash, so the texts are hashed again.
 void Interner::grow() {
   slots_.assign(slots_.size() * 2, Slot{0, 0});
-  const size_t mask = slots_.size() - 1;
   for (const uint32_t entry : entries_) {
     const uint64_t h = hash(text_at(entry));
-    size_t i = h & mask;
-    while (slots_[i].entry != 0) i = (i + 1) & mask;
-    slots_[i] = {static_cast<uint32_t>(h >> 32), entry};
+    slots_[probe(h, [](const Slot&) { return false; })] = {tag_of(h), entry};
   }
 }
 

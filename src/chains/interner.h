@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/prefetch.h"
+
 namespace chains {
 
 // Gives each distinct string an id, 0, 1, 2, ... in order of first sight.
@@ -21,6 +23,10 @@ namespace chains {
 // of the hash match, and allocates nothing.
 class Interner {
  public:
+  // A table of `slots` slots at first (a power of two, at least 2), which
+  // grows as texts come. Few slots let tests give two texts one start.
+  explicit Interner(size_t slots = 1024) : slots_(slots, Slot{0, 0}) {}
+
   uint32_t id(std::string_view text) { return id(text, hash(text)); }
 
   // The id of `text`, if it has one.
@@ -40,7 +46,7 @@ class Interner {
   // leads to. Lookups of texts in no order miss the caches at each step;
   // started far enough ahead, these hide that wait.
   void prefetch_slot(uint64_t h) const {
-    __builtin_prefetch(&slots_[h & (slots_.size() - 1)]);
+    base::prefetch_read(&slots_[h & (slots_.size() - 1)]);
   }
   void prefetch_entry(uint64_t h) const;
 
@@ -48,6 +54,7 @@ class Interner {
   std::string_view text(uint32_t id) const { return text_at(entries_[id]); }
   size_t size() const { return entries_.size(); }
 
+  // Empty again, with a table of the default size.
   void clear() { *this = Interner(); }
 
  private:
@@ -56,7 +63,12 @@ class Interner {
     uint32_t entry;  // the entry's first word in `arena_`; 0: a free slot
   };
 
+  static uint32_t tag_of(uint64_t h) { return static_cast<uint32_t>(h >> 32); }
   std::string_view text_at(uint32_t entry) const;
+  // The first slot from the start of hash `h` on that is free or that
+  // `match(slot)` accepts.
+  template <typename Match>
+  size_t probe(uint64_t h, Match match) const;
   // The slot that holds `text`, whose hash is `h`, or the free slot where
   // it would go.
   size_t slot_of(std::string_view text, uint64_t h) const;
@@ -64,7 +76,7 @@ class Interner {
   uint32_t add_entry(std::string_view text, uint32_t id);
   void grow();
 
-  std::vector<Slot> slots_ = std::vector<Slot>(1024, Slot{0, 0});
+  std::vector<Slot> slots_;
   // Entries, each a word (id, length) and the text padded to whole words;
   // word 0 is unused, so that no entry starts there.
   std::vector<uint64_t> arena_ = std::vector<uint64_t>(1);

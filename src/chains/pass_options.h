@@ -18,9 +18,9 @@ struct PassOptions {
   bool cursor = false;
   // A visitor whose previous event is more than this many milliseconds
   // before the current one starts afresh: no open chain, no last hit.
-  std::optional<int64_t> sessionGapMs;
+  std::optional<int64_t> session_gap_ms;
   // A term counts at most once per visitor (SSID) per article.
-  bool countVisitors = false;
+  bool count_visitors = false;
 };
 
 }  // namespace chains

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 
 #include "chains/bands.h"
@@ -55,8 +56,9 @@ class AdjustKeys : public testing::Test {
 
   testsupport::TempDir dir_;
   std::filesystem::path old_cwd_;
-  search::Core core_{"http://127.0.0.1:1/unused"};
-  chainSearch chains_{core_};
+  std::ostringstream printed_;
+  search::Core core_{"http://127.0.0.1:1/unused", printed_};
+  chainSearch chains_{core_, printed_};
 };
 
 TEST_F(AdjustKeys, ResolvesTheWorkedExample) {
@@ -81,7 +83,7 @@ TEST_F(AdjustKeys, ResolvesTheWorkedExample) {
   EXPECT_EQ(R"({"p=1": "p=1", "p=2": "p=3", "p=4": null, "p=3": "p=3", )"
             R"("p=5": "p=9", "p=7": null})",
             read_file("redirects.json"));
-  EXPECT_EQ(1u, chains_.uncheckedKeys.count);
+  EXPECT_EQ(1u, chains_.unchecked_keys.count);
   EXPECT_EQ((std::vector<std::string>{
                 "/halvane/v11/article?p=3", "/halvane/v11/article?p=5",
                 "/halvane/v11/article?p=6", "/halvane/v11/article?p=7"}),
@@ -131,7 +133,7 @@ TEST_F(AdjustKeys, MovesOnRedirectStatusesOnly) {
     // "" for a transient answer: nothing cached, the key counted.
     EXPECT_EQ(c.cached.empty() ? "{}" : R"({"p=1": )" + c.cached + "}",
               read_file("redirects.json"));
-    EXPECT_EQ(c.cached.empty() ? 1u : 0u, chains_.uncheckedKeys.count);
+    EXPECT_EQ(c.cached.empty() ? 1u : 0u, chains_.unchecked_keys.count);
   }
 }
 
@@ -178,9 +180,9 @@ TEST_F(AdjustKeys, KeepsKeysWhenTheSiteRefusesConnections) {
       R"({"conceptTerms": {"p=1": ["t"], "p=3": ["u"]}})",
       adjust({{"conceptTerms", {{"p=1", {"t"}}, {"p=2", {"u"}}}}}, prefix));
   EXPECT_EQ(R"({"p=2": "p=3"})", read_file("redirects.json"));
-  EXPECT_EQ(1u, chains_.uncheckedKeys.count);
+  EXPECT_EQ(1u, chains_.unchecked_keys.count);
   EXPECT_EQ(prefix + "p=1: ",
-            chains_.uncheckedKeys.first.substr(0, prefix.size() + 5));
+            chains_.unchecked_keys.first.substr(0, prefix.size() + 5));
 }
 
 TEST_F(AdjustKeys, RejectsABadCacheBeforeTouchingAnyBand) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/hash_mix.h"
+
 namespace chains {
 
 // New terms go to the front, in the chain's order; terms already present go
@@ -36,7 +38,7 @@ int64_t TermCounts::count(uint32_t term) const {
 size_t TermCounts::slot_of(uint32_t term) const {
   const size_t mask = slots_.size() - 1;
   // Fibonacci hashing spreads the dense term ids over the table.
-  size_t i = (uint64_t{term} * 0x9E3779B97F4A7C15ull >> 32) & mask;
+  size_t i = (base::fibonacci_hash(term) >> 32) & mask;
   while (slots_[i].count != 0 && slots_[i].term != term) i = (i + 1) & mask;
   return i;
 }

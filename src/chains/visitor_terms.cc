@@ -1,13 +1,14 @@
 #include "chains/visitor_terms.h"
 
+#include "base/hash_mix.h"
+
 namespace chains {
 
 size_t VisitorTerms::hash(uint32_t visitor, uint32_t article, uint32_t term) {
-  // Multiply-xorshift mixing, so that neighbouring ids spread over the table.
-  uint64_t h = (uint64_t{visitor} << 32 | article) * 0x9E3779B97F4A7C15ull;
-  h ^= (h >> 29) ^ term;
-  h *= 0xBF58476D1CE4E5B9ull;
-  return static_cast<size_t>(h ^ (h >> 32));
+  // Neighbouring ids spread over the table. The set is never walked in
+  // table order, so the hash decides nothing but speed.
+  return static_cast<size_t>(base::hash_mix(
+      base::fibonacci_hash(uint64_t{visitor} << 32 | article), term));
 }
 
 bool VisitorTerms::insert(uint32_t visitor, uint32_t article, uint32_t term) {

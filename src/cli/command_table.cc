@@ -85,8 +85,8 @@ std::optional<int64_t> session_gap_ms(const Invocation& args) {
 chains::PassOptions pass_options(const Invocation& args) {
   chains::PassOptions pass;
   pass.cursor = args.options.contains("--cursor");
-  pass.sessionGapMs = session_gap_ms(args);
-  pass.countVisitors = args.options.contains("--count-visitors");
+  pass.session_gap_ms = session_gap_ms(args);
+  pass.count_visitors = args.options.contains("--count-visitors");
   return pass;
 }
 

@@ -8,12 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/hash_mix.h"
+#include "base/look_ahead.h"
+#include "base/prefetch.h"
 #include "phrases/word_tokenizer.h"
 
 namespace phrases {
 namespace {
-
-constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ull;
 
 // The first eight bytes of a word, zero-padded, and a hash of the whole
 // word; computed once per token.
@@ -34,16 +35,13 @@ inline WordKey key_of(std::string_view w, std::string_view readable) {
   } else {
     std::memcpy(&prefix, w.data(), w.size() < 8 ? w.size() : 8);
   }
-  uint64_t h = (prefix ^ (w.size() * kGolden)) * kGolden;
-  h ^= h >> 32;
+  uint64_t h = base::hash_mix(prefix, base::fibonacci_hash(w.size()));
   for (size_t i = 8; i < w.size(); i += 8) {
     uint64_t v = 0;
     std::memcpy(&v, w.data() + i, w.size() - i < 8 ? w.size() - i : 8);
-    h = (h ^ v) * kGolden;
-    h ^= h >> 32;
+    h = base::hash_mix(h, v);
   }
-  h *= 0xFF51AFD7ED558CCDull;
-  return {prefix, h ^ (h >> 33)};
+  return {prefix, base::hash_finish(h)};
 }
 
 // Interns tokens as dense ids in order of first appearance and counts them.
@@ -60,7 +58,7 @@ class WordTable {
         mask_(slots_.size() - 1) {}
 
   void prefetch(const WordKey& key) const {
-    __builtin_prefetch(&slots_[key.hash & mask_]);
+    base::prefetch_read(&slots_[key.hash & mask_]);
   }
 
   // Adds `n` occurrences of `w`, whose key is `key`; returns its id. Once
@@ -152,7 +150,7 @@ class PairTable {
   }
 
   void prefetch(uint32_t a, uint32_t b) const {
-    __builtin_prefetch(&slots_[index(a, b)], 1);
+    base::prefetch_write(&slots_[index(a, b)]);
   }
 
   void add(uint32_t a, uint32_t b, uint32_t n = 1) {
@@ -182,7 +180,7 @@ class PairTable {
 
  private:
   size_t index(uint32_t a, uint32_t b) const {
-    return ((uint64_t{a} << 32 | b) * kGolden) >> shift_;
+    return base::fibonacci_hash(uint64_t{a} << 32 | b) >> shift_;
   }
 
   void resize(size_t capacity) {
@@ -215,7 +213,8 @@ class PairTable {
 // several of them then overlap instead of following one another.
 class Counter {
  public:
-  Counter(WordTable* words, PairTable* pairs) : words_(words), pairs_(pairs) {}
+  Counter(WordTable* words, PairTable* pairs)
+      : words_(words), pair_table_(pairs) {}
 
   // The tokens pushed until the next `drain` are views into `text`, apart
   // from a few static ones.
@@ -225,25 +224,19 @@ class Counter {
   void push(std::string_view token, bool joined = true) {
     const WordKey key = key_of(token, text_);
     words_->prefetch(key);
-    Pending& slot = ring_[next_ % kLag];
-    if (next_ >= kLag) count(slot);
-    slot = {token, key, joined};
-    ++next_;
+    tokens_.push([this](const Pending& p) { count(p); }) = {token, key, joined};
   }
 
   // Counts the tokens still held back, so that their text may go.
   void drain() {
-    for (size_t i = next_ > kLag ? next_ - kLag : 0; i < next_; ++i) {
-      count(ring_[i % kLag]);
-    }
-    total_ += next_;
-    next_ = 0;
+    total_ += tokens_.pushed();
+    tokens_.flush([this](const Pending& p) { count(p); });
   }
 
   // Counts everything still held back, pairs too.
   void finish() {
     drain();
-    pair_ring_.flush();
+    pairs_.flush([this](const Ids& p) { add_pair(p); });
   }
 
   // Goes on after the tokens `next` counted apart, whose word ids are
@@ -262,11 +255,17 @@ class Counter {
   uint32_t last() const { return prev_; }    // once `any`
 
  private:
-  static constexpr size_t kLag = 8;
+  // Tokens and pairs are held back this many steps after their prefetch.
+  static constexpr size_t kTokenLag = 8;
+  static constexpr size_t kPairLag = 16;
   struct Pending {
     std::string_view token;
     WordKey key;
     bool joined;
+  };
+  struct Ids {
+    uint32_t a;
+    uint32_t b;
   };
 
   void count(const Pending& p) {
@@ -275,52 +274,23 @@ class Counter {
       first_ = id;
       have_prev_ = true;
     } else if (p.joined) {
-      pair_ring_.push(prev_, id);
+      pair_table_->prefetch(prev_, id);
+      pairs_.push([this](const Ids& q) { add_pair(q); }) = {prev_, id};
     }
     prev_ = id;
   }
 
-  // Holds pairs back between `prefetch` and `add`.
-  class PairRing {
-   public:
-    explicit PairRing(PairTable* table) : table_(table) {}
-
-    void push(uint32_t a, uint32_t b) {
-      table_->prefetch(a, b);
-      Ids& slot = ring_[next_ % kPairLag];
-      if (next_ >= kPairLag) table_->add(slot.a, slot.b);
-      slot = {a, b};
-      ++next_;
-    }
-
-    void flush() {
-      for (size_t i = next_ > kPairLag ? next_ - kPairLag : 0; i < next_; ++i) {
-        table_->add(ring_[i % kPairLag].a, ring_[i % kPairLag].b);
-      }
-      next_ = 0;
-    }
-
-   private:
-    static constexpr size_t kPairLag = 16;
-    struct Ids {
-      uint32_t a;
-      uint32_t b;
-    };
-    PairTable* table_;
-    Ids ring_[kPairLag];
-    size_t next_ = 0;
-  };
+  void add_pair(const Ids& p) { pair_table_->add(p.a, p.b); }
 
   std::string_view text_;
   WordTable* words_;
-  PairTable* pairs_;
-  Pending ring_[kLag];
-  size_t next_ = 0;  // tokens pushed since the last drain
+  PairTable* pair_table_;
+  base::LookAhead<Pending, kTokenLag> tokens_;
+  base::LookAhead<Ids, kPairLag> pairs_;
   uint64_t total_ = 0;
   bool have_prev_ = false;
   uint32_t first_ = 0;
   uint32_t prev_ = 0;
-  PairRing pair_ring_{pairs_};
 };
 
 // Pushes the tokens of `text`, each marked as joined to the one before it
@@ -380,14 +350,17 @@ namespace {
 // Adds `pairs`, whose word ids `ids` maps to those of `table`.
 void add_pairs(const PairCounts& pairs, const std::vector<uint32_t>& ids,
                PairTable* table) {
-  constexpr size_t kAhead = 16;  // slots fetched ahead, as in `Counter`
-  for (size_t i = 0; i < pairs.size(); ++i) {
-    if (i + kAhead < pairs.size()) {
-      const PairCount& ahead = pairs[i + kAhead];
-      table->prefetch(ids[ahead.first], ids[ahead.second]);
-    }
-    table->add(ids[pairs[i].first], ids[pairs[i].second], pairs[i].count);
+  constexpr size_t kLag = 16;  // slots fetched ahead, as in `Counter`
+  base::LookAhead<PairCount, kLag> ahead;
+  const auto add = [table](const PairCount& p) {
+    table->add(p.first, p.second, p.count);
+  };
+  for (const PairCount& p : pairs) {
+    const PairCount mapped = {ids[p.first], ids[p.second], p.count};
+    table->prefetch(mapped.first, mapped.second);
+    ahead.push(add) = mapped;
   }
+  ahead.flush(add);
 }
 
 }  // namespace

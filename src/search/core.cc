@@ -44,8 +44,12 @@ const std::vector<std::string> Core::multiples = {
     "facet.field", "facet.range", "facet.interval", "facet.pivot",
 };
 
-Core::Core(std::string core_url, const http::Options& network)
-    : url(std::move(core_url)), queryParams(newQueryParams()), http_(network) {}
+Core::Core(std::string core_url, std::ostream& out_stream,
+           const http::Options& network)
+    : url(std::move(core_url)),
+      queryParams(newQueryParams()),
+      out(&out_stream),
+      http_(network) {}
 
 QueryParams Core::newQueryParams() {
   QueryParams params;
@@ -169,7 +173,7 @@ void Core::limit(const std::optional<QueryParamValue>& start,
   if (fields && !is_empty(*fields)) queryParams.set("fl", fields->text_form());
 }
 
-std::string Core::queryString() const {
+std::string Core::query_string() const {
   std::string query;
   for (const auto& [name, value] : queryParams) {
     if (name == "json.facet") {
@@ -187,20 +191,23 @@ std::string Core::queryString() const {
   return replaceAll(std::move(query), {{" ", "%20"}, {"+", "%2B"}});
 }
 
-std::string Core::requestUri(const std::string& extraParamString) const {
-  return url + "/select?wt=json&" + queryString() + extraParamString;
+std::string Core::request_uri(const std::string& extraParamString) const {
+  return url + "/select?wt=json&" + query_string() + extraParamString;
 }
 
 std::optional<JsonAnswer> Core::executeQuery(
     const std::string& extraParamString) {
-  std::string uri = requestUri(extraParamString);
+  return execute_uri(request_uri(extraParamString));
+}
+
+std::optional<JsonAnswer> Core::execute_uri(const std::string& uri) {
   http::Response response = http_.get(uri, std::move(spare_body_));
   return answer(uri, std::move(response));
 }
 
-PendingQuery Core::startQuery(const std::string& extraParamString) {
+PendingQuery Core::start_query(const std::string& extraParamString) {
   PendingQuery pending;
-  pending.uri = requestUri(extraParamString);
+  pending.uri = request_uri(extraParamString);
   pending.response = std::async(
       std::launch::async,
       [this, uri = pending.uri, body = std::move(spare_body_)]() mutable {
@@ -209,7 +216,7 @@ PendingQuery Core::startQuery(const std::string& extraParamString) {
   return pending;
 }
 
-std::optional<JsonAnswer> Core::collectQuery(PendingQuery pending) {
+std::optional<JsonAnswer> Core::collect_query(PendingQuery pending) {
   return answer(pending.uri, pending.response.get());
 }
 
@@ -251,6 +258,8 @@ std::string Core::replaceAll(
   return text;
 }
 
-std::optional<std::string> Core::uniqueKey() { return unique_key(http_, url); }
+std::optional<std::string> Core::unique_key() {
+  return search::unique_key(http_, url);
+}
 
 }  // namespace search

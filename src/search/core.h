@@ -4,7 +4,6 @@
 #define SRC_SEARCH_CORE_H_
 
 #include <future>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -21,7 +20,7 @@ namespace search {
 class JsonAnswer;
 struct JsonParser;
 
-// A select request sent by `Core::startQuery` whose answer is still to be
+// A select request sent by `Core::start_query` whose answer is still to be
 // collected. Destroying it waits for the request to end.
 struct PendingQuery {
   std::string uri;
@@ -38,7 +37,8 @@ struct PendingQuery {
 // catches every failure, prints what happened, and gives no result.
 class Core {
  public:
-  explicit Core(std::string url, const http::Options& network = {});
+  // Messages go to `out`, which must outlive the client.
+  Core(std::string url, std::ostream& out, const http::Options& network = {});
 
   // The multi-valued parameters, in order: q, fq, sort, facet.query,
   // facet.field, facet.range, facet.interval, facet.pivot.
@@ -83,11 +83,11 @@ class Core {
              const std::optional<QueryParamValue>& fields = std::nullopt);
 
   // The query string of the set, with spaces sent as "%20" and "+" as "%2B".
-  std::string queryString() const;
+  std::string query_string() const;
 
   // The URI of the select request: `url` + "/select?wt=json&" + the query
   // string + `extraParamString`.
-  std::string requestUri(const std::string& extraParamString = "") const;
+  std::string request_uri(const std::string& extraParamString = "") const;
 
   // Sends the select request and gives the parsed answer. On an HTTP status
   // of 400 or above prints "HTTP error, URI: %s"; when the request or the
@@ -97,13 +97,17 @@ class Core {
   std::optional<JsonAnswer> executeQuery(
       const std::string& extraParamString = "");
 
+  // The same for the request `uri`, one that `request_uri` built earlier:
+  // sent again as it was, whatever the parameter set holds now.
+  std::optional<JsonAnswer> execute_uri(const std::string& uri);
+
   // The same request in two steps, so that the caller can work while it
-  // travels: `startQuery` sends it from a thread of its own and returns at
-  // once; `collectQuery` waits for it and gives the answer, printing what
+  // travels: `start_query` sends it from a thread of its own and returns at
+  // once; `collect_query` waits for it and gives the answer, printing what
   // `executeQuery` would. Between the two the client sends nothing else;
   // the parameter set may change, as the request's URI is already fixed.
-  PendingQuery startQuery(const std::string& extraParamString = "");
-  std::optional<JsonAnswer> collectQuery(PendingQuery pending);
+  PendingQuery start_query(const std::string& extraParamString = "");
+  std::optional<JsonAnswer> collect_query(PendingQuery pending);
 
   // Applies each (find, replacement) pair in order to every occurrence in
   // the whole text as the pairs before it left it.
@@ -113,12 +117,12 @@ class Core {
 
   // The name of the core's unique key field (see schema.h), asked over this
   // client's connection with its options; no result when it cannot be had.
-  std::optional<std::string> uniqueKey();
+  std::optional<std::string> unique_key();
 
   std::string url;
   QueryParams queryParams;
   // Where messages go.
-  std::ostream* out = &std::cout;
+  std::ostream* out;
 
  private:
   void append_text(const char* name, const QueryParamValue& value);

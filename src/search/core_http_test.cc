@@ -91,9 +91,8 @@ class LoopbackServer {
 
 TEST(ExecuteQuery, GivesTheParsedAnswerInMemberOrder) {
   LoopbackServer server;
-  Core core(server.url("/ok"));
   std::ostringstream printed;
-  core.out = &printed;
+  Core core(server.url("/ok"), printed);
   core.filterBy("a+b c");
   const std::optional<JsonAnswer> answer = core.executeQuery("&debug=true");
   ASSERT_TRUE(answer);
@@ -114,9 +113,8 @@ TEST(ExecuteQuery, GivesTheParsedAnswerInMemberOrder) {
 
 TEST(ExecuteQuery, FollowsRedirects) {
   LoopbackServer server;
-  Core core(server.url("/moved"));
   std::ostringstream printed;
-  core.out = &printed;
+  Core core(server.url("/moved"), printed);
   EXPECT_TRUE(core.executeQuery());
   EXPECT_EQ("", printed.str());
   EXPECT_EQ("/ok/select?wt=json&q=*:*", server.last_target());
@@ -138,9 +136,8 @@ TEST(ExecuteQuery, ReportsFailuresWithTheUriAndGivesNoAnswer) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
-    Core core(c.url);
     std::ostringstream printed;
-    core.out = &printed;
+    Core core(c.url, printed);
     EXPECT_FALSE(core.executeQuery());
     const std::string text = printed.str();
     EXPECT_EQ(0u, text.find(c.printed_prefix)) << text;
@@ -158,9 +155,8 @@ TEST(ExecuteQuery, MasksThePasswordOfPrintedUris) {
   LoopbackServer server;
   std::string url = server.url("/missing");
   url.insert(url.find("//") + 2, "reader:s3cret@");
-  Core core(url);
   std::ostringstream printed;
-  core.out = &printed;
+  Core core(url, printed);
   EXPECT_FALSE(core.executeQuery());
   EXPECT_EQ(std::string::npos, printed.str().find("s3cret"));
   EXPECT_NE(std::string::npos, printed.str().find("//reader:***@127.0.0.1"))
@@ -169,7 +165,8 @@ TEST(ExecuteQuery, MasksThePasswordOfPrintedUris) {
 
 TEST(ExecuteQuery, SendsUnsafeCharactersEncoded) {
   LoopbackServer server;
-  Core core(server.url("/ok"));
+  std::ostringstream printed;
+  Core core(server.url("/ok"), printed);
   core.filterBy("a#b\"c%zz%41\xc3\xa9");
   ASSERT_TRUE(core.executeQuery());
   EXPECT_EQ("/ok/select?wt=json&q=*:*&fq=a%23b%22c%25zz%41%C3%A9",
@@ -195,25 +192,42 @@ TEST(StartQuery, GivesWhatExecuteQueryGivesWithTheSameMessages) {
        {server.url("/ok"), server.url("/missing"), server.url("/bad"),
         server.url("/text"), server.url("/moved"), refused}) {
     SCOPED_TRACE(url);
-    Core core(url);
+    std::ostringstream unused;  // each outcome sets its own
+    Core core(url, unused);
     const std::string at_once =
         outcome(&core, [&] { return core.executeQuery("&x=1"); });
     const std::string in_two_steps = outcome(&core, [&] {
-      PendingQuery sent = core.startQuery("&x=1");
-      return core.collectQuery(std::move(sent));
+      PendingQuery sent = core.start_query("&x=1");
+      return core.collect_query(std::move(sent));
     });
     EXPECT_EQ(at_once, in_two_steps);
+    const std::string resent = outcome(
+        &core, [&] { return core.execute_uri(core.request_uri("&x=1")); });
+    EXPECT_EQ(at_once, resent);
   }
 }
 
 TEST(StartQuery, SendsTheParametersOfWhenItStarted) {
   LoopbackServer server;
-  Core core(server.url("/ok"));
+  std::ostringstream printed;
+  Core core(server.url("/ok"), printed);
   core.filterBy("a");
-  PendingQuery sent = core.startQuery();
+  PendingQuery sent = core.start_query();
   core.filterBy("b");
-  ASSERT_TRUE(core.collectQuery(std::move(sent)));
+  ASSERT_TRUE(core.collect_query(std::move(sent)));
   EXPECT_EQ("/ok/select?wt=json&q=*:*&fq=a", server.last_target());
+}
+
+TEST(ExecuteUri, SendsTheGivenRequestWhateverTheParametersHoldNow) {
+  LoopbackServer server;
+  std::ostringstream printed;
+  Core core(server.url("/ok"), printed);
+  core.filterBy("a");
+  const std::string uri = core.request_uri("&x=1");
+  core.filterBy("b");
+  ASSERT_TRUE(core.execute_uri(uri)) << printed.str();
+  EXPECT_EQ("/ok/select?wt=json&q=*:*&fq=a&x=1", server.last_target());
+  EXPECT_EQ("", printed.str());
 }
 
 // Each request reads its body into the memory of the one before: a small
@@ -221,16 +235,15 @@ TEST(StartQuery, SendsTheParametersOfWhenItStarted) {
 // whole and alone, whichever way they are asked for.
 TEST(ExecuteQuery, ReadsEachAnswerWholeIntoTheMemoryOfTheLast) {
   LoopbackServer server;
-  Core core(server.url("/sized"));
   std::ostringstream printed;
-  core.out = &printed;
+  Core core(server.url("/sized"), printed);
   bool two_steps = false;
   for (const int rows : {20000, 1, 3, -400000, 0, 50000, 2, -5, 4}) {
     SCOPED_TRACE(rows);
     core.limit(std::nullopt, rows);
     std::optional<JsonAnswer> answer;
     if (two_steps) {
-      answer = core.collectQuery(core.startQuery());
+      answer = core.collect_query(core.start_query());
     } else {
       answer = core.executeQuery();
     }

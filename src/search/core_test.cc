@@ -186,11 +186,10 @@ TEST(Core, BuildsQueryStringsAndPrintsFixedMessages) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Core core("http://127.0.0.1:8983/solr/analytics");
     std::ostringstream printed;
-    core.out = &printed;
+    Core core("http://127.0.0.1:8983/solr/analytics", printed);
     c.edit(core);
-    EXPECT_EQ(c.query, core.queryString());
+    EXPECT_EQ(c.query, core.query_string());
     EXPECT_EQ(c.printed, printed.str());
   }
 }
@@ -206,20 +205,22 @@ TEST(Core, StartsWithTheFreshParameterSet) {
   EXPECT_EQ(QueryParamValue(List{"*:*"}), *fresh.find("q"));
   EXPECT_EQ(QueryParamValue(nlohmann::ordered_json::object()),
             *fresh.find("json.facet"));
-  EXPECT_EQ(fresh, Core("u").queryParams);
+  std::ostringstream printed;
+  EXPECT_EQ(fresh, Core("u", printed).queryParams);
 }
 
 TEST(Core, BuildsTheRequestUri) {
-  Core core("http://127.0.0.1:8983/solr/analytics");
+  std::ostringstream printed;
+  Core core("http://127.0.0.1:8983/solr/analytics", printed);
   EXPECT_EQ("http://127.0.0.1:8983/solr/analytics/select?wt=json&q=*:*",
-            core.requestUri());
+            core.request_uri());
   core.filterBy("_type:1");
   EXPECT_EQ(
       "http://127.0.0.1:8983/solr/analytics/select?wt=json&q=*:*&fq=_type:1"
       "&debug=true",
-      core.requestUri("&debug=true"));
+      core.request_uri("&debug=true"));
   EXPECT_EQ("http://h/solr/c//select?wt=json&q=*:*",
-            Core("http://h/solr/c/").requestUri());
+            Core("http://h/solr/c/", printed).request_uri());
 }
 
 TEST(Core, ReplacesAllInOrder) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -16,8 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto answer = search::JsonAnswer::parse(
       body, std::make_shared<search::JsonParser>(), &error);
   if (!answer) return 0;
-  search::Core core("http://127.0.0.1:1/unused");
-  chains::chainSearch chains(core);
+  std::ostringstream printed;
+  search::Core core("http://127.0.0.1:1/unused", printed);
+  chains::chainSearch chains(core, printed);
   int64_t count = 0;
   try {
     chains.applyPage(*answer, nullptr, &count);
