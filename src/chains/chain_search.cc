@@ -217,7 +217,7 @@ std::string chainSearch::cursor_sort() {
   return "_time asc," + *unique_key_ + " asc";
 }
 
-int64_t chainSearch::applyPage(const search::JsonAnswer& answer,
+int64_t chainSearch::apply_page(const search::JsonAnswer& answer,
                                const ReportPredicate& printFn, int64_t* count) {
   const EventPage page = read_page(answer, analytics);
   *count = page.count;

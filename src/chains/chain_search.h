@@ -78,7 +78,7 @@ class chainSearch {
   // `curPos`; stores their number in `*count` and returns the answer's
   // "numFound". Throws `std::runtime_error` for an answer without
   // "response"."numFound" and "docs". Part of `execute`.
-  int64_t applyPage(const search::JsonAnswer& answer,
+  int64_t apply_page(const search::JsonAnswer& answer,
                     const ReportPredicate& printFn, int64_t* count);
 
   // Replaces `filteredMappings` by the bands of `band_dual` over `mappings`.

@@ -668,7 +668,7 @@ void apply_page(chainSearch* chains, const std::vector<std::string>& docs) {
       body, std::make_shared<search::JsonParser>(), &error);
   ASSERT_TRUE(answer) << error;
   int64_t count = 0;
-  chains->applyPage(*answer, nullptr, &count);
+  chains->apply_page(*answer, nullptr, &count);
 }
 
 // Within a page the pass looks visitors up a few events before applying

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   chains::chainSearch chains(core, printed);
   int64_t count = 0;
   try {
-    chains.applyPage(*answer, nullptr, &count);
+    chains.apply_page(*answer, nullptr, &count);
     chains.filterMappingsDual();
   } catch (const std::runtime_error&) {
   }
