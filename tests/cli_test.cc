@@ -344,6 +344,10 @@ TEST(Errors, SayExactlyWhatIsWrong) {
        "at offset 5\n"
        "  (convert it to UTF-8 first, for example with iconv -f latin1 -t "
        "utf-8)\n"},
+      {{"buildphrase", "--scores", "s", "corpus.txt", "s", "p"},
+       1,
+       "search-vocab: error: score table 's' is the list 's': give "
+       "--scores a file of its own\n"},
       {{"create_search_chains", url, "missing/out.json", "0", "2", "10"},
        1,
        "search-vocab: error: cannot write mapping file 'missing/out.json': "

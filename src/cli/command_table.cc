@@ -146,12 +146,14 @@ http::Options network_options(const Invocation& args, const Startup& startup) {
 }
 
 void buildphrase(const Invocation& args, const RunContext& run) {
+  phrases::BuildOptions options = args.options.build;
+  options.scores_file_origin = kScores.name;
   phrases::StageFn stage;
   ProgressPrinter* progress = run.progress;
   if (progress) stage = [progress](std::string_view s) { progress->line(s); };
   const phrases::BuildResult r = phrases::parsefileandcolloc(
       args.params[0], args.params[1], args.params[2], run.startup.stop,
-      run.startup.language_dir, args.options.build, stage);
+      run.startup.language_dir, options, stage);
   if (progress && r.synonym_list_size > kZooKeeperFileLimit) {
     progress->line("warning: " + args.params[1] + " holds " +
                    std::to_string(r.synonym_list_size) +
