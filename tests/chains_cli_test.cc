@@ -213,6 +213,44 @@ TEST(CreateSearchChains, ReadsByCursorAndCountsAsTheOptionsSay) {
   }
 }
 
+// Visitor a searches "restore" and clicks p=1 ten minutes later, visitor b
+// searches "vault" and clicks p=1 forty seconds later: a gap of MINUTES
+// tells thirty seconds from thirty minutes.
+TEST(CreateSearchChains, ReadsTheSessionGapInMinutes) {
+  const int64_t t = now_ms() - 86400000;
+  const std::vector<std::string> events = {
+      event("a", t, 2, "restore", "0"),
+      event("b", t, 2, "vault", "0"),
+      event("b", t + 40 * 1000, 2, "backup", "1", "/a/article?p=1"),
+      event("a", t + 10 * 60 * 1000, 2, "backup", "1", "/a/article?p=1"),
+  };
+  const struct {
+    std::vector<std::string> options;
+    std::string expected;
+  } cases[] = {
+      {{},
+       R"({"conceptTermsLowFreq": {"p=1": ["restore", "vault"]}, )"
+       R"("conceptTermsHighFreq": {"p=1": ["backup"]}})"},
+      {{"--session-gap", "30"},
+       R"({"conceptTermsLowFreq": {"p=1": ["restore", "vault"]}, )"
+       R"("conceptTermsHighFreq": {"p=1": ["backup"]}})"},
+      {{"--session-gap", "1"},
+       R"({"conceptTermsLowFreq": {"p=1": ["vault", "backup"]}, )"
+       R"("conceptTermsHighFreq": {}})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    FakeSolr solr(events);
+    TempDir dir;
+    std::vector<std::string> args = {"create_search_chains"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {solr.core_url(), "out.json", "7", "1", "2"});
+    const RunResult r = run_binary(kBinary, args, dir.path());
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(c.expected, read_file(dir.path() / "out.json"));
+  }
+}
+
 TEST(CreateSearchChains, LeavesTheDestinationAloneWhenItCannotFinish) {
   FakeSolr refusing(sample_events());
   refusing.failures = 1000;

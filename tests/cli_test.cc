@@ -216,6 +216,159 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
             run_binary(exe_, {"--version"}, dir_.path()).out);
 }
 
+// One row per family of error, each with the whole of standard error: a
+// usage error names its command and ends with that command's usage (the
+// program's without one), status 2; a failure is one "error:" line,
+// status 1. Nothing is printed on standard output or written.
+TEST(Errors, SayExactlyWhatIsWrong) {
+  TempDir dir;
+  write_file(dir.path() / "corpus.txt", "sales report");
+  write_file(dir.path() / "bad.txt", "sales\xff report");
+  const std::string usage = run_binary(kBinary, {"--help"}, dir.path()).out;
+  ASSERT_EQ(0u, usage.find("usage:\n"));
+  const std::string build_usage =
+      "usage: search-vocab buildphrase [--min-count N] [--min-score X] "
+      "[--attraction] [--top N] [--adjacent-only] [--scores FILE] "
+      "[--skip-existing] CORPUS SYNONYMS PHRASES\n"
+      "See 'search-vocab buildphrase --help'.\n";
+  const std::string chains_usage =
+      "usage: search-vocab create_search_chains [--cursor] [--session-gap "
+      "MINUTES] [--count-visitors] [--connect-timeout SECONDS] "
+      "[--stall-timeout SECONDS] [--max-page-bytes BYTES] CORE_URL DEST DAYS "
+      "LOW HIGH\n"
+      "See 'search-vocab create_search_chains --help'.\n";
+  const std::string redirects_usage =
+      "usage: search-vocab resolve_redirects [--connect-timeout SECONDS] "
+      "[--stall-timeout SECONDS] [--jobs N] MAPPING_FILE [PREFIX]\n"
+      "See 'search-vocab resolve_redirects --help'.\n";
+  const std::string build = "search-vocab: buildphrase: ";
+  const std::string chains = "search-vocab: create_search_chains: ";
+  const std::string redirects = "search-vocab: resolve_redirects: ";
+  const std::string url = "http://127.0.0.1:1/solr/x";
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      // No command, or none of that name.
+      {{}, 2, "search-vocab: no command given\n" + usage},
+      {{"frobnicate"},
+       2,
+       "search-vocab: unknown command 'frobnicate'\n" + usage},
+      {{"help", "frobnicate"},
+       2,
+       "search-vocab: unknown command 'frobnicate'\n" + usage},
+      {{"-V"}, 2, "search-vocab: unknown option '-V'\n" + usage},
+      // An unknown option, an option without its value.
+      {{"buildphrase", "--bogus", "corpus.txt", "s", "p"},
+       2,
+       build + "unknown option '--bogus'\n" + build_usage},
+      {{"buildphrase", "--top"},
+       2,
+       build + "--top: 1 required N missing\n" + build_usage},
+      // A value its option refuses, for each kind of value.
+      {{"buildphrase", "--top", "many", "corpus.txt", "s", "p"},
+       2,
+       build + "--top takes a whole number of 0 or more, not 'many'\n" +
+           build_usage},
+      {{"buildphrase", "--min-score", "high", "corpus.txt", "s", "p"},
+       2,
+       build + "--min-score takes a number of 0 or more, not 'high'\n" +
+           build_usage},
+      {{"buildphrase", "--scores", "", "corpus.txt", "s", "p"},
+       2,
+       build + "--scores takes a value that is not empty, not ''\n" +
+           build_usage},
+      {{"create_search_chains", "--connect-timeout", "0", url, "d", "1", "2",
+        "3"},
+       2,
+       chains +
+           "--connect-timeout takes a whole number of seconds from 1 to "
+           "86400, not '0'\n" +
+           chains_usage},
+      {{"create_search_chains", "--max-page-bytes", "0", url, "d", "1", "2",
+        "3"},
+       2,
+       chains +
+           "--max-page-bytes takes a whole number of bytes from 1 on, not "
+           "'0'\n" +
+           chains_usage},
+      {{"create_search_chains", "--session-gap", "0", url, "d", "1", "2", "3"},
+       2,
+       chains +
+           "--session-gap takes a whole number of minutes from 1 on, not "
+           "'0'\n" +
+           chains_usage},
+      {{"create_search_chains", "--cursor=maybe", url, "d", "1", "2", "3"},
+       2,
+       chains +
+           "a flag takes no value, or true or false (Could not convert: "
+           "--cursor = maybe)\n" +
+           chains_usage},
+      {{"resolve_redirects", "--jobs", "101", "map.json"},
+       2,
+       redirects + "--jobs takes a whole number from 1 to 100, not '101'\n" +
+           redirects_usage},
+      // A missing argument.
+      {{"buildphrase", "corpus.txt", "s"},
+       2,
+       build + "missing argument PHRASES\n" + build_usage},
+      {{"resolve_redirects"},
+       2,
+       redirects + "missing argument MAPPING_FILE\n" + redirects_usage},
+      // A bad number among the arguments.
+      {{"create_search_chains", url, "d", "abc", "2", "3"},
+       1,
+       "search-vocab: error: DAYS (the time window) must be a whole number, "
+       "not 'abc'\n"},
+      {{"create_search_chains", url, "d", "1", "x", "3"},
+       1,
+       "search-vocab: error: LOW (the low threshold) must be a whole "
+       "number, not 'x'\n"},
+      {{"create_search_chains", url, "d", "1", "2", "1.5"},
+       1,
+       "search-vocab: error: HIGH (the high threshold) must be a whole "
+       "number, not '1.5'\n"},
+      {{"create_search_chains", url, "d", "999999999999999", "2", "3"},
+       1,
+       "search-vocab: error: time window of 999999999999999 days is out of "
+       "range\n"},
+      // A file that cannot be read or written.
+      {{"buildphrase", "missing.txt", "s", "p"},
+       1,
+       "search-vocab: error: cannot read corpus 'missing.txt': No such file "
+       "or directory\n"},
+      {{"buildphrase", "bad.txt", "s", "p"},
+       1,
+       "search-vocab: error: corpus 'bad.txt' is not valid UTF-8: bad byte "
+       "at offset 5\n"
+       "  (convert it to UTF-8 first, for example with iconv -f latin1 -t "
+       "utf-8)\n"},
+      {{"buildphrase", "--scores", "s", "corpus.txt", "s", "p"},
+       1,
+       "search-vocab: error: score table 's' is the list 's': give "
+       "--scores a file of its own\n"},
+      {{"create_search_chains", url, "missing/out.json", "0", "2", "10"},
+       1,
+       "search-vocab: error: cannot write mapping file 'missing/out.json': "
+       "No such file or directory\n"},
+      {{"resolve_redirects", "map.json"},
+       1,
+       "search-vocab: error: cannot read mapping file 'map.json': No such "
+       "file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const RunResult r = run_binary(kBinary, c.args, dir.path());
+    EXPECT_EQ(c.status, r.status);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(c.err, r.err);
+  }
+  EXPECT_EQ(2, std::distance(fs::directory_iterator(dir.path()),
+                             fs::directory_iterator()))
+      << "only the two corpora";
+}
+
 TEST(Help, RejectsAnUnknownCommand) {
   TempDir dir;
   const RunResult r = run_binary(kBinary, {"help", "frobnicate"}, dir.path());

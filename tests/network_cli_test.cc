@@ -133,7 +133,8 @@ TEST(CreateSearchChains, EndsWhenTheServerIsSilentOrAnswersTooMuch) {
       {"answer too large",
        solr.core_url(),
        {"--max-page-bytes", "100"},
-       "larger than 100 bytes"},
+       "the answer is larger than 100 bytes (--max-page-bytes); reading "
+       "stopped there\nURI: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -22,6 +22,13 @@ inline bool is_ascii_space(char c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+// `s` without the white space of `is_ascii_space` at either end.
+inline std::string_view trim_ascii_space(std::string_view s) {
+  while (!s.empty() && is_ascii_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_ascii_space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
 // The value of a hexadecimal digit of either case, or -1.
 inline int hex_value(char c) {
   if (is_ascii_digit(c)) return c - '0';

@@ -1,7 +1,5 @@
 #include "chains/create_search_chains.h"
 
-#include <chrono>
-#include <iostream>
 #include <stdexcept>
 
 #include "base/replace_file.h"
@@ -29,21 +27,18 @@ int64_t earliest_time(int64_t now_ms, int64_t days) {
 
 void create_search_chains(const std::string& url,
                           const std::string& destination_file,
-                          std::optional<int64_t> time_window,
-                          int64_t lower_threshold, int64_t higher_threshold,
-                          const Progress& progress, const PassOptions& pass,
+                          std::optional<int64_t> time_window, std::ostream& out,
+                          int64_t now_ms, int64_t lower_threshold,
+                          int64_t higher_threshold, const Progress& progress,
+                          const PassOptions& pass,
                           const http::Options& network) {
   // Reading every event can take long; a destination that cannot be written
   // should fail the run before the first request, not after the last.
   base::check_replaceable(destination_file, "mapping file");
-  int64_t start_time = 0;
-  if (time_window) {
-    const auto now = std::chrono::round<std::chrono::milliseconds>(
-        std::chrono::system_clock::now().time_since_epoch());
-    start_time = earliest_time(now.count(), *time_window);
-  }
-  search::Core core(url, std::cout, network);
-  chainSearch chains(core, std::cout, start_time);
+  const int64_t start_time =
+      time_window ? earliest_time(now_ms, *time_window) : 0;
+  search::Core core(url, out, network);
+  chainSearch chains(core, out, start_time);
   chains.options = pass;
   chains.on_page = progress.events;
   chains.execute();

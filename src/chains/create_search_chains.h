@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "chains/pass_options.h"
@@ -14,17 +15,20 @@
 namespace chains {
 
 // Mines the events of the analytics core at `url` from `time_window` days
-// before now (every event when absent), bands the counts with the two
-// thresholds and writes the mapping file `destination_file`; `pass` says how
-// the events are read and counted, and every request is bound by `network`.
-// Throws
-// `std::runtime_error` when the events cannot be read or the file cannot be
-// written; the file is then left as it was.
-void create_search_chains(
-    const std::string& url, const std::string& destination_file,
-    std::optional<int64_t> time_window, int64_t lower_threshold = 2,
-    int64_t higher_threshold = 10, const Progress& progress = {},
-    const PassOptions& pass = {}, const http::Options& network = {});
+// before `now_ms` (milliseconds since the Unix epoch; every event when
+// absent), bands the counts with the two thresholds and writes the mapping
+// file `destination_file`; `pass` says how the events are read and counted,
+// and every request is bound by `network`. The pass's messages go to `out`.
+// Throws `std::runtime_error` when the events cannot be read or the file
+// cannot be written; the file is then left as it was.
+void create_search_chains(const std::string& url,
+                          const std::string& destination_file,
+                          std::optional<int64_t> time_window, std::ostream& out,
+                          int64_t now_ms, int64_t lower_threshold = 2,
+                          int64_t higher_threshold = 10,
+                          const Progress& progress = {},
+                          const PassOptions& pass = {},
+                          const http::Options& network = {});
 
 // The earliest event time of a window of `days` days ending at `now_ms`
 // (milliseconds since the Unix epoch). Throws `std::runtime_error` when the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -37,9 +38,10 @@ TEST(CreateSearchChains, WritesWhatWasCountedAfterADocumentCountError) {
   Progress progress;
   progress.summary = [&](const std::string& line) { summary = line; };
 
-  testing::internal::CaptureStdout();
-  create_search_chains(solr.core_url(), file, std::nullopt, 2, 10, progress);
-  EXPECT_EQ("Document count error\n", testing::internal::GetCapturedStdout());
+  std::ostringstream out;
+  create_search_chains(solr.core_url(), file, std::nullopt, out, 0, 2, 10,
+                       progress);
+  EXPECT_EQ("Document count error\n", out.str());
 
   EXPECT_EQ(R"({"conceptTermsLowFreq": {"p=1": ["a"]}, )"
             R"("conceptTermsHighFreq": {}})",
@@ -49,6 +51,31 @@ TEST(CreateSearchChains, WritesWhatWasCountedAfterADocumentCountError) {
                 "conceptTermsHighFreq: 0 articles, 0 terms)",
             summary);
   EXPECT_EQ(1u, solr.requests().size());
+}
+
+// The window ends at the `now_ms` the run was given, not at the clock.
+TEST(CreateSearchChains, AsksForTheWindowBeforeTheGivenNow) {
+  const struct {
+    std::optional<int64_t> days;
+    std::string time_filter;
+  } cases[] = {
+      {std::nullopt, "_time:[0 TO *]"},
+      {0, "_time:[1700000000000 TO *]"},
+      {7, "_time:[1699395200000 TO *]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.time_filter);
+    testsupport::FakeSolr solr({event("s1", 1, 2, "a", "0")});
+    testsupport::TempDir dir;
+    std::ostringstream out;
+    create_search_chains(solr.core_url(), dir.file("out.json"), c.days, out,
+                         1700000000000);
+    const auto requests = solr.requests();
+    ASSERT_EQ(1u, requests.size());
+    ASSERT_EQ(2u, requests[0].fq.size());
+    EXPECT_EQ(c.time_filter, requests[0].fq[1]);
+    EXPECT_EQ("Searched all current entries\n", out.str());
+  }
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 #ifndef SRC_CLI_COMMAND_H_
 #define SRC_CLI_COMMAND_H_
 
-#include <map>
+#include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/command_options.h"
 #include "cli/progress_printer.h"
 #include "cli/startup.h"
 
@@ -23,17 +25,18 @@ struct Param {
 // An option, given after the command word and before the positional
 // arguments: `name` is its long form ("--min-count"), `short_name` an
 // optional one-letter alias ("-n"). An empty `value_name` makes it a flag
-// that takes no value. `check`, if set, tells why a value is refused (""
-// when it is taken); a refused value is a usage error.
+// that takes no value.
 struct Option {
   std::string_view name;
   std::string_view value_name = {};
-  std::string_view help = {};
+  std::string help = {};
   std::string_view short_name = {};
-  // Checks a value (see option_values.h): empty when it is fine, else what a
-  // value must be ("a whole number of 0 or more"), which makes it a usage
-  // error.
-  std::string_view (*check)(std::string_view value) = nullptr;
+  // Stores a value in the option's field of `into` and returns "", or
+  // leaves `into` and returns what a value must be ("a whole number of 0 or
+  // more"), which makes it a usage error. A flag is given "" and never
+  // refused.
+  std::string_view (*set)(std::string_view value,
+                          CommandOptions& into) = nullptr;
 };
 
 // A command's arguments as given on the command line.
@@ -41,9 +44,19 @@ struct Invocation {
   // The positional arguments the command takes, in order: every required
   // one, then the optional ones given. Further arguments are dropped.
   std::vector<std::string> params;
-  // The options given, by `Option::name`, each with its last value ("" for
-  // a flag).
-  std::map<std::string_view, std::string> options;
+  // What the options given set, each to its last value.
+  CommandOptions options;
+};
+
+// What a run hands every command besides its arguments.
+struct RunContext {
+  const Startup& startup;
+  // Where the command's own messages go.
+  std::ostream& out;
+  // The run's clock, read once: milliseconds since the Unix epoch.
+  int64_t now_ms;
+  // Null unless progress is to be shown.
+  ProgressPrinter* progress = nullptr;
 };
 
 // One row of the command table.
@@ -53,10 +66,8 @@ struct Command {
   std::vector<Param> params = {};
   std::vector<Param> optional_params = {};
   std::vector<Option> options = {};
-  // Carries the command out; `progress` is null unless progress is to be
-  // shown. Throws on failure.
-  void (*handler)(const Invocation& args, const Startup& startup,
-                  ProgressPrinter* progress) = nullptr;
+  // Carries the command out. Throws on failure.
+  void (*handler)(const Invocation& args, const RunContext& run) = nullptr;
 };
 
 }  // namespace cli

@@ -66,28 +66,29 @@ void collect_params(const Command& command,
   }
 }
 
-// A flag counts when given and not turned off ("--cursor=false"). A value
-// its option's check refuses is the usage error to report, before a missing
-// argument, which such a value may have taken the place of.
+// A flag counts when given and not turned off ("--cursor=false"). Every
+// value given is read in turn, so the last one stays. A value its option
+// refuses is the usage error to report, before a missing argument, which
+// such a value may have taken the place of.
 void collect_options(
     const std::vector<std::pair<const Option*, CLI::Option*>>& options,
     ParsedArgs& parsed) {
+  CommandOptions& into = parsed.invocation.options;
   bool bad_value = false;
   for (const auto& [option, cli] : options) {
     if (cli->count() == 0) continue;
     if (option->value_name.empty()) {
-      if (cli->as<bool>()) parsed.invocation.options[option->name] = "";
+      if (cli->as<bool>()) option->set("", into);
       continue;
     }
     for (const std::string& value : cli->results()) {
-      const std::string_view wanted = option->check ? option->check(value) : "";
+      const std::string_view wanted = option->set(value, into);
       if (!wanted.empty() && !bad_value) {
         bad_value = true;
         parsed.error = std::string(option->name) + " takes " +
                        std::string(wanted) + ", not '" + value + "'";
       }
     }
-    parsed.invocation.options[option->name] = cli->results().back();
   }
 }
 

@@ -6,27 +6,43 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/option_values.h"
+
 namespace cli {
 namespace {
 
-// A command with every kind of argument, options among them.
+// A command with every kind of argument, options among them; --level
+// takes "low" or "high" into the score file's field.
 const Command kSample = {
     .word = "sample",
     .params = {{"FIRST", ""}, {"SECOND", ""}},
     .optional_params = {{"THIRD", ""}},
-    .options = {{.name = "--min-count", .value_name = "N"},
-                {.name = "--jobs", .value_name = "N", .short_name = "-j"},
-                {.name = "--cursor"},
-                {.name = "--level",
-                 .value_name = "L",
-                 .check = [](std::string_view value) -> std::string_view {
-                   return value == "low" || value == "high" ? ""
-                                                            : "low or high";
-                 }}},
+    .options =
+        {{.name = "--min-count",
+          .value_name = "N",
+          .set =
+              [](std::string_view v, CommandOptions& o) {
+                return read_count(v, o.build.colloc.min_count);
+              }},
+         {.name = "--jobs",
+          .value_name = "N",
+          .short_name = "-j",
+          .set = [](std::string_view v,
+                    CommandOptions& o) { return read_jobs(v, o.jobs); }},
+         {.name = "--cursor",
+          .set = [](std::string_view,
+                    CommandOptions& o) { return turn_on(o.pass.cursor); }},
+         {.name = "--level",
+          .value_name = "L",
+          .set = [](std::string_view v, CommandOptions& o) -> std::string_view {
+            if (v != "low" && v != "high") return "low or high";
+            o.build.scores_file = v;
+            return "";
+          }}},
 };
 
-// The outcome as one line: "help", "error: ...", or the parameters and
-// options ("a|b [--jobs=2]").
+// The outcome as one line: "help", "error: ...", or the parameters and the
+// options that left their defaults ("a|b [--jobs=2]").
 std::string outcome(const std::vector<std::string>& args) {
   const ParsedArgs parsed = parse_args(kSample, args);
   if (parsed.help) return "help";
@@ -34,8 +50,16 @@ std::string outcome(const std::vector<std::string>& args) {
   std::string text;
   for (const std::string& p : parsed.invocation.params) text += p + "|";
   text.pop_back();
-  for (const auto& [name, value] : parsed.invocation.options) {
-    text += " [" + std::string(name) + "=" + value + "]";
+  const CommandOptions& o = parsed.invocation.options;
+  const CommandOptions defaults;
+  if (o.pass.cursor) text += " [--cursor=]";
+  if (o.jobs != defaults.jobs)
+    text += " [--jobs=" + std::to_string(o.jobs) + "]";
+  if (!o.build.scores_file.empty()) {
+    text += " [--level=" + o.build.scores_file + "]";
+  }
+  if (o.build.colloc.min_count != defaults.build.colloc.min_count) {
+    text += " [--min-count=" + std::to_string(o.build.colloc.min_count) + "]";
   }
   return text;
 }
@@ -69,7 +93,8 @@ TEST(ParseArgs, ReadsOptionsBeforeThePositionalArguments) {
   } cases[] = {
       {{"--min-count", "3", "a", "b"}, "a|b [--min-count=3]"},
       {{"--min-count=3", "a", "b"}, "a|b [--min-count=3]"},
-      {{"--min-count", "-1", "a", "b"}, "a|b [--min-count=-1]"},
+      {{"--min-count", "-1", "a", "b"},
+       "error: --min-count takes a whole number of 0 or more, not '-1'"},
       {{"--min-count", "3", "--min-count", "4", "a", "b"},
        "a|b [--min-count=4]"},
       {{"-j", "2", "a", "b"}, "a|b [--jobs=2]"},

@@ -8,7 +8,6 @@
 #include "base/numbers.h"
 #include "chains/create_search_chains.h"
 #include "chains/redirects.h"
-#include "cli/network_options.h"
 #include "cli/option_values.h"
 #include "phrases/buildphrase.h"
 
@@ -19,37 +18,149 @@ namespace {
 // configuration in.
 constexpr uint64_t kZooKeeperFileLimit = uint64_t{1} << 20;
 
-// The options of buildphrase, whose values the parser has checked.
-phrases::BuildOptions build_options(const Invocation& args) {
-  const auto& o = args.options;
-  phrases::BuildOptions options;
-  if (o.count("--min-count")) {
-    options.colloc.min_count = *parse_count(o.at("--min-count"));
-  }
-  if (o.count("--min-score")) {
-    options.colloc.min_score = parse_non_negative(o.at("--min-score"));
-  }
-  if (o.count("--top")) options.colloc.top = parse_count(o.at("--top"));
-  options.colloc.attraction = o.count("--attraction") != 0;
-  options.colloc.adjacent_only = o.count("--adjacent-only") != 0;
-  if (o.count("--scores")) options.scores_file = o.at("--scores");
-  options.skip_existing = o.count("--skip-existing") != 0;
-  return options;
+// `text` followed by the default its field starts with: "(default 30)".
+std::string with_default(std::string_view text, const std::string& value) {
+  return std::string(text) + " (default " + value + ")";
 }
 
-void buildphrase(const Invocation& args, const Startup& startup,
-                 ProgressPrinter* progress) {
+// "2 GiB" for a whole number of GiB, else the bytes.
+std::string byte_size(int64_t bytes) {
+  constexpr int64_t kGiB = int64_t{1} << 30;
+  return bytes % kGiB == 0 ? std::to_string(bytes / kGiB) + " GiB"
+                           : std::to_string(bytes);
+}
+
+// Each option is one row: its name, its help and the field its value goes
+// to; a command lists the rows it takes and its handler reads the fields.
+// A default the help quotes is read from the field's own default.
+
+const Option kMinCount = {.name = "--min-count",
+                          .value_name = "N",
+                          .help = "keep pairs seen at least N times",
+                          .set = [](std::string_view v, CommandOptions& o) {
+                            return read_count(v, o.build.colloc.min_count);
+                          }};
+const Option kMinScore = {
+    .name = "--min-score",
+    .value_name = "X",
+    .help = "keep pairs whose G2 is at least X (10.83: p < 0.001)",
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_non_negative(v, o.build.colloc.min_score);
+    }};
+const Option kAttraction = {
+    .name = "--attraction",
+    .help = "keep only pairs seen more often than expected",
+    .set = [](std::string_view, CommandOptions& o) {
+      return turn_on(o.build.colloc.attraction);
+    }};
+const Option kTop = {.name = "--top",
+                     .value_name = "N",
+                     .help = "after the other filters, keep the N best pairs",
+                     .set = [](std::string_view v, CommandOptions& o) {
+                       return read_count(v, o.build.colloc.top);
+                     }};
+const Option kAdjacentOnly = {
+    .name = "--adjacent-only",
+    .help = "count a pair only where nothing was removed between its words",
+    .set = [](std::string_view, CommandOptions& o) {
+      return turn_on(o.build.colloc.adjacent_only);
+    }};
+const Option kScores = {
+    .name = "--scores",
+    .value_name = "FILE",
+    .help = "also write the written pairs' scores to FILE (replaced)",
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_not_empty(v, o.build.scores_file);
+    }};
+const Option kSkipExisting = {
+    .name = "--skip-existing",
+    .help = "leave out lines SYNONYMS or PHRASES already hold",
+    .set = [](std::string_view, CommandOptions& o) {
+      return turn_on(o.build.skip_existing);
+    }};
+
+const Option kCursor = {
+    .name = "--cursor",
+    .help =
+        "read with Solr's cursorMark, sorted by time and the unique key: "
+        "for large cores and SolrCloud collections",
+    .set = [](std::string_view, CommandOptions& o) {
+      return turn_on(o.pass.cursor);
+    }};
+const Option kSessionGap = {
+    .name = "--session-gap",
+    .value_name = "MINUTES",
+    .help =
+        "a visitor idle for more than MINUTES starts afresh (no open "
+        "chain, no last hit)",
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_minutes_as_ms(v, o.pass.session_gap_ms);
+    }};
+const Option kCountVisitors = {
+    .name = "--count-visitors",
+    .help = "count a term at most once per visitor per article",
+    .set = [](std::string_view, CommandOptions& o) {
+      return turn_on(o.pass.count_visitors);
+    }};
+const Option kMaxPageBytes = {
+    .name = "--max-page-bytes",
+    .value_name = "BYTES",
+    .help = with_default("fail a page larger than BYTES",
+                         byte_size(http::Options{}.max_body_bytes)),
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_bytes(v, o.network.max_body_bytes);
+    }};
+
+const Option kConnectTimeout = {
+    .name = "--connect-timeout",
+    .value_name = "SECONDS",
+    .help = with_default("give up connecting after SECONDS",
+                         std::to_string(http::Options{}.connect_timeout_s)),
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_seconds(v, o.network.connect_timeout_s);
+    }};
+const Option kStallTimeout = {
+    .name = "--stall-timeout",
+    .value_name = "SECONDS",
+    .help = with_default("give up a request when no byte comes for SECONDS",
+                         std::to_string(http::Options{}.stall_timeout_s)),
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_seconds(v, o.network.stall_timeout_s);
+    }};
+const Option kJobs = {
+    .name = "--jobs",
+    .value_name = "N",
+    .help = with_default("ask about up to N keys at once",
+                         std::to_string(CommandOptions{}.jobs)),
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_jobs(v, o.jobs);
+    }};
+
+// The request options given, with what start-up found; an answer cut at
+// the size bound names the option that sets it.
+http::Options network_options(const Invocation& args, const Startup& startup) {
+  http::Options network = args.options.network;
+  network.netrc_file = startup.netrc_file;
+  network.max_body_bytes_origin = kMaxPageBytes.name;
+  return network;
+}
+
+void buildphrase(const Invocation& args, const RunContext& run) {
+  phrases::BuildOptions options = args.options.build;
+  options.scores_file_origin = kScores.name;
   phrases::StageFn stage;
+  ProgressPrinter* progress = run.progress;
   if (progress) stage = [progress](std::string_view s) { progress->line(s); };
   const phrases::BuildResult r = phrases::parsefileandcolloc(
-      args.params[0], args.params[1], args.params[2], startup.stop,
-      startup.language_dir, build_options(args), stage);
+      args.params[0], args.params[1], args.params[2], run.startup.stop,
+      run.startup.language_dir, options, stage);
   if (progress && r.synonym_list_size > kZooKeeperFileLimit) {
     progress->line("warning: " + args.params[1] + " holds " +
                    std::to_string(r.synonym_list_size) +
                    " bytes, more than the 1 MiB ZooKeeper takes per file by "
                    "default (SolrCloud cannot upload it); keep fewer pairs "
-                   "with --top N");
+                   "with " +
+                   std::string(kTop.name) + " N");
   }
 }
 
@@ -75,60 +186,26 @@ chains::Progress chain_progress(ProgressPrinter* progress) {
   return p;
 }
 
-// --session-gap MINUTES (checked already), in milliseconds.
-std::optional<int64_t> session_gap_ms(const Invocation& args) {
-  const auto it = args.options.find("--session-gap");
-  if (it == args.options.end()) return std::nullopt;
-  return *base::parse_int64(it->second) * 60000;
-}
-
-chains::PassOptions pass_options(const Invocation& args) {
-  chains::PassOptions pass;
-  pass.cursor = args.options.contains("--cursor");
-  pass.session_gap_ms = session_gap_ms(args);
-  pass.count_visitors = args.options.contains("--count-visitors");
-  return pass;
-}
-
 // The numbers are read before anything else happens.
-void create_search_chains(const Invocation& args, const Startup& startup,
-                          ProgressPrinter* progress) {
+void create_search_chains(const Invocation& args, const RunContext& run) {
   const std::vector<std::string>& p = args.params;
   const int64_t days = whole_number(p[2], "DAYS (the time window)");
   const int64_t low = whole_number(p[3], "LOW (the low threshold)");
   const int64_t high = whole_number(p[4], "HIGH (the high threshold)");
-  const chains::PassOptions pass = pass_options(args);
   chains::earliest_time(0, days);  // out of range fails before any request
-  chains::create_search_chains(p[0], p[1], days, low, high,
-                               chain_progress(progress), pass,
-                               network_options(args, startup));
+  chains::create_search_chains(p[0], p[1], days, run.out, run.now_ms, low, high,
+                               chain_progress(run.progress), args.options.pass,
+                               network_options(args, run.startup));
 }
 
-void resolve_redirects(const Invocation& args, const Startup& startup,
-                       ProgressPrinter* progress) {
+void resolve_redirects(const Invocation& args, const RunContext& run) {
   const std::vector<std::string>& p = args.params;
   chains::resolve_redirects(
       p[0], p.size() > 1 ? std::optional<std::string>(p[1]) : std::nullopt,
-      startup.documentation_base_url,
-      chains::site_heads(network_options(args, startup),
-                         jobs_option(args, chains::kDefaultJobs)),
-      chain_progress(progress));
+      run.startup.documentation_base_url,
+      chains::site_heads(network_options(args, run.startup), args.options.jobs),
+      chain_progress(run.progress));
 }
-
-// An option is one row in its command's `options`, e.g.
-// {.name = "--min-count", .value_name = "N", .help = "..."}; its handler
-// finds the value in `Invocation::options`.
-// The options of both commands that send requests.
-const Option kConnectTimeout = {
-    .name = "--connect-timeout",
-    .value_name = "SECONDS",
-    .help = "give up connecting after SECONDS (default 30)",
-    .check = check_seconds};
-const Option kStallTimeout = {
-    .name = "--stall-timeout",
-    .value_name = "SECONDS",
-    .help = "give up a request when no byte comes for SECONDS (default 300)",
-    .check = check_seconds};
 
 const Command kCommands[] = {
     {.word = "buildphrase",
@@ -137,30 +214,8 @@ const Command kCommands[] = {
      .params = {{"CORPUS", "the corpus, a UTF-8 text file"},
                 {"SYNONYMS", "the Solr synonym list to append to"},
                 {"PHRASES", "the phrase list to append to"}},
-     .options =
-         {{.name = "--min-count",
-           .value_name = "N",
-           .help = "keep pairs seen at least N times",
-           .check = check_count},
-          {.name = "--min-score",
-           .value_name = "X",
-           .help = "keep pairs whose G2 is at least X (10.83: p < 0.001)",
-           .check = check_non_negative},
-          {.name = "--attraction",
-           .help = "keep only pairs seen more often than expected"},
-          {.name = "--top",
-           .value_name = "N",
-           .help = "after the other filters, keep the N best pairs",
-           .check = check_count},
-          {.name = "--adjacent-only",
-           .help = "count a pair only where nothing was removed between its "
-                   "words"},
-          {.name = "--scores",
-           .value_name = "FILE",
-           .help = "also write the written pairs' scores to FILE (replaced)",
-           .check = check_not_empty},
-          {.name = "--skip-existing",
-           .help = "leave out lines SYNONYMS or PHRASES already hold"}},
+     .options = {kMinCount, kMinScore, kAttraction, kTop, kAdjacentOnly,
+                 kScores, kSkipExisting},
      .handler = buildphrase},
     {.word = "create_search_chains",
      .summary = "write the terms searched before each clicked article to DEST",
@@ -169,24 +224,8 @@ const Command kCommands[] = {
                 {"DAYS", "how many days back to read events (whole number)"},
                 {"LOW", "least count of a low-band term (whole number)"},
                 {"HIGH", "least count of a high-band term (whole number)"}},
-     .options = {{.name = "--cursor",
-                  .help = "read with Solr's cursorMark, sorted by time and "
-                          "the unique key: for large cores and SolrCloud "
-                          "collections"},
-                 {.name = "--session-gap",
-                  .value_name = "MINUTES",
-                  .help = "a visitor idle for more than MINUTES starts "
-                          "afresh (no open chain, no last hit)",
-                  .check = check_minutes},
-                 {.name = "--count-visitors",
-                  .help = "count a term at most once per visitor per "
-                          "article"},
-                 kConnectTimeout,
-                 kStallTimeout,
-                 {.name = "--max-page-bytes",
-                  .value_name = "BYTES",
-                  .help = "fail a page larger than BYTES (default 2 GiB)",
-                  .check = check_bytes}},
+     .options = {kCursor, kSessionGap, kCountVisitors, kConnectTimeout,
+                 kStallTimeout, kMaxPageBytes},
      .handler = create_search_chains},
     {.word = "resolve_redirects",
      .summary = "move the article keys of MAPPING_FILE through the site's "
@@ -195,12 +234,7 @@ const Command kCommands[] = {
      .optional_params = {{"PREFIX",
                           "URL before each key (default: from "
                           "DOCUMENTATION_BASE_URL)"}},
-     .options = {kConnectTimeout,
-                 kStallTimeout,
-                 {.name = "--jobs",
-                  .value_name = "N",
-                  .help = "ask about up to N keys at once (default 8)",
-                  .check = check_jobs}},
+     .options = {kConnectTimeout, kStallTimeout, kJobs},
      .handler = resolve_redirects},
 };
 

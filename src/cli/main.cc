@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -18,6 +19,9 @@ int main(int argc, char** argv) {
   } else if (const char* home = std::getenv("HOME"); home && *home) {
     env.netrc_file = std::string(home) + "/.netrc";
   }
+  env.now_ms = std::chrono::round<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+                   .count();
   // Progress is for a person at a terminal, never for pipes, files or CI.
   const int status =
       cli::run(std::vector<std::string>(argv, argv + argc), env, std::cout,

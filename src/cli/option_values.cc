@@ -1,77 +1,83 @@
 #include "cli/option_values.h"
 
-#include <charconv>
-#include <cmath>
-
-#include "base/ascii.h"
 #include "base/numbers.h"
 
 namespace cli {
 namespace {
 
-std::string_view trimmed(std::string_view t) {
-  while (!t.empty() && base::is_ascii_space(t.front())) t.remove_prefix(1);
-  while (!t.empty() && base::is_ascii_space(t.back())) t.remove_suffix(1);
-  return t;
+// The whole number in `value` when it lies in [least, most].
+std::optional<int64_t> in_range(std::string_view value, int64_t least,
+                                int64_t most) {
+  const std::optional<int64_t> n = base::parse_int64(value);
+  if (!n || *n < least || *n > most) return std::nullopt;
+  return n;
 }
 
-bool in_range(std::string_view value, int64_t least, int64_t most) {
-  const std::optional<int64_t> n = base::parse_int64(value);
-  return n && *n >= least && *n <= most;
-}
+constexpr int64_t kMinuteMs = 60000;
 
 }  // namespace
 
-std::optional<uint64_t> parse_count(std::string_view text) {
-  const std::optional<int64_t> n = base::parse_int64(text);
-  if (!n || *n < 0) return std::nullopt;
-  return static_cast<uint64_t>(*n);
+std::string_view read_count(std::string_view value, uint64_t& into) {
+  const std::optional<uint64_t> n = base::parse_count(value);
+  if (!n) return "a whole number of 0 or more";
+  into = *n;
+  return "";
 }
 
-std::optional<double> parse_non_negative(std::string_view text) {
-  std::string_view t = trimmed(text);
-  // from_chars takes a minus sign but no plus sign.
-  if (t.size() > 1 && t.front() == '+' && t[1] != '-') t.remove_prefix(1);
-  double value = 0;
-  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-  if (t.empty() || ec != std::errc() || end != t.data() + t.size() ||
-      !std::isfinite(value) || value < 0) {
-    return std::nullopt;
-  }
-  return value == 0 ? 0.0 : value;  // no -0 to print back
+std::string_view read_count(std::string_view value,
+                            std::optional<uint64_t>& into) {
+  uint64_t n = 0;
+  const std::string_view wanted = read_count(value, n);
+  if (wanted.empty()) into = n;
+  return wanted;
 }
 
-std::string_view check_count(std::string_view value) {
-  return parse_count(value) ? "" : "a whole number of 0 or more";
+std::string_view read_non_negative(std::string_view value,
+                                   std::optional<double>& into) {
+  const std::optional<double> x = base::parse_non_negative(value);
+  if (!x) return "a number of 0 or more";
+  into = x;
+  return "";
 }
 
-std::string_view check_non_negative(std::string_view value) {
-  return parse_non_negative(value) ? "" : "a number of 0 or more";
+std::string_view read_not_empty(std::string_view value, std::string& into) {
+  if (value.empty()) return "a value that is not empty";
+  into = value;
+  return "";
 }
 
-std::string_view check_not_empty(std::string_view value) {
-  return value.empty() ? "a value that is not empty" : "";
+std::string_view read_seconds(std::string_view value, int64_t& into) {
+  const std::optional<int64_t> n = in_range(value, 1, 24 * 60 * 60);
+  if (!n) return "a whole number of seconds from 1 to 86400";
+  into = *n;
+  return "";
 }
 
-std::string_view check_seconds(std::string_view value) {
-  return in_range(value, 1, 24 * 60 * 60)
-             ? ""
-             : "a whole number of seconds from 1 to 86400";
+std::string_view read_bytes(std::string_view value, int64_t& into) {
+  const std::optional<int64_t> n = in_range(value, 1, INT64_MAX);
+  if (!n) return "a whole number of bytes from 1 on";
+  into = *n;
+  return "";
 }
 
-std::string_view check_bytes(std::string_view value) {
-  return in_range(value, 1, INT64_MAX) ? ""
-                                       : "a whole number of bytes from 1 on";
+std::string_view read_jobs(std::string_view value, int& into) {
+  const std::optional<int64_t> n = in_range(value, 1, 100);
+  if (!n) return "a whole number from 1 to 100";
+  into = static_cast<int>(*n);
+  return "";
 }
 
-std::string_view check_jobs(std::string_view value) {
-  return in_range(value, 1, 100) ? "" : "a whole number from 1 to 100";
+std::string_view read_minutes_as_ms(std::string_view value,
+                                    std::optional<int64_t>& into) {
+  const std::optional<int64_t> n = in_range(value, 1, INT64_MAX / kMinuteMs);
+  if (!n) return "a whole number of minutes from 1 on";
+  into = *n * kMinuteMs;
+  return "";
 }
 
-std::string_view check_minutes(std::string_view value) {
-  return in_range(value, 1, INT64_MAX / 60000)
-             ? ""
-             : "a whole number of minutes from 1 on";
+std::string_view turn_on(bool& flag) {
+  flag = true;
+  return "";
 }
 
 }  // namespace cli

@@ -1,36 +1,38 @@
-// Reading the values of command options.
+// Reading the values of command options into their typed fields.
 
 #ifndef SRC_CLI_OPTION_VALUES_H_
 #define SRC_CLI_OPTION_VALUES_H_
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace cli {
 
-// A whole number of 0 or more: decimal digits, an optional '+', white space
-// around them ignored. Nothing for anything else ("-1", "2.5", "", "7x", a
-// value beyond int64_t).
-std::optional<uint64_t> parse_count(std::string_view text);
+// Readers for `Option::set`: each stores the value it takes in `into` and
+// returns "", or leaves `into` as it was and returns what a value must be.
 
-// A finite number of 0 or more in decimal notation ("10.83", "1e3", "+2"),
-// white space around it ignored. Nothing for anything else ("-1", "inf",
-// "nan", "0x10", "").
-std::optional<double> parse_non_negative(std::string_view text);
-
-// Checks for `Option::check`: empty when `value` is fine, else what a value
-// must be.
-std::string_view check_count(std::string_view value);
-std::string_view check_non_negative(std::string_view value);
-std::string_view check_not_empty(std::string_view value);
+// A whole number of 0 or more (see base::parse_count).
+std::string_view read_count(std::string_view value, uint64_t& into);
+std::string_view read_count(std::string_view value,
+                            std::optional<uint64_t>& into);
+// A number of 0 or more (see base::parse_non_negative).
+std::string_view read_non_negative(std::string_view value,
+                                   std::optional<double>& into);
+std::string_view read_not_empty(std::string_view value, std::string& into);
 // A whole number of seconds from 1 to a day, of bytes from 1 on, of
-// requests at once from 1 to 100, of minutes from 1 on whose milliseconds
-// fit in 64 bits.
-std::string_view check_seconds(std::string_view value);
-std::string_view check_bytes(std::string_view value);
-std::string_view check_jobs(std::string_view value);
-std::string_view check_minutes(std::string_view value);
+// requests at once from 1 to 100.
+std::string_view read_seconds(std::string_view value, int64_t& into);
+std::string_view read_bytes(std::string_view value, int64_t& into);
+std::string_view read_jobs(std::string_view value, int& into);
+// A whole number of minutes from 1 on whose milliseconds fit in 64 bits,
+// stored in milliseconds.
+std::string_view read_minutes_as_ms(std::string_view value,
+                                    std::optional<int64_t>& into);
+
+// Turns a flag's field on; never refuses.
+std::string_view turn_on(bool& flag);
 
 }  // namespace cli
 

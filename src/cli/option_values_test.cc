@@ -2,45 +2,59 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 
 namespace cli {
 namespace {
 
-TEST(OptionValues, ReadsCountsAndNonNegativeNumbersAndNothingElse) {
+// The field after `read` took `value`, or "refused: " and what a value must
+// be when it left the field as it was.
+template <typename T>
+std::string read_into(std::string_view (*read)(std::string_view, T&),
+                      std::string_view value) {
+  T field{};
+  const std::string_view wanted = read(value, field);
+  if (wanted.empty()) return testing::PrintToString(field);
+  return field == T{} ? "refused: " + std::string(wanted)
+                      : "changed although refused";
+}
+
+TEST(OptionValues, StoreWhatTheyTakeAndSayWhatTheyRefuse) {
   const struct {
-    std::string text;
-    std::optional<uint64_t> count;
-    std::optional<double> number;
+    std::string got;
+    std::string expected;
   } cases[] = {
-      {"0", 0, 0.0},
-      {"20000", 20000, 20000.0},
-      {" +3 ", 3, 3.0},
-      {"10.83", std::nullopt, 10.83},
-      {"1e3", std::nullopt, 1000.0},
-      {"-0", 0, 0.0},
-      {"-1", std::nullopt, std::nullopt},
-      {"-0.5", std::nullopt, std::nullopt},
-      {"", std::nullopt, std::nullopt},
-      {" ", std::nullopt, std::nullopt},
-      {"7x", std::nullopt, std::nullopt},
-      {"+", std::nullopt, std::nullopt},
-      {"+-1", std::nullopt, std::nullopt},
-      {"inf", std::nullopt, std::nullopt},
-      {"nan", std::nullopt, std::nullopt},
-      {"0x10", std::nullopt, std::nullopt},
-      {"1e999", std::nullopt, std::nullopt},
-      {"99999999999999999999", std::nullopt, 1e20},
+      {read_into<uint64_t>(read_count, " +3 "), "3"},
+      {read_into<uint64_t>(read_count, "-1"),
+       "refused: a whole number of 0 or more"},
+      {read_into<std::optional<uint64_t>>(read_count, "0"), "(0)"},
+      {read_into<std::optional<uint64_t>>(read_count, "2.5"),
+       "refused: a whole number of 0 or more"},
+      {read_into(read_non_negative, "10.83"), "(10.83)"},
+      {read_into(read_non_negative, "nan"), "refused: a number of 0 or more"},
+      {read_into(read_not_empty, "s.tsv"), "\"s.tsv\""},
+      {read_into(read_not_empty, ""), "refused: a value that is not empty"},
+      {read_into(read_seconds, "1"), "1"},
+      {read_into(read_seconds, "86400"), "86400"},
+      {read_into(read_seconds, "0"),
+       "refused: a whole number of seconds from 1 to 86400"},
+      {read_into(read_seconds, "86401"),
+       "refused: a whole number of seconds from 1 to 86400"},
+      {read_into(read_bytes, "9223372036854775807"), "9223372036854775807"},
+      {read_into(read_bytes, "0"),
+       "refused: a whole number of bytes from 1 on"},
+      {read_into(read_jobs, "100"), "100"},
+      {read_into(read_jobs, "101"), "refused: a whole number from 1 to 100"},
+      {read_into(read_jobs, "0"), "refused: a whole number from 1 to 100"},
+      {read_into(read_minutes_as_ms, "30"), "(1800000)"},
+      {read_into(read_minutes_as_ms, "153722867280912"),
+       "(9223372036854720000)"},
+      {read_into(read_minutes_as_ms, "153722867280913"),
+       "refused: a whole number of minutes from 1 on"},
+      {read_into(read_minutes_as_ms, "0"),
+       "refused: a whole number of minutes from 1 on"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE("'" + c.text + "'");
-    EXPECT_EQ(c.count, parse_count(c.text));
-    EXPECT_EQ(c.number, parse_non_negative(c.text));
-    EXPECT_EQ(c.count.has_value(), check_count(c.text).empty());
-    EXPECT_EQ(c.number.has_value(), check_non_negative(c.text).empty());
-  }
-  EXPECT_FALSE(std::signbit(*parse_non_negative("-0")));
+  for (const auto& c : cases) EXPECT_EQ(c.expected, c.got);
 }
 
 }  // namespace

@@ -68,8 +68,8 @@ std::optional<int> answer_without_start_up(const std::vector<std::string>& args,
 }
 
 int dispatch(const std::vector<std::string>& args, const Command* command,
-             const ParsedArgs& parsed, const Startup& startup,
-             std::ostream& err, bool show_progress) {
+             const ParsedArgs& parsed, const RunContext& run,
+             std::ostream& err) {
   if (args.size() < 2) return usage_error("no command given", err);
   if (command == nullptr) return usage_error(unknown_command(args[1]), err);
   if (!parsed.error.empty()) {
@@ -77,9 +77,7 @@ int dispatch(const std::vector<std::string>& args, const Command* command,
     print_command_usage(*command, err);
     return 2;
   }
-  ProgressPrinter printer(err);
-  command->handler(parsed.invocation, startup,
-                   show_progress ? &printer : nullptr);
+  command->handler(parsed.invocation, run);
   return 0;
 }
 
@@ -99,7 +97,12 @@ int run(const std::vector<std::string>& args, const Environment& env,
       return *status;
     }
     const Startup startup = start_up(env);
-    return dispatch(args, command, parsed, startup, err, show_progress);
+    ProgressPrinter printer(err);
+    const RunContext run{.startup = startup,
+                         .out = out,
+                         .now_ms = env.now_ms,
+                         .progress = show_progress ? &printer : nullptr};
+    return dispatch(args, command, parsed, run, err);
   } catch (const std::bad_alloc&) {
     err << kProgram << ": error: out of memory\n";
   } catch (const std::exception& e) {

@@ -19,10 +19,10 @@ namespace cli {
 // Failures are reported on `err` as one diagnostic, usage errors followed
 // by the usage text; with `show_progress` (for a person at a terminal) the
 // stages of long work and a closing summary go there too. The commands'
-// own messages go to standard output. Returns the exit status: 0 when help
-// was printed or the command returned; 2 when the command word is missing
-// or unknown, an option is unknown or an argument is missing; 1 for any
-// other failure.
+// own messages go to `out`, and their clock is `env.now_ms`. Returns the exit
+// status: 0 when help was printed or the command returned; 2 when the command
+// word is missing or unknown, an option is unknown or an argument is missing; 1
+// for any other failure.
 int run(const std::vector<std::string>& args, const Environment& env,
         std::ostream& out, std::ostream& err, bool show_progress);
 

@@ -3,13 +3,15 @@
 #ifndef SRC_CLI_STARTUP_H_
 #define SRC_CLI_STARTUP_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace cli {
 
-// What the program reads from its environment, read once by `main`.
+// What the program reads from its environment and the clock, read once by
+// `main`.
 struct Environment {
   // DOCUMENTATION_BASE_URL: the documentation site's scheme and host;
   // absent when unset or empty.
@@ -17,6 +19,9 @@ struct Environment {
   // The netrc file: NETRC when set and not empty, else HOME's ".netrc";
   // absent when neither is set.
   std::optional<std::string> netrc_file;
+  // The clock, in milliseconds since the Unix epoch: the "now" that a time
+  // window ends at.
+  int64_t now_ms = 0;
 };
 
 // What start-up fixed, handed to every command.

@@ -18,6 +18,10 @@ struct Options {
   int64_t stall_timeout_s = 300;
   // The most bytes one answer's body may hold (2 GiB).
   int64_t max_body_bytes = int64_t{2} << 30;
+  // What sets `max_body_bytes`, named in brackets after "larger than N
+  // bytes" when an answer is cut there, so that the reader knows what to
+  // raise; nothing when empty.
+  std::string max_body_bytes_origin;
   // A netrc file with credentials for hosts whose URL carries no password;
   // none when absent.
   std::optional<std::string> netrc_file;

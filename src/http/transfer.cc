@@ -29,7 +29,8 @@ CURL* new_handle() {
 
 Transfer::Transfer(const Options& options)
     : curl_(new_handle(), curl_easy_cleanup),
-      max_body_bytes_(options.max_body_bytes) {
+      max_body_bytes_(options.max_body_bytes),
+      max_body_bytes_origin_(options.max_body_bytes_origin) {
   CURL* h = curl_.get();
   if (h == nullptr) return;
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT,
@@ -86,9 +87,12 @@ Response Transfer::finish(CURLcode rc) {
     return response;
   }
   if (too_large_ || rc == CURLE_FILESIZE_EXCEEDED) {
-    response.error = "the answer is larger than " +
-                     std::to_string(max_body_bytes_) +
-                     " bytes (--max-page-bytes); reading stopped there";
+    response.error =
+        "the answer is larger than " + std::to_string(max_body_bytes_) +
+        " bytes" +
+        (max_body_bytes_origin_.empty() ? ""
+                                        : " (" + max_body_bytes_origin_ + ")") +
+        "; reading stopped there";
   } else {
     response.error = error_[0] != '\0' ? error_ : curl_easy_strerror(rc);
   }

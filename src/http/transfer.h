@@ -46,6 +46,7 @@ class Transfer {
 
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl_;
   int64_t max_body_bytes_;
+  std::string max_body_bytes_origin_;
   bool too_large_ = false;
   Response response_;
   char error_[CURL_ERROR_SIZE] = "";

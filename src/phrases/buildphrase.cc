@@ -103,8 +103,8 @@ uint64_t file_size(const std::string& path) {
 
 // Fails before anything is opened when the score table would replace one
 // of the lists.
-void check_score_table(const std::string& scores, const std::string& fsyn,
-                       const std::string& fphrase) {
+void check_score_table(const std::string& scores, const std::string& origin,
+                       const std::string& fsyn, const std::string& fphrase) {
   if (scores.empty()) return;
   namespace fs = std::filesystem;
   std::error_code table_ec;
@@ -113,8 +113,9 @@ void check_score_table(const std::string& scores, const std::string& fsyn,
     std::error_code list_ec;
     const fs::path other = fs::weakly_canonical(list, list_ec);
     if (!table_ec && !list_ec && table == other) {
-      throw std::runtime_error("score table '" + scores + "' is the list '" +
-                               list + "': give --scores a file of its own");
+      throw std::runtime_error(
+          "score table '" + scores + "' is the list '" + list + "': give " +
+          (origin.empty() ? "the score table" : origin) + " a file of its own");
     }
   }
   base::check_replaceable(scores, "score table");
@@ -141,7 +142,8 @@ struct OldLists {
 
 void check_outputs(const std::string& fsyn, const std::string& fphrase,
                    const BuildOptions& options, OldLists* old) {
-  check_score_table(options.scores_file, fsyn, fphrase);
+  check_score_table(options.scores_file, options.scores_file_origin, fsyn,
+                    fphrase);
   if (options.skip_existing) {
     old->syn.emplace(read_list_text(fsyn, "synonym list"));
     old->phrase.emplace(read_list_text(fphrase, "phrase list"));

@@ -27,6 +27,9 @@ struct BuildOptions {
   // When not empty, the score table of the written pairs (see
   // `score_table`) replaces this file.
   std::string scores_file = {};
+  // What names `scores_file` (an option), for the message when the table
+  // would replace a list; "the score table" when empty.
+  std::string scores_file_origin = {};
   // Leave out each pair whose phrase line the phrase list, or whose synonym
   // line the synonym list, already holds; each list is judged on its own.
   bool skip_existing = false;

@@ -1,0 +1,28 @@
+// What the options of a command line set, each in a typed field.
+
+#ifndef SRC_CLI_COMMAND_OPTIONS_H_
+#define SRC_CLI_COMMAND_OPTIONS_H_
+
+#include "chains/pass_options.h"
+#include "chains/redirects.h"
+#include "http/options.h"
+#include "phrases/buildphrase.h"
+
+namespace cli {
+
+// Filled by the command's options as they are read; a field no option
+// sets keeps the default its command runs with, which the help texts quote.
+struct CommandOptions {
+  // buildphrase
+  phrases::BuildOptions build;
+  // create_search_chains
+  chains::PassOptions pass;
+  // create_search_chains and resolve_redirects
+  http::Options network;
+  // resolve_redirects: requests in flight at once
+  int jobs = chains::kDefaultJobs;
+};
+
+}  // namespace cli
+
+#endif  // SRC_CLI_COMMAND_OPTIONS_H_
