@@ -218,7 +218,8 @@ std::string chainSearch::cursor_sort() {
 }
 
 int64_t chainSearch::apply_page(const search::JsonAnswer& answer,
-                               const ReportPredicate& printFn, int64_t* count) {
+                                const ReportPredicate& printFn,
+                                int64_t* count) {
   const EventPage page = read_page(answer, analytics);
   *count = page.count;
   apply_docs(page, printFn);

@@ -79,7 +79,7 @@ class chainSearch {
   // "numFound". Throws `std::runtime_error` for an answer without
   // "response"."numFound" and "docs". Part of `execute`.
   int64_t apply_page(const search::JsonAnswer& answer,
-                    const ReportPredicate& printFn, int64_t* count);
+                     const ReportPredicate& printFn, int64_t* count);
 
   // Replaces `filteredMappings` by the bands of `band_dual` over `mappings`.
   void filterMappingsDual(int64_t LOW_THRESHOLD = 2,
