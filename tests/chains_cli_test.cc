@@ -173,6 +173,17 @@ std::vector<std::string> one_busy_visitor() {
   return e;
 }
 
+// create_search_chains with `options` over the last 7 days of `solr`'s
+// events, writing "out.json" in `dir` with the thresholds LOW and HIGH.
+RunResult run_chains(const FakeSolr& solr,
+                     const std::vector<std::string>& options,
+                     const TempDir& dir, const char* low, const char* high) {
+  std::vector<std::string> args = {"create_search_chains"};
+  args.insert(args.end(), options.begin(), options.end());
+  args.insert(args.end(), {solr.core_url(), "out.json", "7", low, high});
+  return run_binary(kBinary, args, dir.path());
+}
+
 TEST(CreateSearchChains, ReadsByCursorAndCountsAsTheOptionsSay) {
   // Without options: restore 5, backup 4, vault 1. The gap drops s0's last
   // chain (restore 4, backup 3); counting visitors gives restore 2, backup
@@ -199,10 +210,7 @@ TEST(CreateSearchChains, ReadsByCursorAndCountsAsTheOptionsSay) {
     SCOPED_TRACE(testing::PrintToString(c.options));
     FakeSolr solr(one_busy_visitor());
     TempDir dir;
-    std::vector<std::string> args = {"create_search_chains"};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    args.insert(args.end(), {solr.core_url(), "out.json", "7", "2", "4"});
-    const RunResult r = run_binary(kBinary, args, dir.path());
+    const RunResult r = run_chains(solr, c.options, dir, "2", "4");
     EXPECT_EQ(0, r.status) << r.err;
     EXPECT_EQ("Searched all current entries\n", r.out);
     EXPECT_EQ(c.expected, read_file(dir.path() / "out.json"));
@@ -242,10 +250,7 @@ TEST(CreateSearchChains, ReadsTheSessionGapInMinutes) {
     SCOPED_TRACE(testing::PrintToString(c.options));
     FakeSolr solr(events);
     TempDir dir;
-    std::vector<std::string> args = {"create_search_chains"};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    args.insert(args.end(), {solr.core_url(), "out.json", "7", "1", "2"});
-    const RunResult r = run_binary(kBinary, args, dir.path());
+    const RunResult r = run_chains(solr, c.options, dir, "1", "2");
     EXPECT_EQ(0, r.status) << r.err;
     EXPECT_EQ(c.expected, read_file(dir.path() / "out.json"));
   }
