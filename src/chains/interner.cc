@@ -20,8 +20,10 @@ std::string_view Interner::text_at(uint32_t entry) const {
           static_cast<size_t>(head >> 32)};
 }
 
+// Inlined into each caller, so that the match is not a call per slot.
 template <typename Match>
-size_t Interner::probe(uint64_t h, Match match) const {
+[[gnu::always_inline]] inline size_t Interner::probe(uint64_t h,
+                                                     Match match) const {
   const size_t mask = slots_.size() - 1;
   size_t i = h & mask;
   while (slots_[i].entry != 0 && !match(slots_[i])) i = (i + 1) & mask;
