@@ -290,6 +290,48 @@ TEST(CreateSearchChains, LeavesTheDestinationAloneWhenItCannotFinish) {
   }
 }
 
+// The server's families of failure, each as one whole line on standard
+// error, the password masked: the retries are used up, or an answer lacks
+// what a pass needs.
+TEST(CreateSearchChains, SaysExactlyHowTheServerFailed) {
+  FakeSolr refusing(sample_events());
+  refusing.failures = 1000;
+  FakeSolr garbled(sample_events());
+  garbled.garbage = true;
+  const auto with_password = [](const FakeSolr& solr) {
+    return "http://reader:s3cret@" + solr.core_url().substr(7);
+  };
+  const auto masked = [](const FakeSolr& solr) {
+    return "http://reader:***@" + solr.core_url().substr(7);
+  };
+  const struct {
+    const char* name;
+    std::string url;
+    std::string err;
+  } cases[] = {
+      {"no answer", with_password(refusing),
+       "search-vocab: error: no answer from the search server at " +
+           masked(refusing) +
+           " for the page at position 0 after 4 attempts; nothing was "
+           "written (check that Solr runs there and holds that core)\n"},
+      {"an answer that is not JSON", with_password(garbled),
+       "search-vocab: error: no answer from the search server at " +
+           masked(garbled) +
+           " for the page at position 0 after 4 attempts; nothing was "
+           "written (check that Solr runs there and holds that core)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const RunResult r = run_binary(
+        kBinary, {"create_search_chains", c.url, "out.json", "0", "2", "10"},
+        dir.path());
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(c.err, r.err);
+    EXPECT_EQ(std::string::npos, r.out.find("s3cret")) << r.out;
+  }
+}
+
 // A destination that cannot be written is found before the first request,
 // and nothing is made or changed.
 TEST(CreateSearchChains, RefusesAnUnwritableDestinationBeforeAnyRequest) {

@@ -440,6 +440,62 @@ bool has_word(const std::string& text, const std::string& word) {
   return false;
 }
 
+// Each option's line of help, defaults included, as the user reads it.
+TEST(Help, ListsEachOptionWithItsDefault) {
+  const struct {
+    const char* command;
+    std::string options;
+  } cases[] = {
+      {"buildphrase",
+       "options:\n"
+       "      --min-count N    keep pairs seen at least N times\n"
+       "      --min-score X    keep pairs whose G2 is at least X (10.83: p < "
+       "0.001)\n"
+       "      --attraction     keep only pairs seen more often than expected\n"
+       "      --top N          after the other filters, keep the N best pairs\n"
+       "      --adjacent-only  count a pair only where nothing was removed "
+       "between its words\n"
+       "      --scores FILE    also write the written pairs' scores to FILE "
+       "(replaced)\n"
+       "      --skip-existing  leave out lines SYNONYMS or PHRASES already "
+       "hold\n"
+       "  -h, --help           print this help\n"},
+      {"create_search_chains",
+       "options:\n"
+       "      --cursor                   read with Solr's cursorMark, sorted "
+       "by time and the unique key: for large cores and SolrCloud collections\n"
+       "      --session-gap MINUTES      a visitor idle for more than MINUTES "
+       "starts afresh (no open chain, no last hit)\n"
+       "      --count-visitors           count a term at most once per visitor "
+       "per article\n"
+       "      --connect-timeout SECONDS  give up connecting after SECONDS "
+       "(default 30)\n"
+       "      --stall-timeout SECONDS    give up a request when no byte comes "
+       "for SECONDS (default 300)\n"
+       "      --max-page-bytes BYTES     fail a page larger than BYTES "
+       "(default 2 GiB)\n"
+       "  -h, --help                     print this help\n"},
+      {"resolve_redirects",
+       "options:\n"
+       "      --connect-timeout SECONDS  give up connecting after SECONDS "
+       "(default 30)\n"
+       "      --stall-timeout SECONDS    give up a request when no byte comes "
+       "for SECONDS (default 300)\n"
+       "      --jobs N                   ask about up to N keys at once "
+       "(default 8)\n"
+       "  -h, --help                     print this help\n"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const RunResult r = run_binary(kBinary, {c.command, "--help"}, dir.path());
+    EXPECT_EQ(0, r.status);
+    const size_t at = r.out.find("options:\n");
+    ASSERT_NE(std::string::npos, at) << r.out;
+    EXPECT_EQ(c.options, r.out.substr(at));
+  }
+}
+
 TEST(ManPage, NamesEveryCommandAndOptionOfTheUsageTexts) {
   TempDir dir;
   std::string texts = run_binary(kBinary, {"--help"}, dir.path()).out;

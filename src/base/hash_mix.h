@@ -21,8 +21,8 @@ constexpr uint64_t hash_mix(uint64_t h, uint64_t v) {
   return h ^ (h >> 32);
 }
 
-// The last step of a hash built by `hash_mix`, so that every bit of the
-// result depends on every bit folded in (MurmurHash3's final multiply).
+// The last step of a hash built by `hash_mix`: the second multiply-xorshift
+// step of MurmurHash3's finaliser, which spreads the high bits once more.
 constexpr uint64_t hash_finish(uint64_t h) {
   h *= 0xFF51AFD7ED558CCDull;
   return h ^ (h >> 33);

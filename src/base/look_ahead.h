@@ -21,7 +21,6 @@ template <typename T, size_t Distance>
 class LookAhead {
  public:
   static_assert(Distance > 0);
-  static constexpr size_t kDistance = Distance;
 
   // Hands the oldest item to `ready` when `Distance` are held, then gives the
   // slot of the new item for the caller to fill.

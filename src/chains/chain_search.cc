@@ -60,7 +60,9 @@ EventPage read_page(const search::JsonAnswer& answer,
 // would not mend.
 struct ByPosition {
   search::Core& core;
-  int64_t next;  // where the next page starts
+  // Where the next page starts: `curPos` once the page read last is
+  // applied, ahead of it because the next request goes out before that.
+  int64_t next;
 
   search::PendingQuery request() {
     core.limit(next, LIMIT - next % LIMIT);
@@ -109,9 +111,8 @@ struct ByCursor {
 
 }  // namespace
 
-chainSearch::chainSearch(search::Core& core, std::ostream& out_stream,
-                         int64_t start_time)
-    : analytics(core), startTime(start_time), out(&out_stream) {}
+chainSearch::chainSearch(search::Core& core, int64_t start_time)
+    : analytics(core), startTime(start_time), out(core.out) {}
 
 void chainSearch::reset(std::optional<int64_t> newStartTime) {
   curPos = 0;

@@ -43,9 +43,9 @@ struct EventPage;
 class chainSearch {
  public:
   // A chain search over `core`, which must outlive it, from `startTime` on
-  // (milliseconds since the Unix epoch; 0 asks for every event); messages
-  // and reports go to `out`, which must outlive it too.
-  chainSearch(search::Core& core, std::ostream& out, int64_t startTime = 0);
+  // (milliseconds since the Unix epoch; 0 asks for every event). Messages
+  // and reports go where the core's messages go.
+  explicit chainSearch(search::Core& core, int64_t startTime = 0);
 
   // The redirect cache, in the working directory.
   static constexpr const char* redirectsFile = kRedirectsFile;
@@ -130,7 +130,7 @@ class chainSearch {
   Interner ssids;
   Interner terms;
 
-  // Where messages and reports go.
+  // Where messages and reports go: at first the core's stream.
   std::ostream* out;
   // Told, if set, of the events consumed and their total after each page.
   std::function<void(int64_t curPos, int64_t numFound)> on_page;

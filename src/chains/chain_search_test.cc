@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -19,7 +20,7 @@ namespace {
 // `printed`.
 struct Pass {
   explicit Pass(const std::string& url, int64_t start_time = 0)
-      : core(url, printed), chains(core, printed, start_time) {}
+      : core(url, printed), chains(core, start_time) {}
 
   std::ostringstream printed;
   search::Core core;
@@ -498,6 +499,31 @@ TEST(ChainSearch, AsksAgainWithTheRequestThatWentUnanswered) {
     EXPECT_EQ(described(sent[0]), described(sent[1]));
     EXPECT_EQ(described(sent[0]), described(sent[2]));
     EXPECT_EQ("p=1{a:1} prev s1=a ", state(pass.chains));
+  }
+}
+
+// The second page is asked for before the first is applied; parameters
+// changed in between must not reach the retry of that request.
+TEST(ChainSearch, AsksAgainWithTheRequestSentNotTheParametersHeldNow) {
+  for (const bool cursor : {false, true}) {
+    SCOPED_TRACE(cursor);
+    std::vector<std::string> events(static_cast<size_t>(LIMIT),
+                                    event("s0", 1, 3));
+    events.push_back(search("s1", 2, "a"));
+    FakeSolr solr(events);
+    solr.fail_only = 2;
+    Pass pass(solr.core_url());
+    auto& [printed, core, chains] = pass;
+    chains.options.cursor = cursor;
+    chains.retry_pause = std::chrono::milliseconds(1);
+    chains.on_page = [&core](int64_t, int64_t) { core.filterBy("_x:1"); };
+    chains.execute();
+    const std::vector<FakeSolr::Request> sent = solr.requests();
+    ASSERT_LE(3u, sent.size()) << printed.str();
+    EXPECT_EQ(sent[1].fq, sent[2].fq);
+    EXPECT_EQ(sent[1].start, sent[2].start);
+    EXPECT_EQ(sent[1].cursor_mark, sent[2].cursor_mark);
+    EXPECT_EQ(std::count(sent[2].fq.begin(), sent[2].fq.end(), "_x:1"), 0);
   }
 }
 

@@ -38,7 +38,7 @@ void create_search_chains(const std::string& url,
   const int64_t start_time =
       time_window ? earliest_time(now_ms, *time_window) : 0;
   search::Core core(url, out, network);
-  chainSearch chains(core, out, start_time);
+  chainSearch chains(core, start_time);
   chains.options = pass;
   chains.on_page = progress.events;
   chains.execute();

@@ -3,6 +3,7 @@
 #ifndef SRC_CHAINS_INTERNER_H_
 #define SRC_CHAINS_INTERNER_H_
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -25,7 +26,9 @@ class Interner {
  public:
   // A table of `slots` slots at first (a power of two, at least 2), which
   // grows as texts come. Few slots let tests give two texts one start.
-  explicit Interner(size_t slots = 1024) : slots_(slots, Slot{0, 0}) {}
+  explicit Interner(size_t slots = 1024) : slots_(slots, Slot{0, 0}) {
+    assert(slots >= 2 && (slots & (slots - 1)) == 0);
+  }
 
   uint32_t id(std::string_view text) { return id(text, hash(text)); }
 

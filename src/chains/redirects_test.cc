@@ -58,7 +58,7 @@ class AdjustKeys : public testing::Test {
   std::filesystem::path old_cwd_;
   std::ostringstream printed_;
   search::Core core_{"http://127.0.0.1:1/unused", printed_};
-  chainSearch chains_{core_, printed_};
+  chainSearch chains_{core_};
 };
 
 TEST_F(AdjustKeys, ResolvesTheWorkedExample) {

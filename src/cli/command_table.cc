@@ -192,7 +192,7 @@ void create_search_chains(const Invocation& args, const RunContext& run) {
   const int64_t days = whole_number(p[2], "DAYS (the time window)");
   const int64_t low = whole_number(p[3], "LOW (the low threshold)");
   const int64_t high = whole_number(p[4], "HIGH (the high threshold)");
-  chains::earliest_time(0, days);  // out of range fails before any request
+  chains::earliest_time(run.now_ms, days);  // out of range: before any request
   chains::create_search_chains(p[0], p[1], days, run.out, run.now_ms, low, high,
                                chain_progress(run.progress), args.options.pass,
                                network_options(args, run.startup));

@@ -68,7 +68,7 @@ std::optional<int> answer_without_start_up(const std::vector<std::string>& args,
 }
 
 int dispatch(const std::vector<std::string>& args, const Command* command,
-             const ParsedArgs& parsed, const RunContext& run,
+             const ParsedArgs& parsed, const RunContext& context,
              std::ostream& err) {
   if (args.size() < 2) return usage_error("no command given", err);
   if (command == nullptr) return usage_error(unknown_command(args[1]), err);
@@ -77,7 +77,7 @@ int dispatch(const std::vector<std::string>& args, const Command* command,
     print_command_usage(*command, err);
     return 2;
   }
-  command->handler(parsed.invocation, run);
+  command->handler(parsed.invocation, context);
   return 0;
 }
 
@@ -98,11 +98,11 @@ int run(const std::vector<std::string>& args, const Environment& env,
     }
     const Startup startup = start_up(env);
     ProgressPrinter printer(err);
-    const RunContext run{.startup = startup,
+    const RunContext context{.startup = startup,
                          .out = out,
                          .now_ms = env.now_ms,
                          .progress = show_progress ? &printer : nullptr};
-    return dispatch(args, command, parsed, run, err);
+    return dispatch(args, command, parsed, context, err);
   } catch (const std::bad_alloc&) {
     err << kProgram << ": error: out of memory\n";
   } catch (const std::exception& e) {

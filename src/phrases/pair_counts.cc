@@ -16,6 +16,10 @@
 namespace phrases {
 namespace {
 
+// Pairs are held back this many steps between the prefetch of their slot
+// and their count, while tokens are counted and while tables are merged.
+constexpr size_t kPairLag = 16;
+
 // The first eight bytes of a word, zero-padded, and a hash of the whole
 // word; computed once per token.
 struct WordKey {
@@ -255,9 +259,8 @@ class Counter {
   uint32_t last() const { return prev_; }    // once `any`
 
  private:
-  // Tokens and pairs are held back this many steps after their prefetch.
+  // Tokens are held back this many steps after their prefetch.
   static constexpr size_t kTokenLag = 8;
-  static constexpr size_t kPairLag = 16;
   struct Pending {
     std::string_view token;
     WordKey key;
@@ -350,8 +353,7 @@ namespace {
 // Adds `pairs`, whose word ids `ids` maps to those of `table`.
 void add_pairs(const PairCounts& pairs, const std::vector<uint32_t>& ids,
                PairTable* table) {
-  constexpr size_t kLag = 16;  // slots fetched ahead, as in `Counter`
-  base::LookAhead<PairCount, kLag> ahead;
+  base::LookAhead<PairCount, kPairLag> ahead;
   const auto add = [table](const PairCount& p) {
     table->add(p.first, p.second, p.count);
   };

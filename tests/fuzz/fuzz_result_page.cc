@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!answer) return 0;
   std::ostringstream printed;
   search::Core core("http://127.0.0.1:1/unused", printed);
-  chains::chainSearch chains(core, printed);
+  chains::chainSearch chains(core);
   int64_t count = 0;
   try {
     chains.apply_page(*answer, nullptr, &count);

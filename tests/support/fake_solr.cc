@@ -38,7 +38,8 @@ FakeSolr::FakeSolr(std::vector<std::string> events)
       std::lock_guard<std::mutex> lock(mutex_);
       requests_.push_back(r);
       const int n = static_cast<int>(requests_.size());
-      fail = n <= failures || (fail_from && n >= *fail_from);
+      fail = n <= failures || (fail_from && n >= *fail_from) ||
+             (fail_only && n == *fail_only);
       last = stop_after && static_cast<int>(requests_.size()) == *stop_after;
     }
     if (last) {

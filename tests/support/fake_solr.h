@@ -47,6 +47,8 @@ class FakeSolr {
   int failures = 0;
   // Requests from this one on (the first is 1) are answered with status 500.
   std::optional<int> fail_from;
+  // This one request (the first is 1) is answered with status 500.
+  std::optional<int> fail_only;
   // Requests answered with a body that is not JSON.
   bool garbage = false;
   // After this many answers the server goes away, as a stopped Solr does.
