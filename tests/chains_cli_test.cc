@@ -319,6 +319,12 @@ TEST(CreateSearchChains, SaysExactlyHowTheServerFailed) {
            masked(garbled) +
            " for the page at position 0 after 4 attempts; nothing was "
            "written (check that Solr runs there and holds that core)\n"},
+      // libcurl sends a URL without a scheme as http, password and all.
+      {"a URL without a scheme", with_password(refusing).substr(7),
+       "search-vocab: error: no answer from the search server at " +
+           masked(refusing).substr(7) +
+           " for the page at position 0 after 4 attempts; nothing was "
+           "written (check that Solr runs there and holds that core)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -329,6 +335,7 @@ TEST(CreateSearchChains, SaysExactlyHowTheServerFailed) {
     EXPECT_EQ(1, r.status);
     EXPECT_EQ(c.err, r.err);
     EXPECT_EQ(std::string::npos, r.out.find("s3cret")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("reader:***@")) << r.out;
   }
 }
 

@@ -43,10 +43,11 @@ std::string encode_unsafe_uri_chars(const std::string& uri) {
   return out;
 }
 
+// A URL without a scheme ("u:p@h/solr") is taken as libcurl takes it, as
+// if "http://" came first, so that its password is hidden too.
 std::string mask_password(const std::string& url) {
   const size_t scheme = url.find("://");
-  if (scheme == std::string::npos) return url;
-  const size_t authority = scheme + 3;
+  const size_t authority = scheme == std::string::npos ? 0 : scheme + 3;
   const size_t end = url.find_first_of("/?#", authority);
   const size_t at = url.rfind('@', end == std::string::npos ? url.size() : end);
   if (at == std::string::npos || at < authority) return url;

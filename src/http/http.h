@@ -31,7 +31,8 @@ struct Response {
 std::string encode_unsafe_uri_chars(const std::string& uri);
 
 // `url` with the password of its user information, if any, replaced by
-// "***", so that it can be shown: "http://u:secret@h/" -> "http://u:***@h/".
+// "***", so that it can be shown: "http://u:secret@h/" -> "http://u:***@h/",
+// and "u:secret@h/" -> "u:***@h/", as a URL without a scheme is still sent.
 std::string mask_password(const std::string& url);
 
 }  // namespace http

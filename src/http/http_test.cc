@@ -15,6 +15,13 @@ TEST(MaskPassword, HidesOnlyThePassword) {
       {"http://u@h:8983/solr", "http://u@h:8983/solr"},
       {"http://h:8983/solr/c?x=a:b@c", "http://h:8983/solr/c?x=a:b@c"},
       {"not a url", "not a url"},
+      // Without a scheme libcurl still sends the password, so it is hidden.
+      {"reader:S3CRET@127.0.0.1:8983/solr/analytics",
+       "reader:***@127.0.0.1:8983/solr/analytics"},
+      {"u:secret@h", "u:***@h"},
+      {"u@h/solr", "u@h/solr"},
+      {"h:8983/solr?x=a:b@c", "h:8983/solr?x=a:b@c"},
+      {"127.0.0.1:8983/solr/c", "127.0.0.1:8983/solr/c"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.out, mask_password(c.in)) << c.in;
 }
