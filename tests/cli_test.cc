@@ -517,6 +517,66 @@ TEST(ManPage, NamesEveryCommandAndOptionOfTheUsageTexts) {
   }
 }
 
+// An output that is another file of the run, by any name, is refused
+// before anything is read or written: nothing changes, status 1.
+TEST(Files, RefusesAnOutputThatIsAnotherFileOfTheRun) {
+  const std::string corpus = "sales report. sales report.\n";
+  const std::string list = "old line\n";
+  const std::string mapping = R"({"conceptTerms": {"p=1": ["a"]}})";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {"the score table is the corpus",
+       {"buildphrase", "--scores", "c.txt", "c.txt", "s.txt", "p.txt"},
+       "score table 'c.txt' is the corpus 'c.txt': give --scores a file of "
+       "its own"},
+      {"the synonym list is the corpus",
+       {"buildphrase", "c.txt", "./c.txt", "p.txt"},
+       "synonym list './c.txt' is the corpus 'c.txt': give the synonym list "
+       "a file of its own"},
+      {"the phrase list is the corpus through a link",
+       {"buildphrase", "c.txt", "s.txt", "link-to-c.txt"},
+       "phrase list 'link-to-c.txt' is the corpus 'c.txt': give the phrase "
+       "list a file of its own"},
+      {"the score table is a list through a hard link",
+       {"buildphrase", "--scores", "hard-s.txt", "c.txt", "s.txt", "p.txt"},
+       "score table 'hard-s.txt' is the list 's.txt': give --scores a file "
+       "of its own"},
+      {"a new score table named as a new list another way",
+       {"buildphrase", "--scores", "./new.txt", "c.txt", "s.txt", "new.txt"},
+       "score table './new.txt' is the list 'new.txt': give --scores a file "
+       "of its own"},
+      {"the score table is both lists",
+       {"buildphrase", "--scores", "s.txt", "c.txt", "s.txt", "s.txt"},
+       "score table 's.txt' is the list 's.txt': give --scores a file of its "
+       "own"},
+      {"the mapping file is the redirect cache",
+       {"resolve_redirects", "./redirects.json", "http://127.0.0.1:1/a?"},
+       "mapping file './redirects.json' is the redirect cache "
+       "'redirects.json' of the working directory: keep the mapping file "
+       "elsewhere"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.path() / "c.txt", corpus);
+    write_file(dir.path() / "s.txt", list);
+    write_file(dir.path() / "redirects.json", mapping);
+    fs::create_symlink("c.txt", dir.path() / "link-to-c.txt");
+    fs::create_hard_link(dir.path() / "s.txt", dir.path() / "hard-s.txt");
+    const RunResult r = run_binary(kBinary, c.args, dir.path());
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("search-vocab: error: " + c.err + "\n", r.err);
+    EXPECT_EQ(corpus, read_file(dir.path() / "c.txt"));
+    EXPECT_EQ(list, read_file(dir.path() / "s.txt"));
+    EXPECT_EQ(mapping, read_file(dir.path() / "redirects.json"));
+    EXPECT_FALSE(fs::exists(dir.path() / "p.txt"));
+    EXPECT_FALSE(fs::exists(dir.path() / "new.txt"));
+  }
+}
+
 TEST(BuildPhraseFailures, LeaveTheListsInTheStateTheFailureAllows) {
   enum State { kAbsent, kEmpty, kOld };
   const struct {

@@ -9,6 +9,7 @@
 #include "base/json_text.h"
 #include "base/read_file.h"
 #include "base/replace_file.h"
+#include "base/same_file.h"
 #include "chains/bands.h"
 #include "chains/json_object.h"
 #include "chains/settings.h"
@@ -217,6 +218,13 @@ void resolve_redirects(const std::string& file,
                        const std::optional<std::string>& prefix,
                        const std::optional<std::string>& documentationBaseUrl,
                        const HeadRequests& heads, const Progress& progress) {
+  // Both are rewritten at the end: one would replace the other.
+  if (base::same_file(file, kRedirectsFile)) {
+    throw std::runtime_error("mapping file '" + file +
+                             "' is the redirect cache '" + kRedirectsFile +
+                             "' of the working directory: keep the mapping "
+                             "file elsewhere");
+  }
   const Bands bands = read_mapping_file(file);
   RedirectCache cache = read_redirect_cache(kRedirectsFile);
   UncheckedKeys unchecked;

@@ -11,6 +11,7 @@
 #include "base/append_file.h"
 #include "base/read_file.h"
 #include "base/replace_file.h"
+#include "base/same_file.h"
 #include "phrases/corpus_counts.h"
 #include "phrases/existing_lines.h"
 #include "phrases/score_table.h"
@@ -101,24 +102,45 @@ uint64_t file_size(const std::string& path) {
   return ec ? 0 : size;
 }
 
-// Fails before anything is opened when the score table would replace one
-// of the lists.
-void check_score_table(const std::string& scores, const std::string& origin,
-                       const std::string& fsyn, const std::string& fphrase) {
-  if (scores.empty()) return;
-  namespace fs = std::filesystem;
-  std::error_code table_ec;
-  const fs::path table = fs::weakly_canonical(scores, table_ec);
-  for (const std::string& list : {fsyn, fphrase}) {
-    std::error_code list_ec;
-    const fs::path other = fs::weakly_canonical(list, list_ec);
-    if (!table_ec && !list_ec && table == other) {
-      throw std::runtime_error(
-          "score table '" + scores + "' is the list '" + list + "': give " +
-          (origin.empty() ? "the score table" : origin) + " a file of its own");
+// A file the command reads or writes, and what it is.
+struct NamedFile {
+  const std::string& path;
+  const char* what;   // in "synonym list 's' is ..."
+  const char* as;     // in "... is the list 's'"
+  std::string owner;  // in "give the synonym list a file of its own"
+  bool list = false;
+};
+
+// Fails before anything is opened when an output is the corpus, or the
+// score table is a list: a list would be appended to the corpus, or a file
+// replaced by the table. Each output is checked against the files before
+// it. Both lists may be one file: each line is appended, nothing is lost.
+void check_files_apart(const std::string* corpus, const std::string& fsyn,
+                       const std::string& fphrase,
+                       const BuildOptions& options) {
+  std::vector<NamedFile> files;
+  if (corpus) files.push_back({*corpus, "corpus", "corpus", "the corpus"});
+  files.push_back({fsyn, "synonym list", "list", "the synonym list", true});
+  files.push_back({fphrase, "phrase list", "list", "the phrase list", true});
+  if (!options.scores_file.empty()) {
+    files.push_back({options.scores_file, "score table", "score table",
+                     options.scores_file_origin.empty()
+                         ? "the score table"
+                         : options.scores_file_origin});
+  }
+  for (size_t i = 1; i < files.size(); ++i) {
+    for (size_t j = 0; j < i; ++j) {
+      if (files[i].list && files[j].list) continue;
+      if (!base::same_file(files[i].path, files[j].path)) continue;
+      throw std::runtime_error(std::string(files[i].what) + " '" +
+                               files[i].path + "' is the " + files[j].as +
+                               " '" + files[j].path + "': give " +
+                               files[i].owner + " a file of its own");
     }
   }
-  base::check_replaceable(scores, "score table");
+  if (!options.scores_file.empty()) {
+    base::check_replaceable(options.scores_file, "score table");
+  }
 }
 
 std::string summary(const BuildResult& r, const std::string& fsyn,
@@ -134,16 +156,16 @@ std::string summary(const BuildResult& r, const std::string& fsyn,
 }
 
 // The lines the lists hold already, read before anything is opened when
-// they are to be left out; the score table's path is checked first.
+// they are to be left out; the paths are checked first.
 struct OldLists {
   std::optional<ExistingLines> syn;
   std::optional<ExistingLines> phrase;
 };
 
-void check_outputs(const std::string& fsyn, const std::string& fphrase,
-                   const BuildOptions& options, OldLists* old) {
-  check_score_table(options.scores_file, options.scores_file_origin, fsyn,
-                    fphrase);
+void check_outputs(const std::string* corpus, const std::string& fsyn,
+                   const std::string& fphrase, const BuildOptions& options,
+                   OldLists* old) {
+  check_files_apart(corpus, fsyn, fphrase, options);
   if (options.skip_existing) {
     old->syn.emplace(read_list_text(fsyn, "synonym list"));
     old->phrase.emplace(read_list_text(fphrase, "phrase list"));
@@ -253,7 +275,7 @@ BuildResult findandfile(std::string_view string, const std::string& fsyn,
                         const std::string& language_dir,
                         const BuildOptions& options, const StageFn& stage) {
   OldLists old;
-  check_outputs(fsyn, fphrase, options, &old);
+  check_outputs(nullptr, fsyn, fphrase, options, &old);
   OpenLists lists(fsyn, fphrase);
   const LanguageData language{stop, load_english_sentence_model(language_dir)};
   const Collocations coll =
@@ -271,7 +293,7 @@ BuildResult parsefileandcolloc(const std::string& filename,
   base::InputFile corpus(filename, "corpus");
   if (stage) stage("reading " + filename);
   OldLists old;
-  check_outputs(fsyn, fphrase, options, &old);
+  check_outputs(&filename, fsyn, fphrase, options, &old);
   TokenCounts counts = count_corpus_file(&corpus, filename, options, stage);
   OpenLists lists(fsyn, fphrase);
   // Cleaned text has no sentence end for the model to judge, but the

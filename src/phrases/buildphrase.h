@@ -52,11 +52,12 @@ struct BuildResult {
 // lists are open. `stage`, if given, hears of each stage of the run.
 //
 // `options` may narrow the pairs down, write a score table and leave out
-// lines the lists already hold. A score table's path is checked before
-// either list is opened, and the table is written before either list is
-// appended to. With `skip_existing` both lists are read before they are
-// opened, and a line end is added before the first appended line when a
-// list's last line has none.
+// lines the lists already hold. Before either list is opened, the lists
+// and the score table are checked to be three files (see
+// `base::same_file`), and the table to be replaceable; the table is written
+// before either list is appended to. With `skip_existing` both lists are read
+// before they are opened, and a line end is added before the first appended
+// line when a list's last line has none.
 BuildResult findandfile(std::string_view string, const std::string& fsyn,
                         const std::string& fphrase,
                         const std::vector<std::string>& stop,
@@ -66,8 +67,9 @@ BuildResult findandfile(std::string_view string, const std::string& fsyn,
 
 // As `findandfile` for the UTF-8 corpus `filename`, cleaned (see
 // `clean_corpus`), without holding its text: it is cleaned and counted a
-// block at a time (see `count_corpus`), after the score table's path is
-// checked and the lists are read, and before the lists are opened. The
+// block at a time (see `count_corpus`), after the paths are checked (the
+// corpus too: no output may be it) and the lists are read, and before the
+// lists are opened. The
 // corpus stays open until both lists are written. Throws
 // `std::runtime_error` naming the corpus when it cannot be read or is not
 // UTF-8; no list file is opened then.
