@@ -136,12 +136,10 @@ const Option kJobs = {
       return read_jobs(v, o.jobs);
     }};
 
-// The request options given, with what start-up found; an answer cut at
-// the size bound names the option that sets it.
+// The request options given, with what start-up found.
 http::Options network_options(const Invocation& args, const Startup& startup) {
   http::Options network = args.options.network;
   network.netrc_file = startup.netrc_file;
-  network.max_body_bytes_origin = kMaxPageBytes.name;
   return network;
 }
 
@@ -193,9 +191,12 @@ void create_search_chains(const Invocation& args, const RunContext& run) {
   const int64_t low = whole_number(p[3], "LOW (the low threshold)");
   const int64_t high = whole_number(p[4], "HIGH (the high threshold)");
   chains::earliest_time(run.now_ms, days);  // out of range: before any request
+  // A page cut at the size bound names the option that sets it.
+  http::Options network = network_options(args, run.startup);
+  network.max_body_bytes_origin = kMaxPageBytes.name;
   chains::create_search_chains(p[0], p[1], days, run.out, run.now_ms, low, high,
                                chain_progress(run.progress), args.options.pass,
-                               network_options(args, run.startup));
+                               network);
 }
 
 void resolve_redirects(const Invocation& args, const RunContext& run) {
