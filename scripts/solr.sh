@@ -25,8 +25,11 @@ fail_usage() {
   exit 2
 }
 
+# Debian's Maven prints colour resets (ESC[0m) even in batch mode with
+# colours off, so its output is filtered; pipefail keeps its exit status.
 build() {
-  mvn -q -B -Dstyle.color=never -f tests/solr/pom.xml package -DskipTests >&2
+  mvn -q -B -Dstyle.color=never -f tests/solr/pom.xml package -DskipTests 2>&1 |
+    sed 's/\x1b\[[0-9;]*m//g' >&2
 }
 
 start() {
