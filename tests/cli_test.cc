@@ -167,7 +167,8 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
   const std::string buildphrase =
       "search-vocab buildphrase [--min-count N] [--min-score X] "
       "[--attraction] [--top N] [--adjacent-only] [--scores FILE] "
-      "[--skip-existing] CORPUS SYNONYMS PHRASES\n";
+      "[--skip-existing] [--stopwords FILE] [--exclude FILE] [--verbose] "
+      "CORPUS SYNONYMS PHRASES\n";
   const std::string commands[] = {
       "  " + buildphrase,
       "  search-vocab create_search_chains [--cursor] [--session-gap MINUTES] "
@@ -229,7 +230,8 @@ TEST(Errors, SayExactlyWhatIsWrong) {
   const std::string build_usage =
       "usage: search-vocab buildphrase [--min-count N] [--min-score X] "
       "[--attraction] [--top N] [--adjacent-only] [--scores FILE] "
-      "[--skip-existing] CORPUS SYNONYMS PHRASES\n"
+      "[--skip-existing] [--stopwords FILE] [--exclude FILE] [--verbose] "
+      "CORPUS SYNONYMS PHRASES\n"
       "See 'search-vocab buildphrase --help'.\n";
   const std::string chains_usage =
       "usage: search-vocab create_search_chains [--cursor] [--session-gap "
@@ -448,18 +450,27 @@ TEST(Help, ListsEachOptionWithItsDefault) {
   } cases[] = {
       {"buildphrase",
        "options:\n"
-       "      --min-count N    keep pairs seen at least N times\n"
-       "      --min-score X    keep pairs whose G2 is at least X (10.83: p < "
+       "      --min-count N     keep pairs seen at least N times\n"
+       "      --min-score X     keep pairs whose G2 is at least X (10.83: p < "
        "0.001)\n"
-       "      --attraction     keep only pairs seen more often than expected\n"
-       "      --top N          after the other filters, keep the N best pairs\n"
-       "      --adjacent-only  count a pair only where nothing was removed "
+       "      --attraction      keep only pairs seen more often than "
+       "expected\n"
+       "      --top N           after the other filters, keep the N best "
+       "pairs\n"
+       "      --adjacent-only   count a pair only where nothing was removed "
        "between its words\n"
-       "      --scores FILE    also write the written pairs' scores to FILE "
+       "      --scores FILE     also write the written pairs' scores to FILE "
        "(replaced)\n"
-       "      --skip-existing  leave out lines SYNONYMS or PHRASES already "
+       "      --skip-existing   leave out lines SYNONYMS or PHRASES already "
        "hold\n"
-       "  -h, --help           print this help\n"},
+       "      --stopwords FILE  also take the words of FILE as stop words "
+       "(one a line, as in the shipped list)\n"
+       "      --exclude FILE    never write the pairs of FILE, one \"first "
+       "second\" a line; dropped with the other filters, so not in --scores "
+       "either\n"
+       "      --verbose         print the stages and the final line on stderr "
+       "also off a terminal\n"
+       "  -h, --help            print this help\n"},
       {"create_search_chains",
        "options:\n"
        "      --cursor                   read with Solr's cursorMark, sorted "
@@ -619,6 +630,31 @@ TEST(BuildPhraseFailures, LeaveTheListsInTheStateTheFailureAllows) {
        "offset 5",
        kAbsent,
        kAbsent},
+      {"run's stop-word list missing",
+       [](const fs::path& d) { write_file(d / "c.txt", "sales report"); },
+       {"buildphrase", "--stopwords", "mine.txt", "c.txt", "syn.txt",
+        "phrases.txt"},
+       false,
+       "cannot read stop-word list 'mine.txt': No such file or directory",
+       kAbsent,
+       kAbsent},
+      {"exclude list missing",
+       [](const fs::path& d) { write_file(d / "c.txt", "sales report"); },
+       {"buildphrase", "--exclude", "x.txt", "c.txt", "syn.txt", "phrases.txt"},
+       false,
+       "cannot read exclude list 'x.txt': No such file or directory",
+       kAbsent,
+       kAbsent},
+      {"exclude list with a line of one word",
+       [](const fs::path& d) {
+         write_file(d / "c.txt", "sales report");
+         write_file(d / "x.txt", "# pairs\nmake sure\nyaml\n");
+       },
+       {"buildphrase", "--exclude", "x.txt", "c.txt", "syn.txt", "phrases.txt"},
+       false,
+       "exclude list 'x.txt' line 3: 'yaml' is not two words",
+       kAbsent,
+       kAbsent},
       {"synonym list cannot be opened",
        [](const fs::path& d) { write_file(d / "c.txt", "sales report"); },
        {"buildphrase", "c.txt", "no/such/syn.txt", "phrases.txt"},
@@ -755,6 +791,44 @@ TEST(BuildPhraseOptions, CutTheListsWriteScoresAndSkipWhatIsListed) {
   const std::string all = read_file(dir.path() / "all.txt");
   EXPECT_NE(std::string::npos, all.find("query parser,queryparser\n"));
   EXPECT_EQ(std::string::npos, all.find("n't")) << all;
+}
+
+// A run's own stop words and excluded pairs never reach the lists nor the
+// score table; the shipped list still applies.
+TEST(BuildPhraseOptions, TakeStopWordsAndExcludedPairsForOneRun) {
+  TempDir dir;
+  write_file(dir.path() / "corpus.txt",
+             "YAML added: sales report. Make sure the query parser works.\n"
+             "YAML added: sales report. Make sure the query parser works.\n");
+  write_file(dir.path() / "stop.txt", "# generic English\nSure\n");
+  write_file(dir.path() / "x.txt", "# markup\n  yaml   Added \n");
+  RunResult r = run_binary(
+      kBinary, {"buildphrase", "corpus.txt", "s0.txt", "p0.txt"}, dir.path());
+  ASSERT_EQ(0, r.status) << r.err;
+  const std::string before = read_file(dir.path() / "p0.txt");
+  EXPECT_NE(std::string::npos, before.find("yaml added\n")) << before;
+  EXPECT_NE(std::string::npos, before.find("make sure\n")) << before;
+  r = run_binary(
+      kBinary,
+      {"buildphrase", "--stopwords", "stop.txt", "--exclude", "x.txt",
+       "--scores", "scores.tsv", "corpus.txt", "s.txt", "p.txt"},
+      dir.path());
+  ASSERT_EQ(0, r.status) << r.err;
+  EXPECT_EQ("", r.err);
+  const std::string phrases = read_file(dir.path() / "p.txt");
+  const std::string synonyms = read_file(dir.path() / "s.txt");
+  const std::string scores = read_file(dir.path() / "scores.tsv");
+  for (const std::string& text : {phrases, synonyms, scores}) {
+    EXPECT_EQ(std::string::npos, text.find("sure")) << text;
+  }
+  EXPECT_EQ(std::string::npos, phrases.find("yaml added")) << phrases;
+  EXPECT_EQ(std::string::npos, synonyms.find("yaml added")) << synonyms;
+  EXPECT_EQ(std::string::npos, scores.find("yaml\tadded")) << scores;
+  EXPECT_NE(std::string::npos, phrases.find("works yaml\n")) << phrases;
+  EXPECT_NE(std::string::npos, phrases.find("sales report\n")) << phrases;
+  EXPECT_NE(std::string::npos, phrases.find("query parser\n")) << phrases;
+  EXPECT_EQ(std::string::npos, phrases.find("the ")) << "shipped stop list";
+  EXPECT_NE(std::string::npos, scores.find("\tadded\tsales\t")) << scores;
 }
 
 TEST(BuildPhrase, GivesTheSameListsWhateverTheLineEnds) {

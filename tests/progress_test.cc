@@ -114,9 +114,13 @@ TEST(Progress, WarnsOfASynonymListAboveOneMebibyteOnATerminalOnly) {
       run_on_terminal(dir.path(), "buildphrase corpus.txt s.txt p.txt");
   const size_t size = fs::file_size(dir.path() / "s.txt");
   ASSERT_GT(size, 1u << 20);
-  EXPECT_NE(std::string::npos,
-            shown.find("] warning: s.txt holds " + std::to_string(size) +
-                       " bytes, more than the 1 MiB"))
+  ASSERT_LT(size, 1000u * 1000u * 1000u);
+  const std::string digits = std::to_string(size);
+  const std::string grouped = digits.substr(0, digits.size() - 6) + "," +
+                              digits.substr(digits.size() - 6, 3) + "," +
+                              digits.substr(digits.size() - 3);
+  EXPECT_NE(std::string::npos, shown.find("] warning: s.txt holds " + grouped +
+                                          " bytes, more than the 1 MiB"))
       << shown;
   EXPECT_NE(std::string::npos, shown.find("--top N")) << shown;
   // Cut below the limit: no warning.
@@ -129,6 +133,28 @@ TEST(Progress, WarnsOfASynonymListAboveOneMebibyteOnATerminalOnly) {
       dir.path());
   EXPECT_EQ(0, r.status);
   EXPECT_EQ("", r.err);
+}
+
+// --verbose shows the stages and the last line off a terminal too, with
+// counts in groups of three digits.
+TEST(Progress, ShowsStagesOffATerminalWithVerbose) {
+  TempDir dir;
+  std::string corpus;
+  for (int i = 0; i < 600; ++i) corpus += "sales report\n";
+  write_file(dir.path() / "corpus.txt", corpus);
+  const testsupport::RunResult r = testsupport::run_binary(
+      SEARCH_VOCAB_BIN,
+      {"buildphrase", "--verbose", "corpus.txt", "s.txt", "p.txt"}, dir.path());
+  ASSERT_EQ(0, r.status) << r.err;
+  EXPECT_EQ("", r.out);
+  for (const std::string part :
+       {"search-vocab: [", "] reading corpus.txt\n",
+        "] scoring pairs: 1,200 tokens, 2 distinct words\n",
+        "] wrote 2 pairs to s.txt and p.txt\n"}) {
+    EXPECT_NE(std::string::npos, r.err.find(part)) << part << "\n" << r.err;
+  }
+  EXPECT_EQ("sales report\nreport sales\n",
+            testsupport::read_file(dir.path() / "p.txt"));
 }
 
 }  // namespace

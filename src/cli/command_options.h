@@ -21,6 +21,8 @@ struct CommandOptions {
   http::Options network;
   // resolve_redirects: requests in flight at once
   int jobs = chains::kDefaultJobs;
+  // Show progress also when standard error is no terminal.
+  bool verbose = false;
 };
 
 }  // namespace cli

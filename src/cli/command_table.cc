@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/numbers.h"
+#include "base/thousands.h"
 #include "chains/create_search_chains.h"
 #include "chains/redirects.h"
 #include "cli/option_values.h"
@@ -77,6 +78,32 @@ const Option kSkipExisting = {
     .help = "leave out lines SYNONYMS or PHRASES already hold",
     .set = [](std::string_view, CommandOptions& o) {
       return turn_on(o.build.skip_existing);
+    }};
+const Option kStopwords = {
+    .name = "--stopwords",
+    .value_name = "FILE",
+    .help =
+        "also take the words of FILE as stop words (one a line, as in the "
+        "shipped list)",
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_not_empty(v, o.build.stopwords_file);
+    }};
+const Option kExclude = {
+    .name = "--exclude",
+    .value_name = "FILE",
+    .help =
+        "never write the pairs of FILE, one \"first second\" a line; "
+        "dropped with the other filters, so not in --scores either",
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_not_empty(v, o.build.exclude_file);
+    }};
+const Option kVerbose = {
+    .name = "--verbose",
+    .help =
+        "print the stages and the final line on stderr also off a "
+        "terminal",
+    .set = [](std::string_view, CommandOptions& o) {
+      return turn_on(o.verbose);
     }};
 
 const Option kCursor = {
@@ -154,7 +181,7 @@ void buildphrase(const Invocation& args, const RunContext& run) {
       run.startup.language_dir, options, stage);
   if (progress && r.synonym_list_size > kZooKeeperFileLimit) {
     progress->line("warning: " + args.params[1] + " holds " +
-                   std::to_string(r.synonym_list_size) +
+                   base::group_thousands(r.synonym_list_size) +
                    " bytes, more than the 1 MiB ZooKeeper takes per file by "
                    "default (SolrCloud cannot upload it); keep fewer pairs "
                    "with " +
@@ -216,7 +243,7 @@ const Command kCommands[] = {
                 {"SYNONYMS", "the Solr synonym list to append to"},
                 {"PHRASES", "the phrase list to append to"}},
      .options = {kMinCount, kMinScore, kAttraction, kTop, kAdjacentOnly,
-                 kScores, kSkipExisting},
+                 kScores, kSkipExisting, kStopwords, kExclude, kVerbose},
      .handler = buildphrase},
     {.word = "create_search_chains",
      .summary = "write the terms searched before each clicked article to DEST",

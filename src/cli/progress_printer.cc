@@ -1,7 +1,10 @@
 #include "cli/progress_printer.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
+
+#include "base/thousands.h"
 
 namespace cli {
 
@@ -24,16 +27,18 @@ void ProgressPrinter::events(int64_t done, int64_t total) {
   ++pages_;
   const double seconds = elapsed();
   const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
-  std::string text = "page " + std::to_string(pages_) + ": " +
-                     std::to_string(done) + " of " + std::to_string(total) +
-                     " events";
+  std::string text =
+      "page " + base::group_thousands(static_cast<uint64_t>(pages_)) + ": " +
+      base::group_thousands(static_cast<uint64_t>(done)) + " of " +
+      base::group_thousands(static_cast<uint64_t>(total)) + " events";
   if (rate > 0) {
-    char buf[96];
     const double left =
         done < total ? static_cast<double>(total - done) / rate : 0;
-    std::snprintf(buf, sizeof buf, ", %.0f events/s, about %.0f s left", rate,
-                  left);
-    text += buf;
+    text += ", " +
+            base::group_thousands(static_cast<uint64_t>(std::llround(rate))) +
+            " events/s, about " +
+            base::group_thousands(static_cast<uint64_t>(std::llround(left))) +
+            " s left";
   }
   line(text);
 }
@@ -42,8 +47,8 @@ void ProgressPrinter::keys(size_t done, size_t total) {
   const double now = elapsed();
   if (done < total && now - last_keys_line_ < 1.0) return;
   last_keys_line_ = now;
-  line("checked " + std::to_string(done) + " of " + std::to_string(total) +
-       " article keys");
+  line("checked " + base::group_thousands(done) + " of " +
+       base::group_thousands(total) + " article keys");
 }
 
 }  // namespace cli

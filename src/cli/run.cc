@@ -98,10 +98,11 @@ int run(const std::vector<std::string>& args, const Environment& env,
     }
     const Startup startup = start_up(env);
     ProgressPrinter printer(err);
+    const bool progress = show_progress || parsed.invocation.options.verbose;
     const RunContext context{.startup = startup,
                              .out = out,
                              .now_ms = env.now_ms,
-                             .progress = show_progress ? &printer : nullptr};
+                             .progress = progress ? &printer : nullptr};
     return dispatch(args, command, parsed, context, err);
   } catch (const std::bad_alloc&) {
     err << kProgram << ": error: out of memory\n";

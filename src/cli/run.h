@@ -17,8 +17,9 @@ namespace cli {
 // through start-up (the language data and its stop-word list), then carries
 // out the command named by `args[1]` with the arguments after it.
 // Failures are reported on `err` as one diagnostic, usage errors followed
-// by the usage text; with `show_progress` (for a person at a terminal) the
-// stages of long work and a closing summary go there too. The commands'
+// by the usage text; with `show_progress` (for a person at a terminal) or a
+// command's --verbose the stages of long work and a closing summary go there
+// too. The commands'
 // own messages go to `out`, and their clock is `env.now_ms`. Returns the exit
 // status: 0 when help was printed or the command returned; 2 when the command
 // word is missing or unknown, an option is unknown or an argument is missing; 1

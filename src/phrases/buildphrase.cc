@@ -12,8 +12,11 @@
 #include "base/read_file.h"
 #include "base/replace_file.h"
 #include "base/same_file.h"
+#include "base/thousands.h"
 #include "phrases/corpus_counts.h"
+#include "phrases/excluded_pairs.h"
 #include "phrases/existing_lines.h"
+#include "phrases/language_data.h"
 #include "phrases/score_table.h"
 #include "phrases/second_thread.h"
 
@@ -146,12 +149,12 @@ void check_files_apart(const std::string* corpus, const std::string& fsyn,
 std::string summary(const BuildResult& r, const std::string& fsyn,
                     const std::string& fphrase, bool skip_existing) {
   if (!skip_existing) {
-    return "wrote " + std::to_string(r.pairs) + " pairs to " + fsyn + " and " +
-           fphrase;
+    return "wrote " + base::group_thousands(r.pairs) + " pairs to " + fsyn +
+           " and " + fphrase;
   }
-  return "wrote " + std::to_string(r.synonym_lines) + " of " +
-         std::to_string(r.pairs) + " pairs to " + fsyn + " and " +
-         std::to_string(r.phrase_lines) + " to " + fphrase +
+  return "wrote " + base::group_thousands(r.synonym_lines) + " of " +
+         base::group_thousands(r.pairs) + " pairs to " + fsyn + " and " +
+         base::group_thousands(r.phrase_lines) + " to " + fphrase +
          " (the others were listed already)";
 }
 
@@ -170,6 +173,27 @@ void check_outputs(const std::string* corpus, const std::string& fsyn,
     old->syn.emplace(read_list_text(fsyn, "synonym list"));
     old->phrase.emplace(read_list_text(fphrase, "phrase list"));
   }
+}
+
+// The stop words and pair filters of a run: `stop` with the words of the
+// run's own stop-word list, and the pairs of its exclude list.
+struct RunFilters {
+  std::vector<std::string> stop;
+  CollocOptions colloc;
+};
+
+RunFilters run_filters(const std::vector<std::string>& stop,
+                       const BuildOptions& options) {
+  RunFilters filters{stop, options.colloc};
+  if (!options.stopwords_file.empty()) {
+    const std::vector<std::string> more =
+        read_stop_words(options.stopwords_file, "stop-word list");
+    filters.stop.insert(filters.stop.end(), more.begin(), more.end());
+  }
+  if (!options.exclude_file.empty()) {
+    filters.colloc.excluded = read_excluded_pairs(options.exclude_file);
+  }
+  return filters;
 }
 
 // Both lists, opened for appending in this order.
@@ -191,7 +215,9 @@ struct OpenLists {
 BuildResult write_lists(const Collocations& coll, const OldLists& old,
                         OpenLists* lists, const BuildOptions& options,
                         const StageFn& stage) {
-  if (stage) stage("writing " + std::to_string(coll.ranked.size()) + " pairs");
+  if (stage) {
+    stage("writing " + base::group_thousands(coll.ranked.size()) + " pairs");
+  }
   const ListTexts texts = options.skip_existing
                               ? new_lines(coll, *old.phrase, *old.syn)
                               : all_lines(coll, !options.scores_file.empty());
@@ -276,10 +302,12 @@ BuildResult findandfile(std::string_view string, const std::string& fsyn,
                         const BuildOptions& options, const StageFn& stage) {
   OldLists old;
   check_outputs(nullptr, fsyn, fphrase, options, &old);
+  RunFilters filters = run_filters(stop, options);
   OpenLists lists(fsyn, fphrase);
-  const LanguageData language{stop, load_english_sentence_model(language_dir)};
+  const LanguageData language{std::move(filters.stop),
+                              load_english_sentence_model(language_dir)};
   const Collocations coll =
-      find_colloc(string, language, stage, options.colloc);
+      find_colloc(string, language, stage, filters.colloc);
   return write_lists(coll, old, &lists, options, stage);
 }
 
@@ -294,13 +322,14 @@ BuildResult parsefileandcolloc(const std::string& filename,
   if (stage) stage("reading " + filename);
   OldLists old;
   check_outputs(&filename, fsyn, fphrase, options, &old);
+  const RunFilters filters = run_filters(stop, options);
   TokenCounts counts = count_corpus_file(&corpus, filename, options, stage);
   OpenLists lists(fsyn, fphrase);
   // Cleaned text has no sentence end for the model to judge, but the
   // language data must be whole all the same.
   load_english_sentence_model(language_dir);
   const Collocations coll =
-      rank_colloc(std::move(counts), stop, stage, options.colloc);
+      rank_colloc(std::move(counts), filters.stop, stage, filters.colloc);
   return write_lists(coll, old, &lists, options, stage);
 }
 

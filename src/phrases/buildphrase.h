@@ -33,6 +33,12 @@ struct BuildOptions {
   // Leave out each pair whose phrase line the phrase list, or whose synonym
   // line the synonym list, already holds; each list is judged on its own.
   bool skip_existing = false;
+  // When not empty, a stop-word list (see `read_stop_words`) whose words
+  // count as stop words too.
+  std::string stopwords_file = {};
+  // When not empty, a list of pairs (see `read_excluded_pairs`) dropped with
+  // the other filters, so that they reach neither list nor the score table.
+  std::string exclude_file = {};
 };
 
 // What a run wrote.
@@ -52,7 +58,8 @@ struct BuildResult {
 // lists are open. `stage`, if given, hears of each stage of the run.
 //
 // `options` may narrow the pairs down, write a score table and leave out
-// lines the lists already hold. Before either list is opened, the lists
+// lines the lists already hold. Its stop-word and exclude lists are read
+// before either list is opened. Before either list is opened, the lists
 // and the score table are checked to be three files (see
 // `base::same_file`), and the table to be replaceable; the table is written
 // before either list is appended to. With `skip_existing` both lists are read

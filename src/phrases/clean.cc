@@ -156,6 +156,40 @@ inline Reach stretch_reach(const char* s, size_t n, size_t p, Char c) {
   return {kNone, kNone};
 }
 
+// Whether the letter run at `p` is copied: what follows it takes it along
+// by neither rule 1 nor rule 2.
+inline bool letters_copied(const char* s, size_t n, size_t p) {
+  const size_t q = letters_end(s, n, p);
+  return q == n || stretch_reach(s, n, q, char_at(s, n, q)).end == kNone;
+}
+
+// Whether the letters at `p` are "tis" or "twas", which the tokenizer cuts
+// as contractions when an apostrophe opens them.
+inline bool is_tis_or_twas(const char* s, size_t n, size_t p) {
+  const std::string_view run(s + p, letters_end(s, n, p) - p);
+  return base::iequals(run, "tis") || base::iequals(run, "twas");
+}
+
+// The run of apostrophes at `p`, none of which is followed by a hyphen
+// (rule 3). An apostrophe is a quotation mark unless letters that stay
+// stand on both sides of it: one that opens or closes a word is blanked
+// like other punctuation, as Solr's tokenizers drop it and a phrase that
+// holds it never matches. Only the one opening 'tis or 'twas stays, as
+// the tokenizer reads it as a contraction. Returns where the scan goes on:
+// the end of the run, or its last apostrophe when a hyphen follows.
+inline size_t apostrophes(char* s, size_t n, size_t p, size_t* w) {
+  size_t a = p + 1;
+  while (a < n && s[a] == '\'') ++a;
+  if (a < n && s[a] == '-') --a;  // that one goes with the hyphen
+  const bool after =
+      a < n && base::is_ascii_letter(s[a]) && letters_copied(s, n, a);
+  const bool before = *w > 0 && s[*w - 1] != ' ';
+  size_t kept = 0;  // how many at the end of the run stay
+  if (after) kept = before ? a - p : is_tis_or_twas(s, n, a) ? 1 : 0;
+  for (size_t i = p; i < a; ++i) s[(*w)++] = i + kept < a ? ' ' : '\'';
+  return a;
+}
+
 // Rules 3 and 4 and the copy, for the single character `c` at `p`, which is
 // not a letter and starts neither rule 1 nor rule 2; returns where the scan
 // goes on.
@@ -165,8 +199,8 @@ inline size_t single_char(char* s, size_t n, size_t p, Char c, size_t* w) {
     s[(*w)++] = ' ';
     return letters_end(s, n, next + 1);
   }
-  const bool kept = c.cls == kSpace || c.cls == kApostrophe;
-  s[(*w)++] = kept ? s[p] : ' ';
+  if (c.cls == kApostrophe) return apostrophes(s, n, p, w);
+  s[(*w)++] = c.cls == kSpace ? s[p] : ' ';
   return next;
 }
 

@@ -22,9 +22,14 @@ namespace phrases {
 //      letters after it;
 //   4. a single whitespace character other than U+0020, or one of
 //      . : ! ? , ; ) - standing alone.
-// Everything else (ASCII letters, apostrophes, U+0020) is copied. The result
-// holds only a-z, the apostrophe and the space, and is never longer than the
-// input. A byte-order mark is an ordinary (marked) character.
+// Everything else (ASCII letters, apostrophes, U+0020) is copied, except
+// that an apostrophe used as a quotation mark becomes one space too. In the
+// text so cleaned, where a word is a run of letters and apostrophes, an
+// apostrophe stays only when its word holds a letter both before and after
+// it (don't, o'clock, rock'n'roll), or when no letter comes before it and
+// the letters right after it are tis or twas, in any case ('tis, ''twas).
+// The result holds only a-z, the apostrophe and the space, and is never
+// longer than the input. A byte-order mark is an ordinary (marked) character.
 //
 // Returns false, and stores in `*bad_offset` the offset of the first byte
 // that is not UTF-8, when the corpus cannot be decoded; `*text` is then left

@@ -39,7 +39,7 @@ TEST(CleanCorpus, ReplacesEachMatchWithOneSpace) {
       {"non\u00a0breaking", "non breaking"},
       {"a,b c, d", "  c  d"},
       {"x '-y z", "x   z"},
-      {"Users' guide, 'quoted' words", "users' guide  'quoted' words"},
+      {"Users' guide, 'quoted' words", "users  guide   quoted  words"},
       {"\ufeffHello world", "  world"},
       {"\u212aelvin scale", "  scale"},
       // Edges of the scan itself.
@@ -54,11 +54,60 @@ TEST(CleanCorpus, ReplacesEachMatchWithOneSpace) {
       {"(", " "},
       {"abc(", " "},
       {"ab)cd ef", "  ef"},
-      {"')x", "' "},
+      {"')x", "  "},
       {"x) y", "x  y"},
       {"\x01word", " "},
       {"4 2", "   "},
       {"\U0001F600 ok", "  ok"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(c.out, clean(c.in));
+  }
+}
+
+// An apostrophe stays only with letters on both sides in its word, or
+// opening 'tis and 'twas; every other one is a quotation mark and blanked.
+TEST(CleanCorpus, BlanksApostrophesUsedAsQuotationMarks) {
+  const struct {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      // Quoted words.
+      {"Click 'Save changes' to keep the edits.",
+       "click  save changes  to keep the edits "},
+      {"'git diff'", " git diff "},
+      {"say 'x' now", "say  x  now"},
+      {"'", " "},
+      {"a ' b", "a   b"},
+      // Contractions stay whole; the tokenizer splits them.
+      {"don't it's we'll o'clock", "don't it's we'll o'clock"},
+      {"rock'n'roll isn't's", "rock'n'roll isn't's"},
+      {"'Tis the season, 'twas not", "'tis the season  'twas not"},
+      {"'tisn't 'tis' x'tis", " tisn't 'tis  x'tis"},
+      {"it's' done", "it's  done"},
+      // Possessives of plurals lose the apostrophe, as in Solr.
+      {"users' guide", "users  guide"},
+      {"the boss' desk", "the boss  desk"},
+      // Stacked quotes, and quotes beside other marks.
+      {"''quoted''", "  quoted  "},
+      {"\"'Save'\"", "  save  "},
+      {"''Twas", " 'twas"},
+      {"a''b", "a''b"},
+      {"('x')", "  x  "},
+      // Next to hyphens.
+      {"'well-known'", " well known "},
+      {"co-'op'", "co  op "},
+      {"don't-stop", "don't stop"},
+      {"x '-y z", "x   z"},
+      {"''-y z", "   z"},
+      {"'-'", "  "},
+      // An apostrophe whose letters are blanked after it closes its word.
+      {"don't.x", "don  "},
+      {"don'tx_y", "don  "},
+      {"'caf\u00e9'", "   "},
+      // Typographic quotes are marked characters and take their word along.
+      {"\u2018Save\u2019 it", "   it"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
+#include "base/thousands.h"
 #include "base/utf8.h"
 #include "phrases/language_data.h"
 #include "phrases/pair_counts.h"
@@ -53,6 +55,35 @@ std::vector<bool> kept_words(const TokenCounts& counts,
   return kept;
 }
 
+// The key of the pair (`first`, `second`) of word ids in a set of pairs.
+uint64_t pair_key(uint32_t first, uint32_t second) {
+  return uint64_t{first} << 32 | second;
+}
+
+// The pairs of `excluded` whose words both occur in the text, by word ids.
+std::unordered_set<uint64_t> excluded_ids(const TokenCounts& counts,
+                                          const std::vector<WordPair>& pairs) {
+  std::unordered_set<uint64_t> ids;
+  if (pairs.empty()) return ids;
+  std::unordered_map<std::string_view, uint32_t> named;
+  for (const WordPair& p : pairs) {
+    named.emplace(p.first, 0);
+    named.emplace(p.second, 0);
+  }
+  std::unordered_set<std::string_view> found;
+  for (uint32_t id = 0; id < counts.distinct_words(); ++id) {
+    const auto it = named.find(counts.word(id));
+    if (it == named.end()) continue;
+    it->second = id;
+    found.insert(it->first);
+  }
+  for (const WordPair& p : pairs) {
+    if (found.count(p.first) == 0 || found.count(p.second) == 0) continue;
+    ids.insert(pair_key(named[p.first], named[p.second]));
+  }
+  return ids;
+}
+
 // Whether the scored pair `c` passes the count, score and attraction
 // filters of `options`.
 bool selected(const Collocation& c, const TokenCounts& counts,
@@ -64,17 +95,26 @@ bool selected(const Collocation& c, const TokenCounts& counts,
                                   counts.counts[c.second], counts.total);
 }
 
+// What the word filter and the pairs named to be dropped leave.
+struct Kept {
+  std::vector<bool> words;  // by word id
+  std::unordered_set<uint64_t> excluded;
+};
+
 // The pairs of `pairs` that pass the word, pair and `options` filters,
 // with their scores.
 std::vector<Collocation> score_pairs(const TokenCounts& counts,
                                      std::span<const PairCount> pairs,
-                                     const std::vector<bool>& kept,
+                                     const Kept& kept,
                                      const CollocOptions& options) {
   std::vector<Collocation> scored;
   for (const PairCount& p : pairs) {
     const uint32_t a = p.first;
     const uint32_t b = p.second;
-    if (!kept[a] || !kept[b]) continue;
+    if (!kept.words[a] || !kept.words[b]) continue;
+    if (!kept.excluded.empty() && kept.excluded.count(pair_key(a, b)) != 0) {
+      continue;
+    }
     if (counts.word(b).find(counts.word(a)) != std::string_view::npos) {
       continue;
     }
@@ -110,7 +150,7 @@ void rank(std::vector<Collocation>* pairs, std::optional<uint64_t> top) {
 
 std::vector<Collocation> ranked_share(const TokenCounts& counts,
                                       std::span<const PairCount> pairs,
-                                      const std::vector<bool>& kept,
+                                      const Kept& kept,
                                       const CollocOptions& options) {
   std::vector<Collocation> share = score_pairs(counts, pairs, kept, options);
   rank(&share, options.top);
@@ -120,8 +160,7 @@ std::vector<Collocation> ranked_share(const TokenCounts& counts,
 // Scoring and sorting take much of a run on a large text: each half of the
 // pairs is ranked on a thread of its own, then the two are merged. The pairs
 // are freed before the merge.
-std::vector<Collocation> ranked_pairs(TokenCounts* counts,
-                                      const std::vector<bool>& kept,
+std::vector<Collocation> ranked_pairs(TokenCounts* counts, const Kept& kept,
                                       const CollocOptions& options) {
   const std::span<const PairCount> all(counts->pairs);
   const std::span<const PairCount> first_half = all.first(all.size() / 2);
@@ -157,11 +196,14 @@ Collocations rank_colloc(TokenCounts counts,
                          const std::vector<std::string>& stop,
                          const StageFn& stage, const CollocOptions& options) {
   if (stage) {
-    stage("scoring pairs: " + std::to_string(counts.total) + " tokens, " +
-          std::to_string(counts.distinct_words()) + " distinct words");
+    stage("scoring pairs: " + base::group_thousands(counts.total) +
+          " tokens, " + base::group_thousands(counts.distinct_words()) +
+          " distinct words");
   }
   Collocations result;
-  result.ranked = ranked_pairs(&counts, kept_words(counts, stop), options);
+  const Kept kept{kept_words(counts, stop),
+                  excluded_ids(counts, options.excluded)};
+  result.ranked = ranked_pairs(&counts, kept, options);
   result.words.reserve(counts.distinct_words());
   for (uint32_t id = 0; id < counts.distinct_words(); ++id) {
     result.words.push_back(counts.word(id));

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "phrases/excluded_pairs.h"
 #include "phrases/language_data.h"
 #include "phrases/pair_counts.h"
 
@@ -60,6 +61,9 @@ struct CollocOptions {
   std::optional<double> min_score = std::nullopt;
   // Keep only pairs seen more often than expected, n > ca * cb / N.
   bool attraction = false;
+  // Drop these pairs, each (first word, second word) as the tokens spell
+  // it, like pairs the word filter drops.
+  std::vector<WordPair> excluded = {};
   // After the other filters and the ranking, keep this many of the best.
   std::optional<uint64_t> top = std::nullopt;
 };
@@ -84,7 +88,7 @@ double log_likelihood(uint64_t n, uint64_t ca, uint64_t cb, uint64_t total);
 // highest first. Pairs with equal scores are ordered by the first appearance
 // of their first word, then of their second word, so the result depends on
 // the text alone. `options` then count only adjacent pairs and drop pairs by
-// count, score and attraction, and last keep the `top` best; word counts
+// count, score, attraction and name, and last keep the `top` best; word counts
 // and the token total always cover every token.
 Collocations find_colloc(std::string_view text, const LanguageData& language,
                          const StageFn& stage = nullptr,

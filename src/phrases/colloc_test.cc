@@ -175,6 +175,13 @@ TEST_F(FindColloc, OptionsFilterByCountScoreAndAttractionThenKeepTheTop) {
       {"all filters",
        Opt{.min_count = 2, .min_score = 1, .attraction = true, .top = 3},
        "sales report,query parser,report query,"},
+      {"excluded pairs go one way only; absent words change nothing",
+       Opt{.excluded = {{"parser", "query"}, {"absent", "words"}}},
+       "sales report,query parser,cache index,report query,query cache,"
+       "index query,report sales,query sales,parser report,"},
+      {"top comes after the excluded pairs",
+       Opt{.excluded = {{"sales", "report"}, {"report", "query"}}, .top = 3},
+       "query parser,cache index,query cache,"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

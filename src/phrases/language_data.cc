@@ -9,9 +9,14 @@
 namespace phrases {
 
 std::vector<std::string> load_stop(const std::string& dir) {
-  const std::string path =
-      (std::filesystem::path(dir) / kStopWordsFileName).string();
-  const std::string text = base::read_utf8_file(path, "stop-word list");
+  return read_stop_words(
+      (std::filesystem::path(dir) / kStopWordsFileName).string(),
+      "stop-word list");
+}
+
+std::vector<std::string> read_stop_words(const std::string& path,
+                                         const char* what) {
+  const std::string text = base::read_utf8_file(path, what);
   std::vector<std::string> words;
   for (const base::TextLine& line : base::text_lines(text)) {
     words.push_back(base::to_lower(line.text));

@@ -33,6 +33,11 @@ struct LanguageData {
 // or not UTF-8.
 std::vector<std::string> load_stop(const std::string& dir);
 
+// Reads a stop-word list in the format of `load_stop` from the file `path`;
+// `what` names it in errors ("stop-word list").
+std::vector<std::string> read_stop_words(const std::string& path,
+                                         const char* what);
+
 // Reads the English sentence model from the language data directory `dir`
 // (see `load_sentence_model`).
 SentenceModel load_english_sentence_model(const std::string& dir);

@@ -1,4 +1,5 @@
-// Corpus cleaning against a plain reference of the four alternatives.
+// Corpus cleaning against a plain reference of the four alternatives and of
+// the apostrophes that are quotation marks.
 
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +57,31 @@ std::string reference(const std::vector<char32_t>& t) {
   return out;
 }
 
+// Then, in each word (a run of letters and apostrophes), an apostrophe
+// stays only with a letter before it and one after it in its word, or with
+// no letter before it and "tis" or "twas" as the letters right after it.
+std::string without_quote_marks(const std::string& in) {
+  std::string out = in;
+  const auto is_letter = [](char c) { return c >= 'a' && c <= 'z'; };
+  for (size_t i = 0; i < in.size(); ++i) {
+    if (in[i] != '\'') continue;
+    size_t start = i;
+    while (start > 0 && in[start - 1] != ' ') --start;
+    size_t end = i;
+    while (end < in.size() && in[end] != ' ') ++end;
+    bool before = false;
+    for (size_t j = start; j < i; ++j) before |= is_letter(in[j]);
+    bool after = false;
+    for (size_t j = i + 1; j < end; ++j) after |= is_letter(in[j]);
+    size_t run = i + 1;
+    while (run < in.size() && is_letter(in[run])) ++run;
+    const std::string letters = in.substr(i + 1, run - i - 1);
+    const bool opens = !before && (letters == "tis" || letters == "twas");
+    if (!(before && after) && !opens) out[i] = ' ';
+  }
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -79,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (char c : text) {
     if (!((c >= 'a' && c <= 'z') || c == '\'' || c == ' ')) std::abort();
   }
-  if (text != reference(cps)) std::abort();
+  if (text != without_quote_marks(reference(cps))) std::abort();
   // Cleaned apart at the last place to cut, the two pieces give the same.
   const size_t cut = phrases::clean_cut(input.data(), input.size());
   if (cut != 0) {
