@@ -3,6 +3,8 @@
 #ifndef SRC_CLI_COMMAND_OPTIONS_H_
 #define SRC_CLI_COMMAND_OPTIONS_H_
 
+#include <string>
+
 #include "chains/pass_options.h"
 #include "chains/redirects.h"
 #include "http/options.h"
@@ -21,6 +23,8 @@ struct CommandOptions {
   http::Options network;
   // resolve_redirects: requests in flight at once
   int jobs = chains::kDefaultJobs;
+  // resolve_redirects: the redirect cache file
+  std::string redirect_cache = chains::kRedirectsFile;
 };
 
 }  // namespace cli
