@@ -175,7 +175,8 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
       "[--count-visitors] [--connect-timeout SECONDS] [--stall-timeout "
       "SECONDS] [--max-page-bytes BYTES] CORE_URL DEST DAYS LOW HIGH\n",
       "  search-vocab resolve_redirects [--connect-timeout SECONDS] "
-      "[--stall-timeout SECONDS] [--jobs N] MAPPING_FILE [PREFIX]\n",
+      "[--stall-timeout SECONDS] [--jobs N] [--cache FILE] MAPPING_FILE "
+      "[PREFIX]\n",
   };
   const struct {
     std::vector<std::string> args;
@@ -199,7 +200,8 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
        "DAYS LOW HIGH\n"},
       {{"resolve_redirects", "--help"},
        "usage: search-vocab resolve_redirects [--connect-timeout SECONDS] "
-       "[--stall-timeout SECONDS] [--jobs N] MAPPING_FILE [PREFIX]\n"},
+       "[--stall-timeout SECONDS] [--jobs N] [--cache FILE] MAPPING_FILE "
+       "[PREFIX]\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -241,7 +243,8 @@ TEST(Errors, SayExactlyWhatIsWrong) {
       "See 'search-vocab create_search_chains --help'.\n";
   const std::string redirects_usage =
       "usage: search-vocab resolve_redirects [--connect-timeout SECONDS] "
-      "[--stall-timeout SECONDS] [--jobs N] MAPPING_FILE [PREFIX]\n"
+      "[--stall-timeout SECONDS] [--jobs N] [--cache FILE] MAPPING_FILE "
+      "[PREFIX]\n"
       "See 'search-vocab resolve_redirects --help'.\n";
   const std::string build = "search-vocab: buildphrase: ";
   const std::string chains = "search-vocab: create_search_chains: ";
@@ -494,6 +497,8 @@ TEST(Help, ListsEachOptionWithItsDefault) {
        "for SECONDS (default 300)\n"
        "      --jobs N                   ask about up to N keys at once "
        "(default 8)\n"
+       "      --cache FILE               the redirect cache, read and then "
+       "replaced (default redirects.json in the working directory)\n"
        "  -h, --help                     print this help\n"},
   };
   TempDir dir;
@@ -505,6 +510,22 @@ TEST(Help, ListsEachOptionWithItsDefault) {
     ASSERT_NE(std::string::npos, at) << r.out;
     EXPECT_EQ(c.options, r.out.substr(at));
   }
+}
+
+// The arguments as the user reads them: where the default PREFIX comes
+// from and what it is.
+TEST(Help, NamesTheDefaultPrefix) {
+  TempDir dir;
+  const RunResult r =
+      run_binary(kBinary, {"resolve_redirects", "--help"}, dir.path());
+  EXPECT_EQ(0, r.status);
+  EXPECT_NE(
+      std::string::npos,
+      r.out.find("arguments:\n"
+                 "  MAPPING_FILE  a mapping file of create_search_chains\n"
+                 "  PREFIX        URL before each key (default "
+                 "$DOCUMENTATION_BASE_URL/halvane/v11/article?)\n\n"))
+      << r.out;
 }
 
 TEST(ManPage, NamesEveryCommandAndOptionOfTheUsageTexts) {
@@ -568,6 +589,11 @@ TEST(Files, RefusesAnOutputThatIsAnotherFileOfTheRun) {
        "mapping file './redirects.json' is the redirect cache "
        "'redirects.json' of the working directory: keep the mapping file "
        "elsewhere"},
+      {"the mapping file is the cache --cache names",
+       {"resolve_redirects", "--cache", "link-to-c.txt", "c.txt",
+        "http://127.0.0.1:1/a?"},
+       "mapping file 'c.txt' is the redirect cache 'link-to-c.txt': keep the "
+       "mapping file elsewhere"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -80,6 +80,8 @@ TEST(NetworkOptions, RefuseBadValuesBeforeAnyRequest) {
       {"resolve_redirects", "--jobs", "101", "--jobs takes a whole number"},
       {"resolve_redirects", "--max-page-bytes", "100",
        "unknown option '--max-page-bytes'"},
+      {"resolve_redirects", "--cache", "",
+       "--cache takes a value that is not empty"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command + " " + c.option + " '" + c.value + "'");
@@ -340,6 +342,160 @@ TEST(ResolveRedirects, TakesCredentialsFromNetrc) {
     EXPECT_EQ(R"({"conceptTerms": )" + c.expected + "}",
               read_file(dir.path() / "map.json"));
   }
+}
+
+// The default prefix joins the setting and the article path with one
+// slash: "https://docs.example.com/" is as natural a setting as without it.
+TEST(ResolveRedirects, JoinsTheSiteAndTheArticlePathWithOneSlash) {
+  FakeDocsSite site;
+  std::string base = site.prefix();
+  base.resize(base.find("/halvane"));
+  for (const std::string& setting : {base, base + "/", base + "//"}) {
+    SCOPED_TRACE(setting);
+    const ScopedEnv env("DOCUMENTATION_BASE_URL", setting);
+    TempDir dir;
+    write_file(dir.path() / "map.json", R"({"conceptTerms": {"p=1": ["a"]}})");
+    const size_t before = site.targets().size();
+    const RunResult r =
+        run_binary(kBinary, {"resolve_redirects", "map.json"}, dir.path());
+    EXPECT_EQ(0, r.status) << r.err;
+    const std::vector<std::string> targets = site.targets();
+    EXPECT_EQ(
+        std::vector<std::string>{"/halvane/v11/article?p=1"},
+        std::vector<std::string>(targets.begin() + before, targets.end()));
+  }
+}
+
+// Article p=5 exists and the others are gone; a PREFIX without its "?"
+// asks for ".../articlep=1", which is no article at all. When every key
+// asked (at least 5; cached keys are not asked) answers 404, the PREFIX is
+// the likelier fault: caching the 404s would keep every key under itself
+// for good, so nothing is written.
+TEST(ResolveRedirects, WritesNothingWhenEveryKeyAskedAnswers404) {
+  testsupport::LoopbackServer site;
+  site.server.Get("/halvane/v11/article",
+                  [](const httplib::Request& req, httplib::Response& res) {
+                    res.status = req.get_param_value("p") == "5" ? 200 : 404;
+                  });
+  site.start();
+  const std::string right = site.url("/halvane/v11/article?");
+  std::string wrong = site.url("/halvane/v11/article");
+  wrong.insert(wrong.find("127."), "reader:secret@");
+  std::string shown = wrong;
+  shown.replace(shown.find("secret"), 6, "***");
+  const struct {
+    const char* name;
+    std::string prefix;
+    int keys;  // p=1 to p=keys are asked; p=0 is cached
+    int status;
+    std::string err;
+    std::string cache;  // "" for unchanged
+  } cases[] = {
+      {"PREFIX without its ?", wrong, 5, 1,
+       "search-vocab: error: every article key answered 404 (first: " + shown +
+           "p=1): is PREFIX right?\n",
+       ""},
+      {"four keys asked, all gone", right, 4, 0,
+       "search-vocab: 5 keys: 0 moved, 0 dropped, 4 not found (404), 1 "
+       "unchanged, 0 not checked; 1 answered from the cache\n",
+       R"({"p=0": "p=0", "p=1": "p=1", "p=2": "p=2", "p=3": "p=3", )"
+       R"("p=4": "p=4"})"},
+      {"one of five found", right, 5, 0,
+       "search-vocab: 6 keys: 0 moved, 0 dropped, 4 not found (404), 2 "
+       "unchanged, 0 not checked; 1 answered from the cache\n",
+       R"({"p=0": "p=0", "p=1": "p=1", "p=2": "p=2", "p=3": "p=3", )"
+       R"("p=4": "p=4", "p=5": "p=5"})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string mapping = R"({"conceptTerms": {"p=0": ["t"])";
+    for (int k = 1; k <= c.keys; ++k) {
+      mapping += ", \"p=" + std::to_string(k) + "\": [\"t\"]";
+    }
+    mapping += "}}";
+    const std::string cache = R"({"p=0": "p=0"})";
+    TempDir dir;
+    write_file(dir.path() / "map.json", mapping);
+    write_file(dir.path() / "redirects.json", cache);
+    const RunResult r = run_binary(
+        kBinary, {"resolve_redirects", "map.json", c.prefix}, dir.path());
+    EXPECT_EQ(c.status, r.status);
+    EXPECT_EQ(c.err, r.err);
+    EXPECT_EQ(c.cache.empty() ? cache : c.cache,
+              read_file(dir.path() / "redirects.json"));
+    if (c.status != 0) {
+      EXPECT_EQ(mapping, read_file(dir.path() / "map.json"));
+    }
+  }
+}
+
+// The summary counts each distinct key once, in one outcome, and comes
+// also when keys could not be checked, before the error that says so.
+TEST(ResolveRedirects, SaysWhatBecameOfTheKeysOnStderr) {
+  FakeDocsSite site;
+  site.set("p=4", answer(301, "Location: /a?p=40\r\n"));
+  site.set("p=5", answer(302));
+  site.set("p=6", answer(404));
+  site.set("p=7", answer(503));
+  TempDir dir;
+  write_file(dir.path() / "map.json",
+             R"({"conceptTermsLowFreq": {"p=1": ["a"], "p=2": ["a"], )"
+             R"("p=3": ["a"], "p=4": ["a"]}, "conceptTermsHighFreq": )"
+             R"({"p=4": ["b"], "p=5": ["b"], "p=6": ["b"], "p=7": ["b"], )"
+             R"("p=8": ["b"], "p=1": ["b"]}})");
+  write_file(dir.path() / "redirects.json",
+             R"({"p=1": "p=1", "p=2": "p=20", "p=3": null})");
+  const RunResult r = run_binary(
+      kBinary, {"resolve_redirects", "map.json", site.prefix()}, dir.path());
+  EXPECT_EQ(1, r.status);
+  EXPECT_EQ(
+      "search-vocab: 8 keys: 2 moved, 2 dropped, 1 not found (404), 2 "
+      "unchanged, 1 not checked; 3 answered from the cache\n"
+      "search-vocab: error: 1 article key could not be checked (first: " +
+          site.prefix() +
+          "p=7: status 503); they stay as they were, nothing is cached for "
+          "them, and the next run asks again\n",
+      r.err);
+  EXPECT_EQ(5u, site.targets().size()) << "p=4 to p=8, once each";
+}
+
+// --cache FILE: a scheduled job keeps its cache where it chooses, whatever
+// its working directory.
+TEST(ResolveRedirects, KeepsTheCacheWhereCacheSays) {
+  FakeDocsSite site;
+  site.set("p=2", answer(301, "Location: /a?p=7\r\n"));
+  TempDir state;
+  const std::string cache = state.file("cache.json");
+  write_file(cache, R"({"p=1": "p=9"})");
+  TempDir dir;
+  write_file(dir.path() / "map.json",
+             R"({"conceptTerms": {"p=1": ["a"], "p=2": ["b"]}})");
+  const RunResult r = run_binary(
+      kBinary,
+      {"resolve_redirects", "--cache", cache, "map.json", site.prefix()},
+      dir.path());
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_EQ(R"({"conceptTerms": {"p=9": ["a"], "p=7": ["b"]}})",
+            read_file(dir.path() / "map.json"));
+  EXPECT_EQ(R"({"p=1": "p=9", "p=2": "p=7"})", read_file(cache));
+  EXPECT_FALSE(fs::exists(dir.path() / "redirects.json"));
+  EXPECT_EQ(std::vector<std::string>{"/halvane/v11/article?p=2"},
+            site.targets());
+
+  // A cache that cannot be written fails before any key is asked about.
+  const std::string nowhere = state.file("missing/cache.json");
+  const RunResult bad = run_binary(
+      kBinary,
+      {"resolve_redirects", "--cache", nowhere, "map.json", site.prefix()},
+      dir.path());
+  EXPECT_EQ(1, bad.status);
+  EXPECT_EQ(0u, bad.err.find("search-vocab: error: cannot write redirect "
+                             "cache '" +
+                             nowhere + "': "))
+      << bad.err;
+  EXPECT_EQ(1u, site.targets().size());
+  EXPECT_EQ(R"({"conceptTerms": {"p=9": ["a"], "p=7": ["b"]}})",
+            read_file(dir.path() / "map.json"));
 }
 
 }  // namespace

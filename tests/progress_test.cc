@@ -1,4 +1,5 @@
-// Progress and summary lines appear on a terminal, and only there.
+// Progress and summary lines appear on a terminal, and only there; what
+// became of the article keys is told everywhere.
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -61,7 +62,9 @@ TEST(Progress, ShowsStagesAndASummaryOnATerminalOnly) {
       {"resolve_redirects",
        "resolve_redirects map.json " + site.prefix(),
        {"] checked 2 of 2 article keys",
-        "] wrote map.json (conceptTerms: 2 articles, 2 terms)"}},
+        "] wrote map.json (conceptTerms: 2 articles, 2 terms)",
+        "] 2 keys: 0 moved, 0 dropped, 0 not found (404), 2 unchanged, 0 not "
+        "checked; 0 answered from the cache"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,7 +90,13 @@ TEST(Progress, ShowsStagesAndASummaryOnATerminalOnly) {
     const testsupport::RunResult r =
         testsupport::run_binary(SEARCH_VOCAB_BIN, args, quiet.path());
     EXPECT_EQ(0, r.status);
-    EXPECT_EQ("", r.err);
+    // What became of the keys is told in a scheduled job's log too.
+    EXPECT_EQ(std::string(c.name) == "resolve_redirects"
+                  ? "search-vocab: 2 keys: 0 moved, 0 dropped, 0 not found "
+                    "(404), 2 unchanged, 0 not checked; 0 answered from the "
+                    "cache\n"
+                  : "",
+              r.err);
     EXPECT_EQ(std::string(c.name) == "create_search_chains"
                   ? "Searched all current entries\n"
                   : "",

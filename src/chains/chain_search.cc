@@ -473,11 +473,11 @@ void chainSearch::saveFilteredMappings(const std::string& filename) const {
 
 void chainSearch::adjustKeys(std::optional<std::string> prefix) {
   RedirectCache cache = read_redirect_cache(redirectsFile);
-  unchecked_keys = {};
+  KeyTally tally;
   filteredMappings = resolve_keys(
       filteredMappings, &cache, site_heads(http::Options(), kDefaultJobs),
-      article_prefix(std::move(prefix), documentationBaseUrl), on_key,
-      &unchecked_keys);
+      article_prefix(std::move(prefix), documentationBaseUrl), on_key, &tally);
+  unchecked_keys = tally.unchecked;
   write_redirect_cache(redirectsFile, cache);
 }
 

@@ -19,6 +19,10 @@ struct Progress {
   std::function<void(size_t done, size_t total)> keys;
   // Once, at the end of a command that succeeded.
   std::function<void(const std::string& line)> summary;
+  // Once, when resolve_redirects has written both files, whether or not
+  // every key was checked: what became of the keys. Shown on a terminal or
+  // not, for a scheduled job's log as much as for a person.
+  std::function<void(const std::string& line)> outcome;
 };
 
 }  // namespace chains

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -26,17 +27,21 @@ std::vector<std::string> united(std::vector<std::string> a,
 }
 
 // What an answer says of a key: `settled` when it is final, and then where
-// the key leads (to itself, to another key, or nowhere).
+// the key leads (to itself, to another key, or nowhere); `not_found` for a
+// 404, which keeps the key but may mean the prefix is wrong.
 struct Verdict {
   bool settled = true;
   std::optional<std::string> target;
+  bool not_found = false;
 };
 
 Verdict judge(const std::string& key, const http::Response& answer) {
   if (!answer.error.empty() || answer.status == 429 || answer.status >= 500) {
     return {false, std::nullopt};
   }
-  if (answer.status <= 300 || answer.status >= 400) return {true, key};
+  if (answer.status <= 300 || answer.status >= 400) {
+    return {true, key, answer.status == 404};
+  }
   const std::string* location = answer.header("Location");
   const size_t p = location ? location->find("p=") : std::string::npos;
   if (p == std::string::npos) return {true, std::nullopt};
@@ -62,14 +67,18 @@ size_t key_count(const Bands& bands) {
   return total;
 }
 
-// Counts a key that could not be checked, telling why for the first. The
-// address is shown as sent, so a key cannot put control characters on the
-// user's terminal.
+// An address as sent, so that a key cannot put control characters on the
+// user's terminal, and with its password masked.
+std::string shown_uri(const std::string& uri) {
+  return http::mask_password(http::encode_unsafe_uri_chars(uri));
+}
+
+// Counts a key that could not be checked, telling why for the first.
 void note_unchecked(const std::string& uri, const http::Response& answer,
                     UncheckedKeys* unchecked) {
   if (unchecked->count++ > 0) return;
   unchecked->first =
-      http::mask_password(http::encode_unsafe_uri_chars(uri)) + ": " +
+      shown_uri(uri) + ": " +
       (answer.error.empty() ? "status " + std::to_string(answer.status)
                             : answer.error);
 }
@@ -79,7 +88,7 @@ void note_unchecked(const std::string& uri, const http::Response& answer,
 std::unordered_map<std::string, Verdict> ask_site(
     const std::vector<std::string>& keys, size_t total,
     const HeadRequests& heads, const KeyPrefix& prefix,
-    const KeyProgress& on_key, UncheckedKeys* unchecked) {
+    const KeyProgress& on_key, KeyTally* tally) {
   const size_t cached = total - keys.size();
   if (keys.empty()) {
     if (on_key && total > 0) on_key(total, total);
@@ -88,16 +97,50 @@ std::unordered_map<std::string, Verdict> ask_site(
   const std::string before = prefix();
   std::vector<std::string> uris;
   for (const std::string& key : keys) uris.push_back(before + key);
+  tally->first_asked = shown_uri(uris.front());
   http::AnswerProgress on_answer;
   if (on_key) on_answer = [&](size_t n) { on_key(cached + n, total); };
   const std::vector<http::Response> answers = heads(uris, on_answer);
   std::unordered_map<std::string, Verdict> verdicts;
   for (size_t i = 0; i < keys.size(); ++i) {
     const Verdict v = judge(keys[i], answers[i]);
-    if (!v.settled) note_unchecked(uris[i], answers[i], unchecked);
+    if (!v.settled) note_unchecked(uris[i], answers[i], &tally->unchecked);
     verdicts.emplace(keys[i], v);
   }
   return verdicts;
+}
+
+// Counts a settled key by where it leads.
+void count_settled(const std::string& key, const Verdict& v, KeyTally* tally) {
+  if (!v.target) {
+    ++tally->dropped;
+  } else if (*v.target != key) {
+    ++tally->moved;
+  } else if (v.not_found) {
+    ++tally->not_found;
+  } else {
+    ++tally->unchanged;
+  }
+}
+
+// What becomes of each distinct key, by the cache as it was before the run
+// and the site's answers (a key not settled was counted when judged).
+void count_keys(const Bands& bands, const RedirectCache& cache,
+                const std::unordered_map<std::string, Verdict>& verdicts,
+                KeyTally* tally) {
+  std::unordered_set<std::string_view> seen;
+  for (const auto& [name, band] : bands) {
+    for (const auto& [key, key_terms] : band) {
+      if (!seen.insert(key).second) continue;
+      ++tally->keys;
+      if (const std::optional<std::string>* entry = cache.find(key)) {
+        ++tally->from_cache;
+        count_settled(key, {true, *entry}, tally);
+      } else if (const Verdict& v = verdicts.at(key); v.settled) {
+        count_settled(key, v, tally);
+      }
+    }
+  }
 }
 
 // Where each key leads: the cache's entry, else the site's settled answer,
@@ -153,6 +196,26 @@ std::string cache_json(const RedirectCache& cache) {
   return out;
 }
 
+// A wrong prefix makes every key answer 404, and caching that would keep
+// every key under itself for good: nothing is written then.
+void refuse_all_not_found(const KeyTally& tally) {
+  const size_t asked = tally.keys - tally.from_cache;
+  if (asked >= kAllNotFoundLeast && tally.not_found == asked) {
+    throw std::runtime_error("every article key answered 404 (first: " +
+                             tally.first_asked + "): is PREFIX right?");
+  }
+}
+
+void refuse_unchecked(const UncheckedKeys& unchecked) {
+  if (unchecked.count == 0) return;
+  throw std::runtime_error(
+      std::to_string(unchecked.count) +
+      (unchecked.count == 1 ? " article key" : " article keys") +
+      " could not be checked (first: " + unchecked.first +
+      "); they stay as they were, nothing is cached for them, and the next "
+      "run asks again");
+}
+
 }  // namespace
 
 RedirectCache read_redirect_cache(const std::string& path) {
@@ -187,9 +250,12 @@ KeyPrefix article_prefix(std::optional<std::string> prefix,
                          std::optional<std::string> documentationBaseUrl) {
   return [prefix = std::move(prefix), base = std::move(documentationBaseUrl)] {
     if (prefix) return *prefix;
-    return require_documentation_base_url(
-               base, "resolving redirects without a PREFIX") +
-           "/halvane/v11/article?";
+    std::string site = require_documentation_base_url(
+        base, "resolving redirects without a PREFIX");
+    // "https://docs.example.com/" is as natural a setting as one without
+    // the slash, and "//halvane" is another path on many servers.
+    while (site.ends_with('/')) site.pop_back();
+    return site + kArticlePath;
   };
 }
 
@@ -202,11 +268,15 @@ HeadRequests site_heads(const http::Options& network, int jobs) {
 
 Bands resolve_keys(const Bands& bands, RedirectCache* cache,
                    const HeadRequests& heads, const KeyPrefix& prefix,
-                   const KeyProgress& on_key, UncheckedKeys* unchecked) {
-  UncheckedKeys ignored;
-  KeyLookup lookup(
-      cache, ask_site(unknown_keys(bands, *cache), key_count(bands), heads,
-                      prefix, on_key, unchecked ? unchecked : &ignored));
+                   const KeyProgress& on_key, KeyTally* tally) {
+  KeyTally ignored;
+  if (tally == nullptr) tally = &ignored;
+  *tally = {};
+  std::unordered_map<std::string, Verdict> verdicts =
+      ask_site(unknown_keys(bands, *cache), key_count(bands), heads, prefix,
+               on_key, tally);
+  count_keys(bands, *cache, verdicts, tally);
+  KeyLookup lookup(cache, std::move(verdicts));
   Bands resolved;
   for (const auto& [name, band] : bands) {
     resolved.set(name, resolve_band(band, &lookup));
@@ -214,36 +284,33 @@ Bands resolve_keys(const Bands& bands, RedirectCache* cache,
   return resolved;
 }
 
-void resolve_redirects(const std::string& file,
+void resolve_redirects(const std::string& file, const std::string& cache_file,
                        const std::optional<std::string>& prefix,
                        const std::optional<std::string>& documentationBaseUrl,
                        const HeadRequests& heads, const Progress& progress) {
   // Both are rewritten at the end: one would replace the other.
-  if (base::same_file(file, kRedirectsFile)) {
-    throw std::runtime_error("mapping file '" + file +
-                             "' is the redirect cache '" + kRedirectsFile +
-                             "' of the working directory: keep the mapping "
-                             "file elsewhere");
+  if (base::same_file(file, cache_file)) {
+    throw std::runtime_error(
+        "mapping file '" + file + "' is the redirect cache '" + cache_file +
+        (cache_file == kRedirectsFile ? "' of the working directory" : "'") +
+        ": keep the mapping file elsewhere");
   }
   const Bands bands = read_mapping_file(file);
-  RedirectCache cache = read_redirect_cache(kRedirectsFile);
-  UncheckedKeys unchecked;
+  RedirectCache cache = read_redirect_cache(cache_file);
+  // The answers would be lost with a cache that cannot be written.
+  base::check_replaceable(cache_file, "redirect cache");
+  KeyTally tally;
   const Bands resolved = resolve_keys(
       bands, &cache, heads, article_prefix(prefix, documentationBaseUrl),
-      progress.keys, &unchecked);
-  write_redirect_cache(kRedirectsFile, cache);
+      progress.keys, &tally);
+  refuse_all_not_found(tally);
+  write_redirect_cache(cache_file, cache);
   write_mapping_file(file, resolved);
-  if (unchecked.count > 0) {
-    throw std::runtime_error(
-        std::to_string(unchecked.count) +
-        (unchecked.count == 1 ? " article key" : " article keys") +
-        " could not be checked (first: " + unchecked.first +
-        "); they stay as they were, nothing is cached for them, and the next "
-        "run asks again");
-  }
-  if (progress.summary) {
+  if (progress.summary && tally.unchecked.count == 0) {
     progress.summary("wrote " + file + " (" + describe_bands(resolved) + ")");
   }
+  if (progress.outcome) progress.outcome(key_summary(tally));
+  refuse_unchecked(tally.unchecked);
 }
 
 }  // namespace chains

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "chains/key_tally.h"
 #include "chains/mappings.h"
 #include "chains/progress.h"
 #include "http/head_all.h"
@@ -20,6 +21,13 @@ namespace chains {
 
 // The redirect cache file, in the working directory.
 inline constexpr char kRedirectsFile[] = "redirects.json";
+
+// What follows `documentationBaseUrl` in the default address prefix.
+inline constexpr char kArticlePath[] = "/halvane/v11/article?";
+
+// A run that asked about at least this many keys, every one answered 404,
+// asked at a wrong prefix rather than about gone articles.
+inline constexpr size_t kAllNotFoundLeast = 5;
 
 // Article key -> the key it redirects to (itself when it does not move),
 // or null when it cannot be resolved.
@@ -54,15 +62,6 @@ HeadRequests site_heads(const http::Options& network, int jobs);
 // How many requests `resolve_redirects` has in flight by default.
 inline constexpr int kDefaultJobs = 8;
 
-// The keys whose check got no answer that settles them: no HTTP answer at
-// all (refused, reset, timed out, no such host), or status 429 or 5xx.
-struct UncheckedKeys {
-  size_t count = 0;
-  // The first of them: the address asked, as sent (password masked), and
-  // what came back.
-  std::string first;
-};
-
 // Gives the address prefix of article keys. Called only once a key must be
 // asked about, so that a run the cache answers whole needs no site.
 using KeyPrefix = std::function<std::string()>;
@@ -70,8 +69,9 @@ using KeyPrefix = std::function<std::string()>;
 // Told of the keys looked up so far and of the keys in all.
 using KeyProgress = std::function<void(size_t done, size_t total)>;
 
-// `prefix` when given, else `documentationBaseUrl` + "/halvane/v11/article?"
-// (see require_documentation_base_url: throws when it is not set).
+// `prefix` when given, as it is; else `documentationBaseUrl` and
+// `kArticlePath` joined by one slash, however many the setting ends in (see
+// require_documentation_base_url: throws when it is not set).
 KeyPrefix article_prefix(std::optional<std::string> prefix,
                          std::optional<std::string> documentationBaseUrl);
 
@@ -83,23 +83,28 @@ KeyPrefix article_prefix(std::optional<std::string> prefix,
 // A status from 301 to 399 moves the key's terms to the key cut from the
 // Location header at its first "p=" (united with any terms already there);
 // a redirect without Location or a Location without "p=" drops the key; a
-// status 429 or 5xx, or no HTTP answer, keeps the key as it is, enters
-// nothing in the cache, and is counted in `*unchecked` (if given); any other
-// status keeps the key. Every other answer is entered in `*cache`, so a key
-// is asked about once. `on_key`, if set, is told of the keys settled so far
-// (by the cache or by an answer) out of all the bands' keys.
+// status 429 or 5xx, or no HTTP answer, keeps the key as it is and enters
+// nothing in the cache; any other status keeps the key. Every other answer
+// is entered in `*cache`, so a key is asked about once. `*tally`, if given,
+// is set to what became of the distinct keys. `on_key`, if set, is told of
+// the keys settled so far (by the cache or by an answer) out of all the
+// bands' keys.
 Bands resolve_keys(const Bands& bands, RedirectCache* cache,
                    const HeadRequests& heads, const KeyPrefix& prefix,
                    const KeyProgress& on_key = nullptr,
-                   UncheckedKeys* unchecked = nullptr);
+                   KeyTally* tally = nullptr);
 
 // The resolve_redirects command: rewrites the keys of the mapping file
 // `file` through the redirects (asking at `prefix` + key, by default
-// `documentationBaseUrl` + "/halvane/v11/article?", through `heads`), with
-// the cache file `kRedirectsFile`, and writes both files back. When keys
-// could not be checked, throws `std::runtime_error` saying how many after
-// both files are written.
-void resolve_redirects(const std::string& file,
+// `documentationBaseUrl` + `kArticlePath`, through `heads`), with the cache
+// file `cache_file`, and writes both files back; then tells
+// `progress.outcome` the `key_summary`. Throws `std::runtime_error`: before
+// any request when `file` is the cache or the cache cannot be written;
+// without writing either file when every key asked, at least
+// `kAllNotFoundLeast` of them, answered 404; and after both files are
+// written (and the summary told) when keys could not be checked, saying how
+// many.
+void resolve_redirects(const std::string& file, const std::string& cache_file,
                        const std::optional<std::string>& prefix,
                        const std::optional<std::string>& documentationBaseUrl,
                        const HeadRequests& heads,

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 
@@ -308,12 +309,13 @@ TEST(ResolveKeys, KeepsKeysWithoutASettlingAnswerAndCachesNothingForThem) {
                                                                 : status(200);
         },
         &asked);
-    UncheckedKeys unchecked;
+    KeyTally tally;
     const Bands resolved = resolve_keys(
         {{"low", {{"p=1", {"a"}}, {"p=2 x", {"b"}}, {"p=4", {"d"}}}},
          {"high", {{"p=2 x", {"c"}}, {"p=3", {"e"}}}}},
         &cache, heads, [] { return std::string("http://u:secret@site/"); },
-        nullptr, &unchecked);
+        nullptr, &tally);
+    const UncheckedKeys& unchecked = tally.unchecked;
     EXPECT_EQ(R"({"low": {"p=2 x": ["b"], "p=4": ["d"], "p=9": ["a"]}, )"
               R"("high": {"p=2 x": ["c"], "p=3": ["e"]}})",
               bands_json(resolved));
@@ -321,6 +323,88 @@ TEST(ResolveKeys, KeepsKeysWithoutASettlingAnswerAndCachesNothingForThem) {
     EXPECT_EQ(3u, asked.size()) << "p=2 x is asked about once";
     EXPECT_EQ(2u, unchecked.count);
     EXPECT_EQ(c.first, unchecked.first);
+  }
+}
+
+// Every distinct key counts once, in one outcome; a key that both bands
+// hold is asked once and counted once.
+TEST(ResolveKeys, TalliesWhatBecameOfEachDistinctKey) {
+  RedirectCache cache = {
+      {"p=1", "p=1"}, {"p=2", "p=20"}, {"p=3", std::nullopt}};
+  http::Response to_40 = status(301);
+  to_40.headers = {{"Location", "?p=40"}};
+  http::Response to_self = status(301);
+  to_self.headers = {{"Location", "?p=9"}};
+  const std::map<std::string, http::Response> answers = {
+      {"p=4", to_40},        {"p=5", status(302)}, {"p=6", status(404)},
+      {"p=7", status(404)},  {"p=8", status(410)}, {"p=9", to_self},
+      {"p=10", status(500)}, {"p=11", status(200)}};
+  std::vector<std::string> asked;
+  const HeadRequests heads = one_by_one(
+      [&](const std::string& uri) {
+        return answers.at(uri.substr(uri.find("p=")));
+      },
+      &asked);
+  const Bands bands = {
+      {"low",
+       {{"p=1", {"a"}},
+        {"p=2", {"a"}},
+        {"p=3", {"a"}},
+        {"p=4", {"a"}},
+        {"p=5", {"a"}},
+        {"p=6", {"a"}}}},
+      {"high",
+       {{"p=6", {"b"}},
+        {"p=7", {"b"}},
+        {"p=8", {"b"}},
+        {"p=9", {"b"}},
+        {"p=10", {"b"}},
+        {"p=11", {"b"}},
+        {"p=1", {"b"}},
+        {"p=4", {"b"}}}},
+  };
+  KeyTally tally;
+  tally.moved = 99;  // a tally is set afresh
+  resolve_keys(
+      bands, &cache, heads, [] { return std::string("s?"); }, nullptr, &tally);
+  EXPECT_EQ(11u, tally.keys);
+  EXPECT_EQ(2u, tally.moved) << "p=2 by the cache, p=4 by the site";
+  EXPECT_EQ(2u, tally.dropped) << "p=3 by the cache, p=5 by the site";
+  EXPECT_EQ(2u, tally.not_found) << "p=6 and p=7";
+  EXPECT_EQ(4u, tally.unchanged) << "p=1, p=8, p=9 and p=11";
+  EXPECT_EQ(1u, tally.unchecked.count) << "p=10";
+  EXPECT_EQ(3u, tally.from_cache);
+  EXPECT_EQ(tally.keys, tally.moved + tally.dropped + tally.not_found +
+                            tally.unchanged + tally.unchecked.count);
+  EXPECT_EQ(tally.keys - tally.from_cache, asked.size());
+  EXPECT_EQ("s?p=4", tally.first_asked);
+  EXPECT_EQ(
+      "11 keys: 2 moved, 2 dropped, 2 not found (404), 4 unchanged, 1 not "
+      "checked; 3 answered from the cache",
+      key_summary(tally));
+  tally.keys = 1;
+  EXPECT_EQ(0u, key_summary(tally).find("1 key: "));
+}
+
+// The default prefix joins the setting and the path with one slash, however
+// the setting ends; a given prefix is the user's and is used as it is.
+TEST(ArticlePrefix, JoinsTheSiteAndThePathWithOneSlash) {
+  const struct {
+    std::optional<std::string> prefix;
+    std::string base;
+    std::string expected;
+  } cases[] = {
+      {std::nullopt, "https://docs", "https://docs/halvane/v11/article?"},
+      {std::nullopt, "https://docs/", "https://docs/halvane/v11/article?"},
+      {std::nullopt, "https://docs//", "https://docs/halvane/v11/article?"},
+      {std::nullopt, "https://docs/base/",
+       "https://docs/base/halvane/v11/article?"},
+      {"https://docs//x?", "https://docs", "https://docs//x?"},
+      {"https://docs/articlep=", "https://docs", "https://docs/articlep="},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.base);
+    EXPECT_EQ(c.expected, article_prefix(c.prefix, c.base)());
   }
 }
 

@@ -3,6 +3,8 @@
 #ifndef SRC_CLI_COMMAND_OPTIONS_H_
 #define SRC_CLI_COMMAND_OPTIONS_H_
 
+#include <string>
+
 #include "chains/pass_options.h"
 #include "chains/redirects.h"
 #include "http/options.h"
@@ -23,6 +25,8 @@ struct CommandOptions {
   int jobs = chains::kDefaultJobs;
   // Show progress also when standard error is no terminal.
   bool verbose = false;
+  // resolve_redirects: the redirect cache file
+  std::string redirect_cache = chains::kRedirectsFile;
 };
 
 }  // namespace cli

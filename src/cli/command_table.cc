@@ -10,6 +10,7 @@
 #include "chains/create_search_chains.h"
 #include "chains/redirects.h"
 #include "cli/option_values.h"
+#include "cli/usage.h"
 #include "phrases/buildphrase.h"
 
 namespace cli {
@@ -162,6 +163,20 @@ const Option kJobs = {
     .set = [](std::string_view v, CommandOptions& o) {
       return read_jobs(v, o.jobs);
     }};
+const Option kCache = {
+    .name = "--cache",
+    .value_name = "FILE",
+    .help = with_default(
+        "the redirect cache, read and then replaced",
+        CommandOptions{}.redirect_cache + " in the working directory"),
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_not_empty(v, o.redirect_cache);
+    }};
+
+// The help of resolve_redirects' PREFIX, with the default it stands for.
+const std::string kPrefixHelp = std::string("URL before each key (default ") +
+                                "$DOCUMENTATION_BASE_URL" +
+                                chains::kArticlePath + ")";
 
 // The request options given, with what start-up found.
 http::Options network_options(const Invocation& args, const Startup& startup) {
@@ -228,11 +243,21 @@ void create_search_chains(const Invocation& args, const RunContext& run) {
 
 void resolve_redirects(const Invocation& args, const RunContext& run) {
   const std::vector<std::string>& p = args.params;
+  chains::Progress progress = chain_progress(run.progress);
+  // A scheduled job's log shows what became of the keys too.
+  progress.outcome = [&run](const std::string& line) {
+    if (run.progress) {
+      run.progress->line(line);
+    } else {
+      run.err << kProgram << ": " << line << '\n';
+    }
+  };
   chains::resolve_redirects(
-      p[0], p.size() > 1 ? std::optional<std::string>(p[1]) : std::nullopt,
+      p[0], args.options.redirect_cache,
+      p.size() > 1 ? std::optional<std::string>(p[1]) : std::nullopt,
       run.startup.documentation_base_url,
       chains::site_heads(network_options(args, run.startup), args.options.jobs),
-      chain_progress(run.progress));
+      progress);
 }
 
 const Command kCommands[] = {
@@ -259,10 +284,8 @@ const Command kCommands[] = {
      .summary = "move the article keys of MAPPING_FILE through the site's "
                 "redirects",
      .params = {{"MAPPING_FILE", "a mapping file of create_search_chains"}},
-     .optional_params = {{"PREFIX",
-                          "URL before each key (default: from "
-                          "DOCUMENTATION_BASE_URL)"}},
-     .options = {kConnectTimeout, kStallTimeout, kJobs},
+     .optional_params = {{"PREFIX", kPrefixHelp}},
+     .options = {kConnectTimeout, kStallTimeout, kJobs, kCache},
      .handler = resolve_redirects},
 };
 

@@ -101,6 +101,7 @@ int run(const std::vector<std::string>& args, const Environment& env,
     const bool progress = show_progress || parsed.invocation.options.verbose;
     const RunContext context{.startup = startup,
                              .out = out,
+                             .err = err,
                              .now_ms = env.now_ms,
                              .progress = progress ? &printer : nullptr};
     return dispatch(args, command, parsed, context, err);

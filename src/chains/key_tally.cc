@@ -1,0 +1,14 @@
+#include "chains/key_tally.h"
+
+namespace chains {
+
+std::string key_summary(const KeyTally& tally) {
+  const auto n = [](size_t count) { return std::to_string(count); };
+  return n(tally.keys) + (tally.keys == 1 ? " key: " : " keys: ") +
+         n(tally.moved) + " moved, " + n(tally.dropped) + " dropped, " +
+         n(tally.not_found) + " not found (404), " + n(tally.unchanged) +
+         " unchanged, " + n(tally.unchecked.count) + " not checked; " +
+         n(tally.from_cache) + " answered from the cache";
+}
+
+}  // namespace chains

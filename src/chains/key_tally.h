@@ -1,0 +1,46 @@
+// What became of the article keys of one redirect resolution.
+
+#ifndef SRC_CHAINS_KEY_TALLY_H_
+#define SRC_CHAINS_KEY_TALLY_H_
+
+#include <cstddef>
+#include <string>
+
+namespace chains {
+
+// The keys whose check got no answer that settles them: no HTTP answer at
+// all (refused, reset, timed out, no such host), or status 429 or 5xx.
+struct UncheckedKeys {
+  size_t count = 0;
+  // The first of them: the address asked, as sent (password masked), and
+  // what came back.
+  std::string first;
+};
+
+// Each distinct key of the bands counts once, however many bands hold it,
+// in exactly one of moved, dropped, not_found, unchanged and unchecked.
+struct KeyTally {
+  size_t keys = 0;
+  // Its terms went to another key.
+  size_t moved = 0;
+  // It leads nowhere (a redirect without a usable Location, or null in the
+  // cache): the key and its terms are gone.
+  size_t dropped = 0;
+  // Asked in this run, the site answered 404; the key stays.
+  size_t not_found = 0;
+  // Any other answer, or the cache holds the key under itself; it stays.
+  size_t unchanged = 0;
+  UncheckedKeys unchecked;
+  // Settled by the cache without a request; the others were asked.
+  size_t from_cache = 0;
+  // The address of the first key asked, as sent (password masked).
+  std::string first_asked;
+};
+
+// "51 keys: 12 moved, 2 dropped, 10 not found (404), 26 unchanged, 1 not
+// checked; 38 answered from the cache".
+std::string key_summary(const KeyTally& tally);
+
+}  // namespace chains
+
+#endif  // SRC_CHAINS_KEY_TALLY_H_
