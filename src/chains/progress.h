@@ -11,14 +11,19 @@
 namespace chains {
 
 // Each member may be empty; none of them is called on a path that prints
-// to standard output.
+// to standard output. All but `warning` are for a person watching.
 struct Progress {
+  // As soon as the first page's answer is in: the total the server gave.
+  std::function<void(int64_t total)> found;
   // After each page: events consumed so far and the total the server gave.
   std::function<void(int64_t done, int64_t total)> events;
   // After each article key looked up: keys done and keys in all.
   std::function<void(size_t done, size_t total)> keys;
   // Once, at the end of a command that succeeded.
   std::function<void(const std::string& line)> summary;
+  // Whatever a user must hear of, watching or not: the server's own words
+  // for each refused request.
+  std::function<void(const std::string& line)> warning;
 };
 
 }  // namespace chains

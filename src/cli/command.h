@@ -53,6 +53,8 @@ struct RunContext {
   const Startup& startup;
   // Where the command's own messages go.
   std::ostream& out;
+  // Where warnings go, on a terminal or not.
+  std::ostream& err;
   // The run's clock, read once: milliseconds since the Unix epoch.
   int64_t now_ms;
   // Null unless progress is to be shown.

@@ -100,6 +100,7 @@ int run(const std::vector<std::string>& args, const Environment& env,
     ProgressPrinter printer(err);
     const RunContext context{.startup = startup,
                              .out = out,
+                             .err = err,
                              .now_ms = env.now_ms,
                              .progress = show_progress ? &printer : nullptr};
     return dispatch(args, command, parsed, context, err);
