@@ -2,10 +2,12 @@
 // Solr core on 127.0.0.1.
 
 #include <gtest/gtest.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,19 +112,26 @@ TEST(CreateSearchChains, AsksForTheTimeWindowAndWritesTheBands) {
     std::string low;
     std::string high;
     std::string expected;
+    std::string err;
   } cases[] = {
       {"0", 0, "2", "10",
        R"({"conceptTermsLowFreq": {"p=1": ["restore", "backup"]}, )"
-       R"("conceptTermsHighFreq": {}})"},
+       R"("conceptTermsHighFreq": {}})",
+       ""},
       {"7", 7 * 86400000LL, "1", "3",
        R"({"conceptTermsLowFreq": {"p=1": ["restore"]}, )"
-       R"("conceptTermsHighFreq": {"p=1": ["backup"]}})"},
+       R"("conceptTermsHighFreq": {"p=1": ["backup"]}})",
+       ""},
       // Negative numbers are arguments, not options.
       {"-1", -86400000LL, "-1", "10",
        R"({"conceptTermsLowFreq": {"p=1": ["restore", "backup"]}, )"
-       R"("conceptTermsHighFreq": {}})"},
+       R"("conceptTermsHighFreq": {}})",
+       "search-vocab: warning: a negative DAYS asks only for events after "
+       "now\n"},
       {" +7 ", 7 * 86400000LL, "4", "4",
-       R"({"conceptTermsLowFreq": {}, "conceptTermsHighFreq": {}})"},
+       R"({"conceptTermsLowFreq": {}, "conceptTermsHighFreq": {}})",
+       "search-vocab: warning: LOW 4 is not below HIGH 4: the low band stays "
+       "empty\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.days);
@@ -138,7 +147,7 @@ TEST(CreateSearchChains, AsksForTheTimeWindowAndWritesTheBands) {
     const int64_t after = now_ms();
     EXPECT_EQ(0, r.status) << r.err;
     EXPECT_EQ("Searched all current entries\n", r.out);
-    EXPECT_EQ("", r.err);
+    EXPECT_EQ(c.err, r.err);
     EXPECT_EQ(c.expected, read_file(dir.path() / "out.json"));
     const auto requests = solr.requests();
     ASSERT_EQ(1u, requests.size());
@@ -149,6 +158,148 @@ TEST(CreateSearchChains, AsksForTheTimeWindowAndWritesTheBands) {
     EXPECT_GE(start, before - c.days_ms);
     EXPECT_LE(start, after - c.days_ms);
     EXPECT_EQ(" TO *]", time_filter.substr(time_filter.find(' ')));
+  }
+}
+
+// The UTC date `days` days before `ms`, as "2026-11-16".
+std::string utc_date_before(int64_t ms, int64_t days) {
+  const time_t seconds = (ms - days * 86400000) / 1000;
+  struct tm day;
+  gmtime_r(&seconds, &day);
+  char text[32];
+  strftime(text, sizeof text, "%Y-%m-%d", &day);
+  return text;
+}
+
+// A window without events writes empty bands, or with --keep-if-empty
+// leaves DEST as it was, absent included; either way it says so.
+TEST(CreateSearchChains, SaysWhenTheWindowHeldNoEvent) {
+  const std::string old = R"({"conceptTerms": {"p=1": ["yesterday"]}})";
+  const std::string empty =
+      R"({"conceptTermsLowFreq": {}, "conceptTermsHighFreq": {}})";
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    bool events;
+    bool dest_exists;
+    std::string warning;              // after "DATE: ", or "" for none
+    std::optional<std::string> dest;  // none: absent
+  } cases[] = {
+      {"empty bands over the old file",
+       {},
+       false,
+       true,
+       "out.json now holds empty bands",
+       empty},
+      {"empty bands in a new file",
+       {},
+       false,
+       false,
+       "out.json now holds empty bands",
+       empty},
+      {"the old file kept",
+       {"--keep-if-empty"},
+       false,
+       true,
+       "out.json left as it was (--keep-if-empty)",
+       old},
+      {"no file made",
+       {"--keep-if-empty"},
+       false,
+       false,
+       "out.json left as it was (--keep-if-empty)",
+       std::nullopt},
+      {"events are written as ever",
+       {"--keep-if-empty"},
+       true,
+       true,
+       "",
+       R"({"conceptTermsLowFreq": {"p=1": ["restore", "backup"]}, )"
+       R"("conceptTermsHighFreq": {}})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSolr solr(c.events ? sample_events() : std::vector<std::string>{});
+    TempDir dir;
+    if (c.dest_exists) write_file(dir.path() / "out.json", old);
+    std::vector<std::string> args = {"create_search_chains"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {solr.core_url(), "out.json", "30", "2", "10"});
+    const int64_t before = now_ms();
+    const RunResult r = run_binary(kBinary, args, dir.path());
+    const int64_t after = now_ms();
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("Searched all current entries\n", r.out);
+    if (c.warning.empty()) {
+      EXPECT_EQ("", r.err);
+    } else {
+      const std::string start = "search-vocab: warning: 0 events since ";
+      const std::string end = ": " + c.warning + "\n";
+      EXPECT_TRUE(r.err == start + utc_date_before(before, 30) + end ||
+                  r.err == start + utc_date_before(after, 30) + end)
+          << r.err;
+    }
+    EXPECT_EQ(c.dest.has_value(), fs::exists(dir.path() / "out.json"));
+    if (c.dest) {
+      EXPECT_EQ(*c.dest, read_file(dir.path() / "out.json"));
+    }
+    EXPECT_EQ(1u, solr.requests().size());
+  }
+}
+
+// Valid arguments whose results may surprise are carried out, with a
+// warning on standard error, off a terminal too.
+TEST(CreateSearchChains, WarnsOfArgumentsThatEmptyABandOrTheWindow) {
+  const struct {
+    std::string days, low, high;
+    std::string err;
+  } cases[] = {
+      {"30", "10", "2",
+       "search-vocab: warning: LOW 10 is not below HIGH 2: the low band "
+       "stays empty\n"},
+      {"30", "3", "3",
+       "search-vocab: warning: LOW 3 is not below HIGH 3: the low band "
+       "stays empty\n"},
+      {"-5", "2", "10",
+       "search-vocab: warning: a negative DAYS asks only for events after "
+       "now\n"},
+      {"30", "2", "3", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.days + " " + c.low + " " + c.high);
+    FakeSolr solr(sample_events());
+    TempDir dir;
+    const RunResult r = run_binary(kBinary,
+                                   {"create_search_chains", solr.core_url(),
+                                    "out.json", c.days, c.low, c.high},
+                                   dir.path());
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ(c.err, r.err);
+    EXPECT_TRUE(fs::exists(dir.path() / "out.json"));
+  }
+}
+
+// "http://h/solr/core/" names the core "http://h/solr/core" names, for the
+// pages and for the unique key a cursor pass asks for.
+TEST(CreateSearchChains, TakesACoreUrlWithATrailingSlash) {
+  for (const bool cursor : {false, true}) {
+    SCOPED_TRACE(cursor);
+    FakeSolr solr(sample_events());
+    solr.unique_key = "uid";
+    TempDir dir;
+    std::vector<std::string> args = {"create_search_chains"};
+    if (cursor) args.push_back("--cursor");
+    args.insert(args.end(),
+                {solr.core_url() + "/", "out.json", "30", "2", "10"});
+    const RunResult r = run_binary(kBinary, args, dir.path());
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("Searched all current entries\n", r.out);
+    EXPECT_EQ("", r.err);
+    const auto requests = solr.requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(cursor ? std::vector<std::string>{"_time asc,uid asc"}
+                     : std::vector<std::string>{"_time asc"},
+              requests[0].sort);
   }
 }
 
@@ -266,8 +417,8 @@ TEST(CreateSearchChains, LeavesTheDestinationAloneWhenItCannotFinish) {
     std::string dest;
     std::string err_has;
   } cases[] = {
-      {"no answer from the server", refusing.core_url(), "out.json",
-       "no answer from the search server"},
+      {"the server refuses every request", refusing.core_url(), "out.json",
+       "answered 500 for the page at position 0 after 4 attempts"},
       {"a destination that cannot be written", working.core_url(),
        "missing/out.json", "missing/out.json"},
       {"a full disk", working.core_url(), "/dev/full", "/dev/full"},
@@ -298,6 +449,20 @@ TEST(CreateSearchChains, SaysExactlyHowTheServerFailed) {
   refusing.failures = 1000;
   FakeSolr garbled(sample_events());
   garbled.garbage = true;
+  FakeSolr wrong_core(sample_events());
+  wrong_core.failures = 1000;
+  wrong_core.fail_status = 404;
+  wrong_core.fail_body =
+      "<html>\n<h2>HTTP ERROR 404 Not Found</h2>\x1b[2J\x1b]0;owned\x07</html>";
+  FakeSolr no_time(sample_events());
+  no_time.failures = 1000;
+  no_time.fail_status = 400;
+  no_time.fail_body =
+      R"({"responseHeader":{"status":400,"QTime":1},"error":{"metadata":[)"
+      R"("error-class","org.apache.solr.common.SolrException"],)"
+      R"("msg":"sort param field can't be found: _time","code":400}})";
+  const std::string told_500 =
+      "search-vocab: warning: search server answered 500: {}\n";
   const auto with_password = [](const FakeSolr& solr) {
     return "http://reader:s3cret@" + solr.core_url().substr(7);
   };
@@ -309,11 +474,26 @@ TEST(CreateSearchChains, SaysExactlyHowTheServerFailed) {
     std::string url;
     std::string err;
   } cases[] = {
-      {"no answer", with_password(refusing),
-       "search-vocab: error: no answer from the search server at " +
-           masked(refusing) +
-           " for the page at position 0 after 4 attempts; nothing was "
-           "written (check that Solr runs there and holds that core)\n"},
+      {"500 for every request", with_password(refusing),
+       told_500 + told_500 + told_500 + told_500 +
+           "search-vocab: error: the search server at " + masked(refusing) +
+           " answered 500 for the page at position 0 after 4 attempts; "
+           "nothing was written (Solr's log tells more)\n"},
+      {"a wrong core, asked once", with_password(wrong_core),
+       "search-vocab: warning: search server answered 404: <html>\\n<h2>HTTP "
+       "ERROR 404 Not Found</h2>\\x1b[2J\\x1b]0;owned\\x07</html>\n"
+       "search-vocab: error: the search server at " +
+           masked(wrong_core) +
+           " answered 404 for the page at position 0; nothing was written "
+           "(check the core's name at the end of the URL)\n"},
+      {"a core without _time, asked once", with_password(no_time),
+       "search-vocab: warning: search server answered 400: sort param field "
+       "can't be found: _time\n"
+       "search-vocab: error: the search server at " +
+           masked(no_time) +
+           " answered 400 for the page at position 0; nothing was written (is "
+           "it a core of search-analytics events? Solr's message above names "
+           "what it refused, such as a missing _time field)\n"},
       {"an answer that is not JSON", with_password(garbled),
        "search-vocab: error: no answer from the search server at " +
            masked(garbled) +
@@ -321,10 +501,11 @@ TEST(CreateSearchChains, SaysExactlyHowTheServerFailed) {
            "written (check that Solr runs there and holds that core)\n"},
       // libcurl sends a URL without a scheme as http, password and all.
       {"a URL without a scheme", with_password(refusing).substr(7),
-       "search-vocab: error: no answer from the search server at " +
+       told_500 + told_500 + told_500 + told_500 +
+           "search-vocab: error: the search server at " +
            masked(refusing).substr(7) +
-           " for the page at position 0 after 4 attempts; nothing was "
-           "written (check that Solr runs there and holds that core)\n"},
+           " answered 500 for the page at position 0 after 4 attempts; "
+           "nothing was written (Solr's log tells more)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -419,8 +600,45 @@ TEST(CreateSearchChains, MeetsServerFaults) {
     int status;
     std::string out_has;
     std::string err_has;
+    int fail_status = 500;
+    size_t requests = 0;  // 0: not counted
   } cases[] = {
-      {"500 for one page", 1, false, {}, 0, "Searched all current entries", ""},
+      {"500 for one page",
+       1,
+       false,
+       {},
+       0,
+       "Searched all current entries",
+       "answered 500",
+       500,
+       3},
+      {"429 for one page",
+       1,
+       false,
+       {},
+       0,
+       "Searched all current entries",
+       "answered 429",
+       429,
+       3},
+      {"404: a wrong core",
+       1000,
+       false,
+       {},
+       1,
+       "HTTP error, URI: ",
+       "answered 404",
+       404,
+       1},
+      {"400: a core without _time",
+       1000,
+       false,
+       {},
+       1,
+       "HTTP error, URI: ",
+       "answered 400",
+       400,
+       1},
       {"a page that is not JSON",
        0,
        true,
@@ -435,6 +653,7 @@ TEST(CreateSearchChains, MeetsServerFaults) {
     SCOPED_TRACE(c.name);
     FakeSolr solr(two_pages);
     solr.failures = c.failures;
+    solr.fail_status = c.fail_status;
     solr.garbage = c.garbage;
     solr.stop_after = c.stop_after;
     TempDir dir;
@@ -450,6 +669,9 @@ TEST(CreateSearchChains, MeetsServerFaults) {
                   ? R"({"conceptTermsLowFreq": {}, "conceptTermsHighFreq": {}})"
                   : "old",
               read_file(dir.path() / "out.json"));
+    if (c.requests) {
+      EXPECT_EQ(c.requests, solr.requests().size());
+    }
   }
 }
 

@@ -172,8 +172,9 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
   const std::string commands[] = {
       "  " + buildphrase,
       "  search-vocab create_search_chains [--cursor] [--session-gap MINUTES] "
-      "[--count-visitors] [--connect-timeout SECONDS] [--stall-timeout "
-      "SECONDS] [--max-page-bytes BYTES] CORE_URL DEST DAYS LOW HIGH\n",
+      "[--count-visitors] [--keep-if-empty] [--connect-timeout SECONDS] "
+      "[--stall-timeout SECONDS] [--max-page-bytes BYTES] CORE_URL DEST DAYS "
+      "LOW HIGH\n",
       "  search-vocab resolve_redirects [--connect-timeout SECONDS] "
       "[--stall-timeout SECONDS] [--jobs N] [--cache FILE] MAPPING_FILE "
       "[PREFIX]\n",
@@ -195,9 +196,9 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
       {{"help", "buildphrase"}, "usage: " + buildphrase},
       {{"create_search_chains", "-h"},
        "usage: search-vocab create_search_chains [--cursor] [--session-gap "
-       "MINUTES] [--count-visitors] [--connect-timeout SECONDS] "
-       "[--stall-timeout SECONDS] [--max-page-bytes BYTES] CORE_URL DEST "
-       "DAYS LOW HIGH\n"},
+       "MINUTES] [--count-visitors] [--keep-if-empty] [--connect-timeout "
+       "SECONDS] [--stall-timeout SECONDS] [--max-page-bytes BYTES] CORE_URL "
+       "DEST DAYS LOW HIGH\n"},
       {{"resolve_redirects", "--help"},
        "usage: search-vocab resolve_redirects [--connect-timeout SECONDS] "
        "[--stall-timeout SECONDS] [--jobs N] [--cache FILE] MAPPING_FILE "
@@ -237,9 +238,9 @@ TEST(Errors, SayExactlyWhatIsWrong) {
       "See 'search-vocab buildphrase --help'.\n";
   const std::string chains_usage =
       "usage: search-vocab create_search_chains [--cursor] [--session-gap "
-      "MINUTES] [--count-visitors] [--connect-timeout SECONDS] "
-      "[--stall-timeout SECONDS] [--max-page-bytes BYTES] CORE_URL DEST DAYS "
-      "LOW HIGH\n"
+      "MINUTES] [--count-visitors] [--keep-if-empty] [--connect-timeout "
+      "SECONDS] [--stall-timeout SECONDS] [--max-page-bytes BYTES] CORE_URL "
+      "DEST DAYS LOW HIGH\n"
       "See 'search-vocab create_search_chains --help'.\n";
   const std::string redirects_usage =
       "usage: search-vocab resolve_redirects [--connect-timeout SECONDS] "
@@ -482,6 +483,8 @@ TEST(Help, ListsEachOptionWithItsDefault) {
        "starts afresh (no open chain, no last hit)\n"
        "      --count-visitors           count a term at most once per visitor "
        "per article\n"
+       "      --keep-if-empty            when no event is read, leave DEST as "
+       "it was (not created when missing) instead of writing empty bands\n"
        "      --connect-timeout SECONDS  give up connecting after SECONDS "
        "(default 30)\n"
        "      --stall-timeout SECONDS    give up a request when no byte comes "

@@ -166,4 +166,29 @@ TEST(Progress, ShowsStagesOffATerminalWithVerbose) {
             testsupport::read_file(dir.path() / "p.txt"));
 }
 
+// The first line comes before the first request is answered (here a 500,
+// asked again after half a second), the total as soon as an answer is in.
+TEST(Progress, TellsWhatIsReadBeforeTheFirstAnswer) {
+  testsupport::FakeSolr solr(chain_events());
+  solr.failures = 1;
+  const std::string url = "http://reader:s3cret@" + solr.core_url().substr(7);
+  TempDir dir;
+  const std::string shown = run_on_terminal(
+      dir.path(), "create_search_chains " + url + " out.json 0 2 10");
+  const std::string in_order[] = {
+      "search-vocab: [   0.0 s] reading events since 20",
+      " from http://reader:***@" + solr.core_url().substr(7) + "\r\n",
+      "search-vocab: warning: search server answered 500: {}",
+      "] 5 events to read",
+      "] page 1: 5 of 5 events",
+  };
+  size_t at = 0;
+  for (const std::string& part : in_order) {
+    const size_t found = shown.find(part, at);
+    ASSERT_NE(std::string::npos, found) << part << "\n" << shown;
+    at = found + part.size();
+  }
+  EXPECT_EQ(std::string::npos, shown.find("s3cret")) << shown;
+}
+
 }  // namespace

@@ -126,8 +126,8 @@ TEST(RealSolrAuth, ReadsWithCredentialsFromTheUrlOrNetrc) {
   }
 }
 
-// Solr answers 401; the pass asks again, as for any failed page, then
-// gives up.
+// Solr answers 401, which asking again cannot change: the pass asks once,
+// says so and gives up.
 TEST(RealSolrAuth, RefusesAWrongPasswordAndKeepsItHidden) {
   TempDir dir;
   write_file(dir.path() / "out.json", "old");
@@ -143,6 +143,10 @@ TEST(RealSolrAuth, RefusesAWrongPasswordAndKeepsItHidden) {
                      AuthSolrEnvironment::core_url("reader:***") + "/select?"))
       << r.out;
   EXPECT_EQ(std::string::npos, (r.out + r.err).find("not-it"));
+  EXPECT_NE(std::string::npos,
+            r.err.find("answered 401 for the page at position 0; nothing was "
+                       "written (check the user and password"))
+      << r.err;
   EXPECT_EQ("old", read_file(dir.path() / "out.json"));
 }
 

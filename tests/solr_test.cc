@@ -218,6 +218,13 @@ TEST_F(RealSolr, ReportsServerErrorsWithTheUri) {
     EXPECT_FALSE(core->executeQuery());
     EXPECT_EQ("HTTP error, URI: " + core->request_uri() + "\n", printed.str());
   }
+  ASSERT_TRUE(missing.last_error);
+  EXPECT_EQ(404, missing.last_error->status);
+  ASSERT_TRUE(bad_sort.last_error);
+  EXPECT_EQ(400, bad_sort.last_error->status);
+  EXPECT_NE(std::string::npos,
+            bad_sort.last_error->message.find("_word_missing"))
+      << bad_sort.last_error->message;
 }
 
 // The ids of the documents that the query `q` (plus `extra` parameters)

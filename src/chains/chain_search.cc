@@ -133,23 +133,47 @@ void chainSearch::reset(std::optional<int64_t> newStartTime) {
   analytics.clearQuery();
 }
 
-// A retry sends the very request that went unanswered.
+// A retry sends the very request that went unanswered; a refusal that
+// asking again will not change is not asked again.
 search::JsonAnswer chainSearch::fetch_page(search::PendingQuery sent) {
   const std::string uri = sent.uri;
   std::optional<search::JsonAnswer> answer =
       analytics.collect_query(std::move(sent));
-  auto pause = retry_pause;
-  for (int attempt = 0; !answer && attempt < retries; ++attempt) {
+  int attempts = 1;
+  for (auto pause = retry_pause; !answer; pause *= 2) {
+    const std::optional<search::ServerError>& refused = analytics.last_error;
+    if (refused && on_warning) on_warning(refused->describe());
+    if (attempts > retries || (refused && !refused->may_pass())) break;
     std::this_thread::sleep_for(pause);
-    pause *= 2;
     answer = analytics.execute_uri(uri);
+    ++attempts;
   }
   if (answer) return std::move(*answer);
-  throw std::runtime_error(
-      "no answer from " + server_at(analytics) + " for the page at position " +
-      std::to_string(curPos) + " after " + std::to_string(retries + 1) +
-      " attempts; nothing was written (check that Solr runs there and "
-      "holds that core)");
+  throw std::runtime_error(unanswered_page(attempts));
+}
+
+std::string chainSearch::unanswered_page(int attempts) const {
+  const std::string page =
+      " for the page at position " + std::to_string(curPos) +
+      (attempts > 1 ? " after " + std::to_string(attempts) + " attempts" : "") +
+      "; nothing was written (";
+  if (!analytics.last_error) {
+    return "no answer from " + server_at(analytics) + page +
+           "check that Solr runs there and holds that core)";
+  }
+  const long status = analytics.last_error->status;
+  const char* hint = "Solr's log tells more";
+  if (status == 404) {
+    hint = "check the core's name at the end of the URL";
+  } else if (status == 400) {
+    hint =
+        "is it a core of search-analytics events? Solr's message above "
+        "names what it refused, such as a missing _time field";
+  } else if (status == 401 || status == 403) {
+    hint = "check the user and password, in the URL or the netrc file";
+  }
+  return server_at(analytics) + " answered " + std::to_string(status) + page +
+         hint + ")";
 }
 
 void chainSearch::set_up(const std::string& sort) {
@@ -185,6 +209,7 @@ void chainSearch::read_pages(Paging paging, std::optional<int64_t> maxIters,
     const search::JsonAnswer answer = fetch_page(std::move(sent));
     EventPage page;
     const char* end = paging.read(answer, &page);
+    if (pages == 1 && on_found) on_found(page.found);
     const bool more = !end && (!maxIters || pages < *maxIters);
     if (more) sent = paging.request();
     apply_docs(page, printFn);

@@ -61,8 +61,10 @@ class chainSearch {
   // short or empty while more remain ("Document count error"), or `maxIters`
   // pages have been requested (no message). The first two clear the client's
   // parameters. A page that yields no answer is asked for again, `retries`
-  // times, after growing pauses; then `std::runtime_error` is thrown, as it
-  // is for an answer without "response"."numFound" and "docs". Printing a
+  // times, after growing pauses, unless the server refused it with a status
+  // that asking again will not change (a 4xx but 408 and 429); then
+  // `std::runtime_error` is thrown, saying the last status if there was one,
+  // as it is for an answer without "response"."numFound" and "docs". Printing a
   // report needs `documentationBaseUrl`.
   //
   // With `options.cursor` the sort is "_time asc,KEY asc", KEY the core's
@@ -134,6 +136,12 @@ class chainSearch {
   std::ostream* out;
   // Told, if set, of the events consumed and their total after each page.
   std::function<void(int64_t curPos, int64_t numFound)> on_page;
+  // Told, if set, of the total of the first answer of each `execute`, as
+  // soon as it is in.
+  std::function<void(int64_t numFound)> on_found;
+  // Told, if set, of each refused page request: the status and the server's
+  // own words ("search server answered 404: ...").
+  std::function<void(const std::string& line)> on_warning;
   // Told, if set, of the keys looked up by adjustKeys and their total.
   KeyProgress on_key;
   // The keys the latest adjustKeys could not check.
@@ -207,6 +215,9 @@ class chainSearch {
                   TermCounts* currentEntry) const;
   // The answer to the page request `sent`, sent again as `retries` allows.
   search::JsonAnswer fetch_page(search::PendingQuery sent);
+  // Why the page at `curPos` could not be had after `attempts` requests:
+  // the last refusal's status, or no answer at all.
+  std::string unanswered_page(int attempts) const;
   // Applies the events of `page` in order, adding each to `curPos`.
   void apply_docs(const EventPage& page, const ReportPredicate& printFn);
 

@@ -474,6 +474,92 @@ TEST(ChainSearch, AsksAgainForAPageThatYieldsNoAnswerThenGivesUp) {
   }
 }
 
+// A refusal that asking again cannot change is asked once; each refusal is
+// told with the server's own words, and the error says the last status.
+TEST(ChainSearch, AsksAgainOnlyWhenTheRefusalMayChange) {
+  const std::string solr_400 =
+      R"({"error":{"msg":"sort param field can't be found: _time",)"
+      R"("code":400}})";
+  const struct {
+    int status;
+    std::string body;
+    size_t requests;
+    std::string told;
+    std::string error_has;
+  } cases[] = {
+      {404, "<html>Not Found</html>", 1,
+       "search server answered 404: <html>Not Found</html>",
+       "answered 404 for the page at position 0; nothing was written (check "
+       "the core's name"},
+      {400, solr_400, 1,
+       "search server answered 400: sort param field can't be found: _time",
+       "answered 400 for the page at position 0; nothing was written (is it "
+       "a core of search-analytics events?"},
+      {401, "", 1, "search server answered 401",
+       "answered 401 for the page at position 0; nothing was written (check "
+       "the user and password"},
+      {408, "", 4, "search server answered 408",
+       "answered 408 for the page at position 0 after 4 attempts"},
+      {429, "", 4, "search server answered 429",
+       "answered 429 for the page at position 0 after 4 attempts"},
+      {500, "{}", 4, "search server answered 500: {}",
+       "answered 500 for the page at position 0 after 4 attempts; nothing "
+       "was written (Solr's log tells more)"},
+      {503, "busy", 4, "search server answered 503: busy",
+       "answered 503 for the page at position 0 after 4 attempts"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    FakeSolr solr({search("s1", 1, "a")});
+    solr.failures = 1000;
+    solr.fail_status = c.status;
+    solr.fail_body = c.body;
+    Pass pass(solr.core_url());
+    auto& [printed, core, chains] = pass;
+    chains.retry_pause = std::chrono::milliseconds(1);
+    std::vector<std::string> told;
+    chains.on_warning = [&](const std::string& line) { told.push_back(line); };
+    std::string error;
+    try {
+      chains.execute();
+    } catch (const std::runtime_error& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(c.requests, solr.requests().size());
+    EXPECT_EQ(std::vector<std::string>(c.requests, c.told), told);
+    EXPECT_EQ(0u, error.find("the search server at " + solr.core_url() +
+                             " answered "))
+        << error;
+    EXPECT_NE(std::string::npos, error.find(c.error_has)) << error;
+    const std::string text = printed.str();
+    EXPECT_EQ(c.requests,
+              static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
+    EXPECT_EQ(0u, text.find("HTTP error, URI: " + solr.core_url() +
+                            "/select?wt=json&q=*:*&fq="))
+        << text;
+  }
+}
+
+TEST(ChainSearch, TellsTheTotalOfTheFirstAnswerBeforeApplyingIt) {
+  std::vector<std::string> events(static_cast<size_t>(LIMIT) + 5,
+                                  event(std::nullopt, 1, 2, "a", "0"));
+  FakeSolr solr(events);
+  Pass pass(solr.core_url());
+  auto& [printed, core, chains] = pass;
+  std::vector<std::string> told;
+  chains.on_found = [&](int64_t total) {
+    told.push_back("found " + std::to_string(total) + " at " +
+                   std::to_string(chains.curPos));
+  };
+  chains.on_page = [&](int64_t done, int64_t total) {
+    told.push_back(std::to_string(done) + " of " + std::to_string(total));
+  };
+  chains.execute();
+  EXPECT_EQ((std::vector<std::string>{"found 100005 at 0", "100000 of 100005",
+                                      "100005 of 100005"}),
+            told);
+}
+
 // A retry sends the request that went unanswered, mark and all, not one
 // rebuilt from what the client holds by then.
 TEST(ChainSearch, AsksAgainWithTheRequestThatWentUnanswered) {

@@ -25,13 +25,14 @@ int64_t earliest_time(int64_t now_ms, int64_t days) {
   return start;
 }
 
-void create_search_chains(const std::string& url,
-                          const std::string& destination_file,
-                          std::optional<int64_t> time_window, std::ostream& out,
-                          int64_t now_ms, int64_t lower_threshold,
-                          int64_t higher_threshold, const Progress& progress,
-                          const PassOptions& pass,
-                          const http::Options& network) {
+int64_t create_search_chains(const std::string& url,
+                             const std::string& destination_file,
+                             std::optional<int64_t> time_window,
+                             std::ostream& out, int64_t now_ms,
+                             int64_t lower_threshold, int64_t higher_threshold,
+                             const Progress& progress, const PassOptions& pass,
+                             const http::Options& network,
+                             WhenNoEvents when_empty) {
   // Reading every event can take long; a destination that cannot be written
   // should fail the run before the first request, not after the last.
   base::check_replaceable(destination_file, "mapping file");
@@ -40,14 +41,20 @@ void create_search_chains(const std::string& url,
   search::Core core(url, out, network);
   chainSearch chains(core, start_time);
   chains.options = pass;
+  chains.on_found = progress.found;
   chains.on_page = progress.events;
+  chains.on_warning = progress.warning;
   chains.execute();
+  if (chains.curPos == 0 && when_empty == WhenNoEvents::kKeepDestination) {
+    return 0;
+  }
   chains.filterMappingsDual(lower_threshold, higher_threshold);
   chains.saveFilteredMappings(destination_file);
   if (progress.summary) {
     progress.summary("wrote " + destination_file + " (" +
                      describe_bands(chains.filteredMappings) + ")");
   }
+  return chains.curPos;
 }
 
 }  // namespace chains

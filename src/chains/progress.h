@@ -11,8 +11,10 @@
 namespace chains {
 
 // Each member may be empty; none of them is called on a path that prints
-// to standard output.
+// to standard output. All but `warning` are for a person watching.
 struct Progress {
+  // As soon as the first page's answer is in: the total the server gave.
+  std::function<void(int64_t total)> found;
   // After each page: events consumed so far and the total the server gave.
   std::function<void(int64_t done, int64_t total)> events;
   // After each article key looked up: keys done and keys in all.
@@ -23,6 +25,9 @@ struct Progress {
   // every key was checked: what became of the keys. Shown on a terminal or
   // not, for a scheduled job's log as much as for a person.
   std::function<void(const std::string& line)> outcome;
+  // Whatever a user must hear of, watching or not: the server's own words
+  // for each refused request.
+  std::function<void(const std::string& line)> warning;
 };
 
 }  // namespace chains

@@ -53,7 +53,8 @@ struct RunContext {
   const Startup& startup;
   // Where the command's own messages go.
   std::ostream& out;
-  // Standard error, for what a command tells on a terminal or not.
+  // Standard error, for warnings and what a command tells on a terminal or
+  // not.
   std::ostream& err;
   // The run's clock, read once: milliseconds since the Unix epoch.
   int64_t now_ms;

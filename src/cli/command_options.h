@@ -19,6 +19,8 @@ struct CommandOptions {
   phrases::BuildOptions build;
   // create_search_chains
   chains::PassOptions pass;
+  // create_search_chains: leave DEST alone when no event was read
+  bool keep_if_empty = false;
   // create_search_chains and resolve_redirects
   http::Options network;
   // resolve_redirects: requests in flight at once

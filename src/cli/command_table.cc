@@ -7,10 +7,12 @@
 
 #include "base/numbers.h"
 #include "base/thousands.h"
+#include "base/utc_date.h"
 #include "chains/create_search_chains.h"
 #include "chains/redirects.h"
 #include "cli/option_values.h"
 #include "cli/usage.h"
+#include "http/http.h"
 #include "phrases/buildphrase.h"
 
 namespace cli {
@@ -130,6 +132,14 @@ const Option kCountVisitors = {
     .set = [](std::string_view, CommandOptions& o) {
       return turn_on(o.pass.count_visitors);
     }};
+const Option kKeepIfEmpty = {
+    .name = "--keep-if-empty",
+    .help =
+        "when no event is read, leave DEST as it was (not created when "
+        "missing) instead of writing empty bands",
+    .set = [](std::string_view, CommandOptions& o) {
+      return turn_on(o.keep_if_empty);
+    }};
 const Option kMaxPageBytes = {
     .name = "--max-page-bytes",
     .value_name = "BYTES",
@@ -213,9 +223,19 @@ int64_t whole_number(const std::string& text, const char* what) {
   return *n;
 }
 
-chains::Progress chain_progress(ProgressPrinter* progress) {
+// Told on standard error, on a terminal or not.
+void warn(const RunContext& run, std::string_view text) {
+  run.err << kProgram << ": warning: " << text << std::endl;
+}
+
+chains::Progress chain_progress(const RunContext& run) {
   chains::Progress p;
+  p.warning = [&run](const std::string& s) { warn(run, s); };
+  ProgressPrinter* progress = run.progress;
   if (progress == nullptr) return p;
+  p.found = [progress](int64_t total) {
+    progress->line(base::group_thousands(total) + " events to read");
+  };
   p.events = [progress](int64_t done, int64_t total) {
     progress->events(done, total);
   };
@@ -226,24 +246,51 @@ chains::Progress chain_progress(ProgressPrinter* progress) {
   return p;
 }
 
+// Arguments that are valid but whose results surprise: the run goes on as
+// they ask.
+void warn_of_odd_arguments(int64_t days, int64_t low, int64_t high,
+                           const RunContext& run) {
+  if (low >= high) {
+    warn(run, "LOW " + std::to_string(low) + " is not below HIGH " +
+                  std::to_string(high) + ": the low band stays empty");
+  }
+  if (days < 0) warn(run, "a negative DAYS asks only for events after now");
+}
+
 // The numbers are read before anything else happens.
 void create_search_chains(const Invocation& args, const RunContext& run) {
   const std::vector<std::string>& p = args.params;
   const int64_t days = whole_number(p[2], "DAYS (the time window)");
   const int64_t low = whole_number(p[3], "LOW (the low threshold)");
   const int64_t high = whole_number(p[4], "HIGH (the high threshold)");
-  chains::earliest_time(run.now_ms, days);  // out of range: before any request
+  // Out of range: before any request.
+  const std::string since =
+      base::utc_date(chains::earliest_time(run.now_ms, days));
+  warn_of_odd_arguments(days, low, high, run);
   // A page cut at the size bound names the option that sets it.
   http::Options network = network_options(args, run.startup);
   network.max_body_bytes_origin = kMaxPageBytes.name;
-  chains::create_search_chains(p[0], p[1], days, run.out, run.now_ms, low, high,
-                               chain_progress(run.progress), args.options.pass,
-                               network);
+  if (run.progress) {
+    run.progress->line("reading events since " + since + " from " +
+                       http::mask_password(p[0]));
+  }
+  const bool keep = args.options.keep_if_empty;
+  const int64_t events = chains::create_search_chains(
+      p[0], p[1], days, run.out, run.now_ms, low, high, chain_progress(run),
+      args.options.pass, network,
+      keep ? chains::WhenNoEvents::kKeepDestination
+           : chains::WhenNoEvents::kWriteEmptyBands);
+  if (events == 0) {
+    warn(run,
+         "0 events since " + since + ": " + p[1] +
+             (keep ? " left as it was (" + std::string(kKeepIfEmpty.name) + ")"
+                   : std::string(" now holds empty bands")));
+  }
 }
 
 void resolve_redirects(const Invocation& args, const RunContext& run) {
   const std::vector<std::string>& p = args.params;
-  chains::Progress progress = chain_progress(run.progress);
+  chains::Progress progress = chain_progress(run);
   // A scheduled job's log shows what became of the keys too.
   progress.outcome = [&run](const std::string& line) {
     if (run.progress) {
@@ -277,8 +324,8 @@ const Command kCommands[] = {
                 {"DAYS", "how many days back to read events (whole number)"},
                 {"LOW", "least count of a low-band term (whole number)"},
                 {"HIGH", "least count of a high-band term (whole number)"}},
-     .options = {kCursor, kSessionGap, kCountVisitors, kConnectTimeout,
-                 kStallTimeout, kMaxPageBytes},
+     .options = {kCursor, kSessionGap, kCountVisitors, kKeepIfEmpty,
+                 kConnectTimeout, kStallTimeout, kMaxPageBytes},
      .handler = create_search_chains},
     {.word = "resolve_redirects",
      .summary = "move the article keys of MAPPING_FILE through the site's "

@@ -30,6 +30,12 @@ std::optional<int64_t> parse_index(std::string_view text) {
   return base::parse_int64(text);
 }
 
+// "http://h/solr/core/" names the core "http://h/solr/core" names.
+std::string_view without_trailing_slashes(std::string_view url) {
+  while (!url.empty() && url.back() == '/') url.remove_suffix(1);
+  return url;
+}
+
 bool is_empty(const QueryParamValue& v) {
   if (v.is_json()) return std::get<nlohmann::ordered_json>(v.value).empty();
   if (v.is_list()) return std::get<QueryParamValue::List>(v.value).empty();
@@ -192,7 +198,8 @@ std::string Core::query_string() const {
 }
 
 std::string Core::request_uri(const std::string& extraParamString) const {
-  return url + "/select?wt=json&" + query_string() + extraParamString;
+  return std::string(without_trailing_slashes(url)) + "/select?wt=json&" +
+         query_string() + extraParamString;
 }
 
 std::optional<JsonAnswer> Core::executeQuery(
@@ -222,9 +229,11 @@ std::optional<JsonAnswer> Core::collect_query(PendingQuery pending) {
 
 std::optional<JsonAnswer> Core::answer(const std::string& uri,
                                        http::Response response) {
+  last_error.reset();
   std::string error = response.error;
   if (error.empty() && response.status >= 400) {
     *out << "HTTP error, URI: " << http::mask_password(uri) << std::endl;
+    last_error = read_server_error(response.status, response.body);
     return std::nullopt;
   }
   if (error.empty()) {
@@ -259,7 +268,7 @@ std::string Core::replaceAll(
 }
 
 std::optional<std::string> Core::unique_key() {
-  return search::unique_key(http_, url);
+  return search::unique_key(http_, std::string(without_trailing_slashes(url)));
 }
 
 }  // namespace search

@@ -14,6 +14,7 @@
 #include "http/client.h"
 #include "http/options.h"
 #include "search/query_params.h"
+#include "search/server_error.h"
 
 namespace search {
 
@@ -86,14 +87,15 @@ class Core {
   std::string query_string() const;
 
   // The URI of the select request: `url` + "/select?wt=json&" + the query
-  // string + `extraParamString`.
+  // string + `extraParamString`, with one "/" before "select" however many
+  // `url` ends with.
   std::string request_uri(const std::string& extraParamString = "") const;
 
   // Sends the select request and gives the parsed answer. On an HTTP status
   // of 400 or above prints "HTTP error, URI: %s"; when the request or the
   // parsing fails prints the failure's description, then "URI: %s"; either
   // way gives no result. URIs are printed with any password masked. Never
-  // changes the parameter set.
+  // changes the parameter set. Sets `last_error`.
   std::optional<JsonAnswer> executeQuery(
       const std::string& extraParamString = "");
 
@@ -123,6 +125,9 @@ class Core {
   QueryParams queryParams;
   // Where messages go.
   std::ostream* out;
+  // The status and the server's words when the latest select request was
+  // answered with a status of 400 or above; empty after any other outcome.
+  std::optional<ServerError> last_error;
 
  private:
   void append_text(const char* name, const QueryParamValue& value);

@@ -128,17 +128,21 @@ TEST(ExecuteQuery, ReportsFailuresWithTheUriAndGivesNoAnswer) {
   const struct {
     std::string url;
     std::string printed_prefix;  // all but the final "URI: ..." line
+    std::string last_error;      // described; empty: none
   } cases[] = {
-      {server.url("/missing"), "HTTP error, URI: "},
-      {server.url("/bad"), "HTTP error, URI: "},
-      {server.url("/text"), "JSON parse error: "},
-      {refused, "Failed to connect to 127.0.0.1 port "},
+      {server.url("/missing"),
+       "HTTP error, URI: ", "search server answered 404: {}"},
+      {server.url("/bad"), "HTTP error, URI: ",
+       "search server answered 400: sort param field can't be found"},
+      {server.url("/text"), "JSON parse error: ", ""},
+      {refused, "Failed to connect to 127.0.0.1 port ", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
     std::ostringstream printed;
     Core core(c.url, printed);
     EXPECT_FALSE(core.executeQuery());
+    EXPECT_EQ(c.last_error, core.last_error ? core.last_error->describe() : "");
     const std::string text = printed.str();
     EXPECT_EQ(0u, text.find(c.printed_prefix)) << text;
     const std::string uri = c.url + "/select?wt=json&q=*:*";
@@ -148,6 +152,30 @@ TEST(ExecuteQuery, ReportsFailuresWithTheUriAndGivesNoAnswer) {
       EXPECT_EQ(1, std::count(text.begin(), text.end(), '\n') - 1) << text;
       EXPECT_NE(std::string::npos, text.find("\nURI: " + uri + "\n")) << text;
     }
+  }
+}
+
+TEST(ExecuteQuery, ForgetsARefusalOnceARequestIsAnswered) {
+  LoopbackServer server;
+  std::ostringstream printed;
+  Core core(server.url("/missing"), printed);
+  EXPECT_FALSE(core.executeQuery());
+  ASSERT_TRUE(core.last_error);
+  EXPECT_TRUE(core.execute_uri(server.url("/ok/select?wt=json")));
+  EXPECT_FALSE(core.last_error);
+}
+
+// "http://h/solr/core/" names the same core: "//select" would be another
+// path, which Solr answers with 404.
+TEST(ExecuteQuery, SendsOneSlashBeforeSelectWhateverTheUrlEndsWith) {
+  LoopbackServer server;
+  for (const char* path : {"/ok", "/ok/", "/ok//"}) {
+    SCOPED_TRACE(path);
+    std::ostringstream printed;
+    Core core(server.url(path), printed);
+    EXPECT_TRUE(core.executeQuery());
+    EXPECT_EQ("", printed.str());
+    EXPECT_EQ("/ok/select?wt=json&q=*:*", server.last_target());
   }
 }
 

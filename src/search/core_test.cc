@@ -219,7 +219,7 @@ TEST(Core, BuildsTheRequestUri) {
       "http://127.0.0.1:8983/solr/analytics/select?wt=json&q=*:*&fq=_type:1"
       "&debug=true",
       core.request_uri("&debug=true"));
-  EXPECT_EQ("http://h/solr/c//select?wt=json&q=*:*",
+  EXPECT_EQ("http://h/solr/c/select?wt=json&q=*:*",
             Core("http://h/solr/c/", printed).request_uri());
 }
 

@@ -47,8 +47,8 @@ FakeSolr::FakeSolr(std::vector<std::string> events)
       std::thread([this] { server_.stop(); }).detach();
     }
     if (fail) {
-      res.status = 500;
-      res.set_content("{}", "application/json");
+      res.status = fail_status;
+      res.set_content(fail_body, "application/json");
       return;
     }
     if (garbage) {

@@ -45,6 +45,9 @@ class FakeSolr {
   std::optional<int64_t> short_at;
   // The first this many requests are answered with status 500.
   int failures = 0;
+  // The status and body of those failures and of the two below.
+  int fail_status = 500;
+  std::string fail_body = "{}";
   // Requests from this one on (the first is 1) are answered with status 500.
   std::optional<int> fail_from;
   // This one request (the first is 1) is answered with status 500.
