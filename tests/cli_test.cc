@@ -301,9 +301,7 @@ TEST(Errors, SayExactlyWhatIsWrong) {
            chains_usage},
       {{"create_search_chains", "--cursor=maybe", url, "d", "1", "2", "3"},
        2,
-       chains +
-           "a flag takes no value, or true or false (Could not convert: "
-           "--cursor = maybe)\n" +
+       chains + "--cursor takes no value, or true or false, not 'maybe'\n" +
            chains_usage},
       {{"resolve_redirects", "--jobs", "101", "map.json"},
        2,
@@ -755,6 +753,86 @@ TEST(BuildPhraseOptions, CutTheListsWriteScoresAndSkipWhatIsListed) {
   const std::string all = read_file(dir.path() / "all.txt");
   EXPECT_NE(std::string::npos, all.find("query parser,queryparser\n"));
   EXPECT_EQ(std::string::npos, all.find("n't")) << all;
+}
+
+// Options are read wherever they stand before "--", for every command; an
+// unknown one after the arguments is refused, not skipped. The corpus has
+// two pairs: --top 1 keeps one.
+TEST(Options, AreReadAnywhereBeforeTheEndOfOptions) {
+  const std::string url = "http://127.0.0.1:1/solr/x";
+  const std::string one = "sales report\n";
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string list;  // the phrase list written, if any, and what it holds
+    std::string phrases;
+    std::string err_has;
+  } cases[] = {
+      {{"buildphrase", "c.txt", "s.txt", "p.txt", "--top", "1", "--attraction"},
+       0,
+       "p.txt",
+       one,
+       ""},
+      {{"buildphrase", "c.txt", "--top=1", "s.txt", "p.txt"},
+       0,
+       "p.txt",
+       one,
+       ""},
+      {{"buildphrase", "c.txt", "s.txt", "p.txt", "extra", "-", "--top", "1"},
+       0,
+       "p.txt",
+       one,
+       ""},
+      {{"buildphrase", "--top", "1", "c.txt", "--", "s.txt", "-p.txt", "-x"},
+       0,
+       "-p.txt",
+       one,
+       ""},
+      {{"buildphrase", "c.txt", "s.txt", "p.txt", "--topp", "1"},
+       2,
+       "",
+       "",
+       "buildphrase: unknown option '--topp'\nusage:"},
+      {{"buildphrase", "c.txt", "s.txt", "p.txt", "extra", "-x"},
+       2,
+       "",
+       "",
+       "buildphrase: unknown option '-x'\nusage:"},
+      {{"create_search_chains", url, "out.json", "1", "2", "3",
+        "--connect-timeout", "0"},
+       2,
+       "",
+       "",
+       "create_search_chains: --connect-timeout takes a whole number of "
+       "seconds"},
+      {{"resolve_redirects", "map.json", "--jobs", "101"},
+       2,
+       "",
+       "",
+       "resolve_redirects: --jobs takes a whole number from 1 to 100"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    TempDir dir;
+    write_file(dir.path() / "c.txt",
+               "Sales report. Query parser, sales report.\n"
+               "Query parser sales report.\n");
+    const RunResult r = run_binary(kBinary, c.args, dir.path());
+    EXPECT_EQ(c.status, r.status) << r.err;
+    EXPECT_EQ("", r.out);
+    if (c.err_has.empty()) {
+      EXPECT_EQ("", r.err);
+    } else {
+      EXPECT_NE(std::string::npos, r.err.find(c.err_has)) << r.err;
+    }
+    if (!c.list.empty()) {
+      EXPECT_EQ(c.phrases, read_file(dir.path() / c.list));
+    }
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(dir.path()),
+                               fs::directory_iterator()) -
+                     (c.list.empty() ? 0 : 2))
+        << "only the corpus and, on success, the two lists";
+  }
 }
 
 TEST(BuildPhrase, GivesTheSameListsWhateverTheLineEnds) {

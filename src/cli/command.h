@@ -22,8 +22,8 @@ struct Param {
   std::string_view help;
 };
 
-// An option, given after the command word and before the positional
-// arguments: `name` is its long form ("--min-count"), `short_name` an
+// An option, given after the command word and anywhere before "--":
+// `name` is its long form ("--min-count"), `short_name` an
 // optional one-letter alias ("-n"). An empty `value_name` makes it a flag
 // that takes no value.
 struct Option {
