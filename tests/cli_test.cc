@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -513,6 +514,48 @@ TEST(ManPage, NamesEveryCommandAndOptionOfTheUsageTexts) {
   for (const std::string& n : names) {
     EXPECT_TRUE(has_word(man, n)) << n << " is not in the man page";
   }
+}
+
+// The page as `man` shows it, in plain text with its lines joined: words
+// split at line ends are whole again, and every run of white space is one
+// space.
+std::string rendered_man_page() {
+  TempDir dir;
+  const RunResult r = run_binary(
+      "/bin/sh",
+      {"-c", "groff -man -Tutf8 -P-cbu -ww \"$0\"", std::string(MAN_PAGE)},
+      dir.path());
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_EQ("", r.err) << "groff warns";
+  std::string text;
+  for (size_t i = 0; i < r.out.size(); ++i) {
+    const std::string hyphen = "\u2010\n";
+    if (r.out.compare(i, hyphen.size(), hyphen) == 0) {
+      i = r.out.find_first_not_of(' ', i + hyphen.size()) - 1;
+    } else if (std::isspace(static_cast<unsigned char>(r.out[i]))) {
+      if (!text.empty() && text.back() != ' ') text += ' ';
+    } else {
+      text += r.out[i];
+    }
+  }
+  return text;
+}
+
+// The --scores paragraph names the columns as the table's header does.
+TEST(ManPage, ShowsTheScoreTableHeaderAsTheTableHasIt) {
+  TempDir dir;
+  write_file(dir.path() / "c.txt", "sales report");
+  const RunResult r = run_binary(
+      kBinary, {"buildphrase", "--scores", "t.tsv", "c.txt", "s", "p"},
+      dir.path());
+  ASSERT_EQ(0, r.status) << r.err;
+  std::string header = read_file(dir.path() / "t.tsv");
+  header.erase(header.find('\n'));
+  std::replace(header.begin(), header.end(), '\t', ' ');
+  ASSERT_EQ(0u, header.find("rank first second pair_count ")) << header;
+  const std::string page = rendered_man_page();
+  EXPECT_NE(std::string::npos, page.find("header row " + header + " and"))
+      << page.substr(page.find("--scores FILE"), 400);
 }
 
 // An output that is another file of the run, by any name, is refused
