@@ -151,6 +151,61 @@ TEST_F(CopiedBinary, RunsWithLanguageDataInTheWorkingDirectory) {
   EXPECT_EQ("sales report\n", read_file(dir_.path() / "p.txt"));
 }
 
+// --data-dir, then SEARCH_VOCAB_DATA, name the language data directory of
+// a copied binary; the option wins. The data lies in "lang" beside the
+// working directory "work", which has none.
+TEST_F(CopiedBinary, ReadsLanguageDataFromTheDirectoryNamedForIt) {
+  add_language_data(true);
+  fs::rename(dir_.path() / "langdata", dir_.path() / "lang");
+  fs::create_directories(dir_.path() / "work" / "empty");
+  const std::string lang = (dir_.path() / "lang").string();
+  const std::vector<std::string> build = {"buildphrase", "c.txt", "s.txt",
+                                          "p.txt"};
+  const std::string not_found =
+      "name the directory that holds it with --data-dir DIR or "
+      "SEARCH_VOCAB_DATA=DIR";
+  const struct {
+    std::string env;  // SEARCH_VOCAB_DATA
+    std::vector<std::string> options;
+    std::string err_has;  // empty: the lists are written
+  } cases[] = {
+      {"", {"--data-dir", lang}, ""},
+      {"", {"--data-dir=../lang"}, ""},
+      {lang, {}, ""},
+      {"empty", {"--data-dir", lang}, ""},
+      {lang, {"--data-dir", "empty"}, "in 'empty' (named by --data-dir): "},
+      {"empty", {}, "in 'empty' (named by SEARCH_VOCAB_DATA): "},
+      {"", {}, "in './langdata': "},
+      // Start-up reads the option even when the line is wrong, so that the
+      // usage error is what is reported.
+      {"", {"--data-dir", lang, "--bogus"}, "unknown option '--bogus'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.env + " " + testing::PrintToString(c.options));
+    const fs::path work = dir_.path() / "work";
+    write_file(work / "c.txt", "sales report");
+    fs::remove(work / "p.txt");
+    fs::remove(work / "s.txt");
+    std::vector<std::string> args = {"SEARCH_VOCAB_DATA=" + c.env,
+                                     exe_.string()};
+    args.insert(args.end(), build.begin(), build.end());
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const RunResult r = run_binary("/usr/bin/env", args, work);
+    EXPECT_EQ("", r.out);
+    if (c.err_has.empty()) {
+      EXPECT_EQ(0, r.status) << r.err;
+      EXPECT_EQ("sales report\n", read_file(work / "p.txt"));
+      continue;
+    }
+    EXPECT_NE(0, r.status);
+    EXPECT_NE(std::string::npos, r.err.find(c.err_has)) << r.err;
+    if (r.status == 1) {
+      EXPECT_NE(std::string::npos, r.err.find(not_found)) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(work / "p.txt"));
+  }
+}
+
 TEST_F(CopiedBinary, LeavesBothListsAsTheyWereWhenTheSentenceModelIsMissing) {
   add_language_data(false);
   write_file(dir_.path() / "corpus.txt", "sales report");
@@ -168,14 +223,16 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
   const std::string buildphrase =
       "search-vocab buildphrase [--min-count N] [--min-score X] "
       "[--attraction] [--top N] [--adjacent-only] [--scores FILE] "
-      "[--skip-existing] CORPUS SYNONYMS PHRASES\n";
+      "[--skip-existing] [--data-dir DIR] CORPUS SYNONYMS PHRASES\n";
   const std::string commands[] = {
       "  " + buildphrase,
       "  search-vocab create_search_chains [--cursor] [--session-gap MINUTES] "
       "[--count-visitors] [--connect-timeout SECONDS] [--stall-timeout "
-      "SECONDS] [--max-page-bytes BYTES] CORE_URL DEST DAYS LOW HIGH\n",
+      "SECONDS] [--max-page-bytes BYTES] [--data-dir DIR] CORE_URL DEST DAYS "
+      "LOW HIGH\n",
       "  search-vocab resolve_redirects [--connect-timeout SECONDS] "
-      "[--stall-timeout SECONDS] [--jobs N] MAPPING_FILE [PREFIX]\n",
+      "[--stall-timeout SECONDS] [--jobs N] [--data-dir DIR] MAPPING_FILE "
+      "[PREFIX]\n",
   };
   const struct {
     std::vector<std::string> args;
@@ -195,11 +252,13 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
       {{"create_search_chains", "-h"},
        "usage: search-vocab create_search_chains [--cursor] [--session-gap "
        "MINUTES] [--count-visitors] [--connect-timeout SECONDS] "
-       "[--stall-timeout SECONDS] [--max-page-bytes BYTES] CORE_URL DEST "
+       "[--stall-timeout SECONDS] [--max-page-bytes BYTES] [--data-dir DIR] "
+       "CORE_URL DEST "
        "DAYS LOW HIGH\n"},
       {{"resolve_redirects", "--help"},
        "usage: search-vocab resolve_redirects [--connect-timeout SECONDS] "
-       "[--stall-timeout SECONDS] [--jobs N] MAPPING_FILE [PREFIX]\n"},
+       "[--stall-timeout SECONDS] [--jobs N] [--data-dir DIR] MAPPING_FILE "
+       "[PREFIX]\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -230,17 +289,19 @@ TEST(Errors, SayExactlyWhatIsWrong) {
   const std::string build_usage =
       "usage: search-vocab buildphrase [--min-count N] [--min-score X] "
       "[--attraction] [--top N] [--adjacent-only] [--scores FILE] "
-      "[--skip-existing] CORPUS SYNONYMS PHRASES\n"
+      "[--skip-existing] [--data-dir DIR] CORPUS SYNONYMS PHRASES\n"
       "See 'search-vocab buildphrase --help'.\n";
   const std::string chains_usage =
       "usage: search-vocab create_search_chains [--cursor] [--session-gap "
       "MINUTES] [--count-visitors] [--connect-timeout SECONDS] "
-      "[--stall-timeout SECONDS] [--max-page-bytes BYTES] CORE_URL DEST DAYS "
+      "[--stall-timeout SECONDS] [--max-page-bytes BYTES] [--data-dir DIR] "
+      "CORE_URL DEST DAYS "
       "LOW HIGH\n"
       "See 'search-vocab create_search_chains --help'.\n";
   const std::string redirects_usage =
       "usage: search-vocab resolve_redirects [--connect-timeout SECONDS] "
-      "[--stall-timeout SECONDS] [--jobs N] MAPPING_FILE [PREFIX]\n"
+      "[--stall-timeout SECONDS] [--jobs N] [--data-dir DIR] MAPPING_FILE "
+      "[PREFIX]\n"
       "See 'search-vocab resolve_redirects --help'.\n";
   const std::string build = "search-vocab: buildphrase: ";
   const std::string chains = "search-vocab: create_search_chains: ";
@@ -441,6 +502,9 @@ bool has_word(const std::string& text, const std::string& word) {
 
 // Each option's line of help, defaults included, as the user reads it.
 TEST(Help, ListsEachOptionWithItsDefault) {
+  const std::string data_dir =
+      "read the language data from DIR (default $SEARCH_VOCAB_DATA, else the "
+      "installed langdata/ or ./langdata)";
   const struct {
     const char* command;
     std::string options;
@@ -458,7 +522,10 @@ TEST(Help, ListsEachOptionWithItsDefault) {
        "(replaced)\n"
        "      --skip-existing  leave out lines SYNONYMS or PHRASES already "
        "hold\n"
-       "  -h, --help           print this help\n"},
+       "      --data-dir DIR   " +
+           data_dir +
+           "\n"
+           "  -h, --help           print this help\n"},
       {"create_search_chains",
        "options:\n"
        "      --cursor                   read with Solr's cursorMark, sorted "
@@ -473,7 +540,10 @@ TEST(Help, ListsEachOptionWithItsDefault) {
        "for SECONDS (default 300)\n"
        "      --max-page-bytes BYTES     fail a page larger than BYTES "
        "(default 2 GiB)\n"
-       "  -h, --help                     print this help\n"},
+       "      --data-dir DIR             " +
+           data_dir +
+           "\n"
+           "  -h, --help                     print this help\n"},
       {"resolve_redirects",
        "options:\n"
        "      --connect-timeout SECONDS  give up connecting after SECONDS "
@@ -482,7 +552,10 @@ TEST(Help, ListsEachOptionWithItsDefault) {
        "for SECONDS (default 300)\n"
        "      --jobs N                   ask about up to N keys at once "
        "(default 8)\n"
-       "  -h, --help                     print this help\n"},
+       "      --data-dir DIR             " +
+           data_dir +
+           "\n"
+           "  -h, --help                     print this help\n"},
   };
   TempDir dir;
   for (const auto& c : cases) {
@@ -511,8 +584,10 @@ TEST(ManPage, NamesEveryCommandAndOptionOfTheUsageTexts) {
   for (size_t at = 0; (at = man.find("\\-", at)) != std::string::npos;) {
     man.erase(at, 1);
   }
+  const std::string readme = read_file(fs::path(README_FILE));
   for (const std::string& n : names) {
     EXPECT_TRUE(has_word(man, n)) << n << " is not in the man page";
+    EXPECT_TRUE(has_word(readme, n)) << n << " is not in README.md";
   }
 }
 

@@ -3,6 +3,8 @@
 #ifndef SRC_CLI_COMMAND_OPTIONS_H_
 #define SRC_CLI_COMMAND_OPTIONS_H_
 
+#include <string>
+
 #include "chains/pass_options.h"
 #include "chains/redirects.h"
 #include "http/options.h"
@@ -21,6 +23,9 @@ struct CommandOptions {
   http::Options network;
   // resolve_redirects: requests in flight at once
   int jobs = chains::kDefaultJobs;
+  // every command: the language data directory; empty for the one start-up
+  // finds without it
+  std::string data_dir;
 };
 
 }  // namespace cli

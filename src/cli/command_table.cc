@@ -136,6 +136,17 @@ const Option kJobs = {
       return read_jobs(v, o.jobs);
     }};
 
+// Every run reads the stop-word list at start-up, whatever its command.
+const Option kDataDir = {
+    .name = "--data-dir",
+    .value_name = "DIR",
+    .help =
+        "read the language data from DIR (default $SEARCH_VOCAB_DATA, "
+        "else the installed langdata/ or ./langdata)",
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_not_empty(v, o.data_dir);
+    }};
+
 // The request options given, with what start-up found.
 http::Options network_options(const Invocation& args, const Startup& startup) {
   http::Options network = args.options.network;
@@ -216,7 +227,7 @@ const Command kCommands[] = {
                 {"SYNONYMS", "the Solr synonym list to append to"},
                 {"PHRASES", "the phrase list to append to"}},
      .options = {kMinCount, kMinScore, kAttraction, kTop, kAdjacentOnly,
-                 kScores, kSkipExisting},
+                 kScores, kSkipExisting, kDataDir},
      .handler = buildphrase},
     {.word = "create_search_chains",
      .summary = "write the terms searched before each clicked article to DEST",
@@ -226,7 +237,7 @@ const Command kCommands[] = {
                 {"LOW", "least count of a low-band term (whole number)"},
                 {"HIGH", "least count of a high-band term (whole number)"}},
      .options = {kCursor, kSessionGap, kCountVisitors, kConnectTimeout,
-                 kStallTimeout, kMaxPageBytes},
+                 kStallTimeout, kMaxPageBytes, kDataDir},
      .handler = create_search_chains},
     {.word = "resolve_redirects",
      .summary = "move the article keys of MAPPING_FILE through the site's "
@@ -235,7 +246,7 @@ const Command kCommands[] = {
      .optional_params = {{"PREFIX",
                           "URL before each key (default: from "
                           "DOCUMENTATION_BASE_URL)"}},
-     .options = {kConnectTimeout, kStallTimeout, kJobs},
+     .options = {kConnectTimeout, kStallTimeout, kJobs, kDataDir},
      .handler = resolve_redirects},
 };
 

@@ -96,7 +96,7 @@ int run(const std::vector<std::string>& args, const Environment& env,
             answer_without_start_up(args, command, parsed, out, err)) {
       return *status;
     }
-    const Startup startup = start_up(env);
+    const Startup startup = start_up(env, parsed.invocation.options.data_dir);
     ProgressPrinter printer(err);
     const RunContext context{.startup = startup,
                              .out = out,
