@@ -429,6 +429,73 @@ TEST(Errors, SayExactlyWhatIsWrong) {
       << "only the two corpora";
 }
 
+// A URL the requests would go to must be http or https: anything else is a
+// usage error, nothing is asked and no file is touched. A password stays
+// hidden.
+TEST(Urls, AreRefusedUnlessHttpOrHttps) {
+  const std::string chains = "search-vocab: create_search_chains: ";
+  const std::string redirects = "search-vocab: resolve_redirects: ";
+  const std::string core_fix = "give the core as http://HOST:PORT/solr/CORE\n";
+  const struct {
+    std::string env;  // DOCUMENTATION_BASE_URL
+    std::vector<std::string> args;
+    int status;
+    std::string err_starts;
+  } cases[] = {
+      {"",
+       {"create_search_chains", "ftp://u:secret@h/x", "out.json", "1", "2",
+        "3"},
+       2,
+       chains +
+           "CORE_URL 'ftp://u:***@h/x' is not an http:// or https:// "
+           "URL: " +
+           core_fix + "usage:"},
+      {"",
+       {"create_search_chains", "file:///etc/passwd", "out.json", "1", "2",
+        "3"},
+       2,
+       chains + "CORE_URL 'file:///etc/passwd' is not"},
+      {"",
+       {"create_search_chains", "localhost:8983/solr/x", "out.json", "1", "2",
+        "3"},
+       2,
+       chains + "CORE_URL 'localhost:8983/solr/x' is not"},
+      {"",
+       {"create_search_chains", "HTTP://127.0.0.1:1/x", "no/out.json", "1", "2",
+        "3"},
+       1,
+       "search-vocab: error: cannot write mapping file 'no/out.json'"},
+      {"",
+       {"resolve_redirects", "map.json", "gopher://h/a?"},
+       2,
+       redirects + "PREFIX 'gopher://h/a?' is not an http:// or https:// "
+                   "URL: give it as https://HOST/PATH?\nusage:"},
+      {"file:///srv/docs",
+       {"resolve_redirects", "map.json"},
+       2,
+       redirects + "DOCUMENTATION_BASE_URL 'file:///srv/docs' is not an "
+                   "http:// or https:// URL: set it to the site's scheme and "
+                   "host, such as https://docs.example.com\nusage:"},
+      {"file:///srv/docs",
+       {"resolve_redirects", "map.json", "https://h/a?"},
+       1,
+       "search-vocab: error: cannot read mapping file 'map.json'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    TempDir dir;
+    std::vector<std::string> args = {"DOCUMENTATION_BASE_URL=" + c.env,
+                                     kBinary.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult r = run_binary("/usr/bin/env", args, dir.path());
+    EXPECT_EQ(c.status, r.status);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(0u, r.err.find(c.err_starts)) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("secret")) << r.err;
+    EXPECT_TRUE(fs::is_empty(dir.path())) << "no file touched";
+  }
+}
+
 TEST(Help, RejectsAnUnknownCommand) {
   TempDir dir;
   const RunResult r = run_binary(kBinary, {"help", "frobnicate"}, dir.path());

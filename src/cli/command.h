@@ -66,6 +66,10 @@ struct Command {
   std::vector<Param> params = {};
   std::vector<Param> optional_params = {};
   std::vector<Option> options = {};
+  // Finds what is wrong with the arguments' values before anything is
+  // read or written: a usage error, or "" when there is none. Optional.
+  std::string (*check)(const Invocation& args,
+                       const Startup& startup) = nullptr;
   // Carries the command out. Throws on failure.
   void (*handler)(const Invocation& args, const RunContext& run) = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "chains/create_search_chains.h"
 #include "chains/redirects.h"
 #include "cli/option_values.h"
+#include "http/http.h"
 #include "phrases/buildphrase.h"
 
 namespace cli {
@@ -219,6 +220,35 @@ void resolve_redirects(const Invocation& args, const RunContext& run) {
       chain_progress(run.progress));
 }
 
+// What is wrong with `url`, which `what` names, when it is no http or
+// https URL; `fix` says what to give instead.
+std::string web_url_error(const std::string& what, const std::string& url,
+                          std::string_view fix) {
+  if (http::is_web_url(url)) return "";
+  return what + " '" + http::mask_password(url) +
+         "' is not an http:// or https:// URL: " + std::string(fix);
+}
+
+std::string check_chains_args(const Invocation& args, const Startup&) {
+  return web_url_error("CORE_URL", args.params[0],
+                       "give the core as http://HOST:PORT/solr/CORE");
+}
+
+// The prefix given, or else the setting it defaults to; an unset setting is
+// reported only if a key needs it.
+std::string check_redirects_args(const Invocation& args,
+                                 const Startup& startup) {
+  if (args.params.size() > 1) {
+    return web_url_error("PREFIX", args.params[1],
+                         "give it as https://HOST/PATH?");
+  }
+  if (!startup.documentation_base_url) return "";
+  return web_url_error("DOCUMENTATION_BASE_URL",
+                       *startup.documentation_base_url,
+                       "set it to the site's scheme and host, such as "
+                       "https://docs.example.com");
+}
+
 const Command kCommands[] = {
     {.word = "buildphrase",
      .summary = "append the ranked word pairs of CORPUS to SYNONYMS and "
@@ -238,6 +268,7 @@ const Command kCommands[] = {
                 {"HIGH", "least count of a high-band term (whole number)"}},
      .options = {kCursor, kSessionGap, kCountVisitors, kConnectTimeout,
                  kStallTimeout, kMaxPageBytes, kDataDir},
+     .check = check_chains_args,
      .handler = create_search_chains},
     {.word = "resolve_redirects",
      .summary = "move the article keys of MAPPING_FILE through the site's "
@@ -247,6 +278,7 @@ const Command kCommands[] = {
                           "URL before each key (default: from "
                           "DOCUMENTATION_BASE_URL)"}},
      .options = {kConnectTimeout, kStallTimeout, kJobs, kDataDir},
+     .check = check_redirects_args,
      .handler = resolve_redirects},
 };
 
