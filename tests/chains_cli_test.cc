@@ -319,12 +319,8 @@ TEST(CreateSearchChains, SaysExactlyHowTheServerFailed) {
            masked(garbled) +
            " for the page at position 0 after 4 attempts; nothing was "
            "written (check that Solr runs there and holds that core)\n"},
-      // libcurl sends a URL without a scheme as http, password and all.
-      {"a URL without a scheme", with_password(refusing).substr(7),
-       "search-vocab: error: no answer from the search server at " +
-           masked(refusing).substr(7) +
-           " for the page at position 0 after 4 attempts; nothing was "
-           "written (check that Solr runs there and holds that core)\n"},
+      // A URL without a scheme is refused before any request: see
+      // Urls.AreRefusedUnlessHttpOrHttps in cli_test.cc.
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
