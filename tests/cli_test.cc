@@ -736,8 +736,8 @@ TEST(Files, RefusesAnOutputThatIsAnotherFileOfTheRun) {
        {"buildphrase", "--scores", "./new.txt", "c.txt", "s.txt", "new.txt"},
        "score table './new.txt' is the list 'new.txt': give --scores a file "
        "of its own"},
-      {"the score table is both lists",
-       {"buildphrase", "--scores", "s.txt", "c.txt", "s.txt", "s.txt"},
+      {"the score table is the phrase list",
+       {"buildphrase", "--scores", "s.txt", "c.txt", "new.txt", "s.txt"},
        "score table 's.txt' is the list 's.txt': give --scores a file of its "
        "own"},
       {"the mapping file is the redirect cache",
@@ -762,6 +762,45 @@ TEST(Files, RefusesAnOutputThatIsAnotherFileOfTheRun) {
     EXPECT_EQ(mapping, read_file(dir.path() / "redirects.json"));
     EXPECT_FALSE(fs::exists(dir.path() / "p.txt"));
     EXPECT_FALSE(fs::exists(dir.path() / "new.txt"));
+  }
+}
+
+// "-" as CORPUS is standard input, a pipe or a file; the two lists may not
+// be one file by any name (status 2, nothing read or created).
+TEST(BuildPhrase, ReadsStandardInputAndRefusesOneFileForBothLists) {
+  const struct {
+    std::string command;
+    int status;
+    std::string err_has;
+  } cases[] = {
+      {"printf 'Sales report.' | \"$0\" buildphrase - s.txt p.txt", 0, ""},
+      {"\"$0\" buildphrase --top 1 - s.txt p.txt < c.txt", 0, ""},
+      {"\"$0\" buildphrase ./- s.txt p.txt < /dev/null", 0, ""},
+      {"\"$0\" buildphrase - old.txt ./old.txt < c.txt", 2,
+       "buildphrase: SYNONYMS 'old.txt' and PHRASES './old.txt' are one file: "
+       "give each list a file of its own\nusage:"},
+      {"\"$0\" buildphrase c.txt old.txt link.txt", 2, "are one file"},
+      {"\"$0\" buildphrase c.txt new.txt ./new.txt", 2, "are one file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    TempDir dir;
+    write_file(dir.path() / "c.txt", "Sales report.");
+    write_file(dir.path() / "-", "Sales report.");
+    write_file(dir.path() / "old.txt", "old\n");
+    fs::create_symlink("old.txt", dir.path() / "link.txt");
+    const RunResult r =
+        run_binary("/bin/sh", {"-c", c.command, kBinary.string()}, dir.path());
+    EXPECT_EQ(c.status, r.status) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find(c.err_has)) << r.err;
+    EXPECT_EQ("old\n", read_file(dir.path() / "old.txt"));
+    EXPECT_FALSE(fs::exists(dir.path() / "new.txt"));
+    if (c.status == 0) {
+      EXPECT_EQ("", r.err);
+      EXPECT_EQ("sales report\n", read_file(dir.path() / "p.txt"));
+    } else {
+      EXPECT_FALSE(fs::exists(dir.path() / "p.txt"));
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/numbers.h"
+#include "base/same_file.h"
 #include "chains/create_search_chains.h"
 #include "chains/redirects.h"
 #include "cli/option_values.h"
@@ -229,6 +230,14 @@ std::string web_url_error(const std::string& what, const std::string& url,
          "' is not an http:// or https:// URL: " + std::string(fix);
 }
 
+// One file for both lists would mix them.
+std::string check_build_args(const Invocation& args, const Startup&) {
+  const std::vector<std::string>& p = args.params;
+  if (!base::same_file(p[1], p[2])) return "";
+  return "SYNONYMS '" + p[1] + "' and PHRASES '" + p[2] +
+         "' are one file: give each list a file of its own";
+}
+
 std::string check_chains_args(const Invocation& args, const Startup&) {
   return web_url_error("CORE_URL", args.params[0],
                        "give the core as http://HOST:PORT/solr/CORE");
@@ -253,11 +262,14 @@ const Command kCommands[] = {
     {.word = "buildphrase",
      .summary = "append the ranked word pairs of CORPUS to SYNONYMS and "
                 "PHRASES",
-     .params = {{"CORPUS", "the corpus, a UTF-8 text file"},
+     .params = {{"CORPUS",
+                 "the corpus, a UTF-8 text file; - for standard "
+                 "input"},
                 {"SYNONYMS", "the Solr synonym list to append to"},
                 {"PHRASES", "the phrase list to append to"}},
      .options = {kMinCount, kMinScore, kAttraction, kTop, kAdjacentOnly,
                  kScores, kSkipExisting, kDataDir},
+     .check = check_build_args,
      .handler = buildphrase},
     {.word = "create_search_chains",
      .summary = "write the terms searched before each clicked article to DEST",
