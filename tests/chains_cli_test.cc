@@ -499,13 +499,8 @@ TEST(CreateSearchChains, SaysExactlyHowTheServerFailed) {
            masked(garbled) +
            " for the page at position 0 after 4 attempts; nothing was "
            "written (check that Solr runs there and holds that core)\n"},
-      // libcurl sends a URL without a scheme as http, password and all.
-      {"a URL without a scheme", with_password(refusing).substr(7),
-       told_500 + told_500 + told_500 + told_500 +
-           "search-vocab: error: the search server at " +
-           masked(refusing).substr(7) +
-           " answered 500 for the page at position 0 after 4 attempts; "
-           "nothing was written (Solr's log tells more)\n"},
+      // A URL without a scheme is refused before any request: see
+      // Urls.AreRefusedUnlessHttpOrHttps in cli_test.cc.
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

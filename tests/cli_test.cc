@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -150,6 +151,61 @@ TEST_F(CopiedBinary, RunsWithLanguageDataInTheWorkingDirectory) {
   EXPECT_EQ("sales report\n", read_file(dir_.path() / "p.txt"));
 }
 
+// --data-dir, then SEARCH_VOCAB_DATA, name the language data directory of
+// a copied binary; the option wins. The data lies in "lang" beside the
+// working directory "work", which has none.
+TEST_F(CopiedBinary, ReadsLanguageDataFromTheDirectoryNamedForIt) {
+  add_language_data(true);
+  fs::rename(dir_.path() / "langdata", dir_.path() / "lang");
+  fs::create_directories(dir_.path() / "work" / "empty");
+  const std::string lang = (dir_.path() / "lang").string();
+  const std::vector<std::string> build = {"buildphrase", "c.txt", "s.txt",
+                                          "p.txt"};
+  const std::string not_found =
+      "name the directory that holds it with --data-dir DIR or "
+      "SEARCH_VOCAB_DATA=DIR";
+  const struct {
+    std::string env;  // SEARCH_VOCAB_DATA
+    std::vector<std::string> options;
+    std::string err_has;  // empty: the lists are written
+  } cases[] = {
+      {"", {"--data-dir", lang}, ""},
+      {"", {"--data-dir=../lang"}, ""},
+      {lang, {}, ""},
+      {"empty", {"--data-dir", lang}, ""},
+      {lang, {"--data-dir", "empty"}, "in 'empty' (named by --data-dir): "},
+      {"empty", {}, "in 'empty' (named by SEARCH_VOCAB_DATA): "},
+      {"", {}, "in './langdata': "},
+      // Start-up reads the option even when the line is wrong, so that the
+      // usage error is what is reported.
+      {"", {"--data-dir", lang, "--bogus"}, "unknown option '--bogus'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.env + " " + testing::PrintToString(c.options));
+    const fs::path work = dir_.path() / "work";
+    write_file(work / "c.txt", "sales report");
+    fs::remove(work / "p.txt");
+    fs::remove(work / "s.txt");
+    std::vector<std::string> args = {"SEARCH_VOCAB_DATA=" + c.env,
+                                     exe_.string()};
+    args.insert(args.end(), build.begin(), build.end());
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const RunResult r = run_binary("/usr/bin/env", args, work);
+    EXPECT_EQ("", r.out);
+    if (c.err_has.empty()) {
+      EXPECT_EQ(0, r.status) << r.err;
+      EXPECT_EQ("sales report\n", read_file(work / "p.txt"));
+      continue;
+    }
+    EXPECT_NE(0, r.status);
+    EXPECT_NE(std::string::npos, r.err.find(c.err_has)) << r.err;
+    if (r.status == 1) {
+      EXPECT_NE(std::string::npos, r.err.find(not_found)) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(work / "p.txt"));
+  }
+}
+
 TEST_F(CopiedBinary, LeavesBothListsAsTheyWereWhenTheSentenceModelIsMissing) {
   add_language_data(false);
   write_file(dir_.path() / "corpus.txt", "sales report");
@@ -168,15 +224,16 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
       "search-vocab buildphrase [--min-count N] [--min-score X] "
       "[--attraction] [--top N] [--adjacent-only] [--scores FILE] "
       "[--skip-existing] [--stopwords FILE] [--exclude FILE] [--verbose] "
-      "CORPUS SYNONYMS PHRASES\n";
+      "[--data-dir DIR] CORPUS SYNONYMS PHRASES\n";
   const std::string commands[] = {
       "  " + buildphrase,
       "  search-vocab create_search_chains [--cursor] [--session-gap MINUTES] "
       "[--count-visitors] [--keep-if-empty] [--connect-timeout SECONDS] "
-      "[--stall-timeout SECONDS] [--max-page-bytes BYTES] CORE_URL DEST DAYS "
-      "LOW HIGH\n",
+      "[--stall-timeout SECONDS] [--max-page-bytes BYTES] [--data-dir DIR] "
+      "CORE_URL DEST DAYS LOW HIGH\n",
       "  search-vocab resolve_redirects [--connect-timeout SECONDS] "
-      "[--stall-timeout SECONDS] [--jobs N] [--cache FILE] MAPPING_FILE "
+      "[--stall-timeout SECONDS] [--jobs N] [--cache FILE] [--data-dir DIR] "
+      "MAPPING_FILE "
       "[PREFIX]\n",
   };
   const struct {
@@ -197,11 +254,12 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
       {{"create_search_chains", "-h"},
        "usage: search-vocab create_search_chains [--cursor] [--session-gap "
        "MINUTES] [--count-visitors] [--keep-if-empty] [--connect-timeout "
-       "SECONDS] [--stall-timeout SECONDS] [--max-page-bytes BYTES] CORE_URL "
-       "DEST DAYS LOW HIGH\n"},
+       "SECONDS] [--stall-timeout SECONDS] [--max-page-bytes BYTES] "
+       "[--data-dir DIR] CORE_URL DEST DAYS LOW HIGH\n"},
       {{"resolve_redirects", "--help"},
        "usage: search-vocab resolve_redirects [--connect-timeout SECONDS] "
-       "[--stall-timeout SECONDS] [--jobs N] [--cache FILE] MAPPING_FILE "
+       "[--stall-timeout SECONDS] [--jobs N] [--cache FILE] [--data-dir DIR] "
+       "MAPPING_FILE "
        "[PREFIX]\n"},
   };
   for (const auto& c : cases) {
@@ -234,17 +292,18 @@ TEST(Errors, SayExactlyWhatIsWrong) {
       "usage: search-vocab buildphrase [--min-count N] [--min-score X] "
       "[--attraction] [--top N] [--adjacent-only] [--scores FILE] "
       "[--skip-existing] [--stopwords FILE] [--exclude FILE] [--verbose] "
-      "CORPUS SYNONYMS PHRASES\n"
+      "[--data-dir DIR] CORPUS SYNONYMS PHRASES\n"
       "See 'search-vocab buildphrase --help'.\n";
   const std::string chains_usage =
       "usage: search-vocab create_search_chains [--cursor] [--session-gap "
       "MINUTES] [--count-visitors] [--keep-if-empty] [--connect-timeout "
-      "SECONDS] [--stall-timeout SECONDS] [--max-page-bytes BYTES] CORE_URL "
-      "DEST DAYS LOW HIGH\n"
+      "SECONDS] [--stall-timeout SECONDS] [--max-page-bytes BYTES] "
+      "[--data-dir DIR] CORE_URL DEST DAYS LOW HIGH\n"
       "See 'search-vocab create_search_chains --help'.\n";
   const std::string redirects_usage =
       "usage: search-vocab resolve_redirects [--connect-timeout SECONDS] "
-      "[--stall-timeout SECONDS] [--jobs N] [--cache FILE] MAPPING_FILE "
+      "[--stall-timeout SECONDS] [--jobs N] [--cache FILE] [--data-dir DIR] "
+      "MAPPING_FILE "
       "[PREFIX]\n"
       "See 'search-vocab resolve_redirects --help'.\n";
   const std::string build = "search-vocab: buildphrase: ";
@@ -307,9 +366,7 @@ TEST(Errors, SayExactlyWhatIsWrong) {
            chains_usage},
       {{"create_search_chains", "--cursor=maybe", url, "d", "1", "2", "3"},
        2,
-       chains +
-           "a flag takes no value, or true or false (Could not convert: "
-           "--cursor = maybe)\n" +
+       chains + "--cursor takes no value, or true or false, not 'maybe'\n" +
            chains_usage},
       {{"resolve_redirects", "--jobs", "101", "map.json"},
        2,
@@ -373,6 +430,78 @@ TEST(Errors, SayExactlyWhatIsWrong) {
   EXPECT_EQ(2, std::distance(fs::directory_iterator(dir.path()),
                              fs::directory_iterator()))
       << "only the two corpora";
+}
+
+// A URL the requests would go to must be http or https: anything else is a
+// usage error, nothing is asked and no file is touched. A password stays
+// hidden.
+TEST(Urls, AreRefusedUnlessHttpOrHttps) {
+  const std::string chains = "search-vocab: create_search_chains: ";
+  const std::string redirects = "search-vocab: resolve_redirects: ";
+  const std::string core_fix = "give the core as http://HOST:PORT/solr/CORE\n";
+  const struct {
+    std::string env;  // DOCUMENTATION_BASE_URL
+    std::vector<std::string> args;
+    int status;
+    std::string err_starts;
+  } cases[] = {
+      {"",
+       {"create_search_chains", "ftp://u:secret@h/x", "out.json", "1", "2",
+        "3"},
+       2,
+       chains +
+           "CORE_URL 'ftp://u:***@h/x' is not an http:// or https:// "
+           "URL: " +
+           core_fix + "usage:"},
+      {"",
+       {"create_search_chains", "file:///etc/passwd", "out.json", "1", "2",
+        "3"},
+       2,
+       chains + "CORE_URL 'file:///etc/passwd' is not"},
+      {"",
+       {"create_search_chains", "localhost:8983/solr/x", "out.json", "1", "2",
+        "3"},
+       2,
+       chains + "CORE_URL 'localhost:8983/solr/x' is not"},
+      {"",
+       {"create_search_chains", "reader:secret@127.0.0.1:1/solr/x", "out.json",
+        "1", "2", "3"},
+       2,
+       chains + "CORE_URL 'reader:***@127.0.0.1:1/solr/x' is not"},
+      {"",
+       {"create_search_chains", "HTTP://127.0.0.1:1/x", "no/out.json", "1", "2",
+        "3"},
+       1,
+       "search-vocab: error: cannot write mapping file 'no/out.json'"},
+      {"",
+       {"resolve_redirects", "map.json", "gopher://h/a?"},
+       2,
+       redirects + "PREFIX 'gopher://h/a?' is not an http:// or https:// "
+                   "URL: give it as https://HOST/PATH?\nusage:"},
+      {"file:///srv/docs",
+       {"resolve_redirects", "map.json"},
+       2,
+       redirects + "DOCUMENTATION_BASE_URL 'file:///srv/docs' is not an "
+                   "http:// or https:// URL: set it to the site's scheme and "
+                   "host, such as https://docs.example.com\nusage:"},
+      {"file:///srv/docs",
+       {"resolve_redirects", "map.json", "https://h/a?"},
+       1,
+       "search-vocab: error: cannot read mapping file 'map.json'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    TempDir dir;
+    std::vector<std::string> args = {"DOCUMENTATION_BASE_URL=" + c.env,
+                                     kBinary.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult r = run_binary("/usr/bin/env", args, dir.path());
+    EXPECT_EQ(c.status, r.status);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(0u, r.err.find(c.err_starts)) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("secret")) << r.err;
+    EXPECT_TRUE(fs::is_empty(dir.path())) << "no file touched";
+  }
 }
 
 TEST(Help, RejectsAnUnknownCommand) {
@@ -448,6 +577,9 @@ bool has_word(const std::string& text, const std::string& word) {
 
 // Each option's line of help, defaults included, as the user reads it.
 TEST(Help, ListsEachOptionWithItsDefault) {
+  const std::string data_dir =
+      "read the language data from DIR (default $SEARCH_VOCAB_DATA, else the "
+      "installed langdata/ or ./langdata)";
   const struct {
     const char* command;
     std::string options;
@@ -474,7 +606,10 @@ TEST(Help, ListsEachOptionWithItsDefault) {
        "either\n"
        "      --verbose         print the stages and the final line on stderr "
        "also off a terminal\n"
-       "  -h, --help            print this help\n"},
+       "      --data-dir DIR    " +
+           data_dir +
+           "\n"
+           "  -h, --help            print this help\n"},
       {"create_search_chains",
        "options:\n"
        "      --cursor                   read with Solr's cursorMark, sorted "
@@ -491,7 +626,10 @@ TEST(Help, ListsEachOptionWithItsDefault) {
        "for SECONDS (default 300)\n"
        "      --max-page-bytes BYTES     fail a page larger than BYTES "
        "(default 2 GiB)\n"
-       "  -h, --help                     print this help\n"},
+       "      --data-dir DIR             " +
+           data_dir +
+           "\n"
+           "  -h, --help                     print this help\n"},
       {"resolve_redirects",
        "options:\n"
        "      --connect-timeout SECONDS  give up connecting after SECONDS "
@@ -502,7 +640,10 @@ TEST(Help, ListsEachOptionWithItsDefault) {
        "(default 8)\n"
        "      --cache FILE               the redirect cache, read and then "
        "replaced (default redirects.json in the working directory)\n"
-       "  -h, --help                     print this help\n"},
+       "      --data-dir DIR             " +
+           data_dir +
+           "\n"
+           "  -h, --help                     print this help\n"},
   };
   TempDir dir;
   for (const auto& c : cases) {
@@ -547,9 +688,53 @@ TEST(ManPage, NamesEveryCommandAndOptionOfTheUsageTexts) {
   for (size_t at = 0; (at = man.find("\\-", at)) != std::string::npos;) {
     man.erase(at, 1);
   }
+  const std::string readme = read_file(fs::path(README_FILE));
   for (const std::string& n : names) {
     EXPECT_TRUE(has_word(man, n)) << n << " is not in the man page";
+    EXPECT_TRUE(has_word(readme, n)) << n << " is not in README.md";
   }
+}
+
+// The page as `man` shows it, in plain text with its lines joined: words
+// split at line ends are whole again, and every run of white space is one
+// space.
+std::string rendered_man_page() {
+  TempDir dir;
+  const RunResult r = run_binary(
+      "/bin/sh",
+      {"-c", "groff -man -Tutf8 -P-cbu -ww \"$0\"", std::string(MAN_PAGE)},
+      dir.path());
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_EQ("", r.err) << "groff warns";
+  std::string text;
+  for (size_t i = 0; i < r.out.size(); ++i) {
+    const std::string hyphen = "\u2010\n";
+    if (r.out.compare(i, hyphen.size(), hyphen) == 0) {
+      i = r.out.find_first_not_of(' ', i + hyphen.size()) - 1;
+    } else if (std::isspace(static_cast<unsigned char>(r.out[i]))) {
+      if (!text.empty() && text.back() != ' ') text += ' ';
+    } else {
+      text += r.out[i];
+    }
+  }
+  return text;
+}
+
+// The --scores paragraph names the columns as the table's header does.
+TEST(ManPage, ShowsTheScoreTableHeaderAsTheTableHasIt) {
+  TempDir dir;
+  write_file(dir.path() / "c.txt", "sales report");
+  const RunResult r = run_binary(
+      kBinary, {"buildphrase", "--scores", "t.tsv", "c.txt", "s", "p"},
+      dir.path());
+  ASSERT_EQ(0, r.status) << r.err;
+  std::string header = read_file(dir.path() / "t.tsv");
+  header.erase(header.find('\n'));
+  std::replace(header.begin(), header.end(), '\t', ' ');
+  ASSERT_EQ(0u, header.find("rank first second pair_count ")) << header;
+  const std::string page = rendered_man_page();
+  EXPECT_NE(std::string::npos, page.find("header row " + header + " and"))
+      << page.substr(page.find("--scores FILE"), 400);
 }
 
 // An output that is another file of the run, by any name, is refused
@@ -583,8 +768,8 @@ TEST(Files, RefusesAnOutputThatIsAnotherFileOfTheRun) {
        {"buildphrase", "--scores", "./new.txt", "c.txt", "s.txt", "new.txt"},
        "score table './new.txt' is the list 'new.txt': give --scores a file "
        "of its own"},
-      {"the score table is both lists",
-       {"buildphrase", "--scores", "s.txt", "c.txt", "s.txt", "s.txt"},
+      {"the score table is the phrase list",
+       {"buildphrase", "--scores", "s.txt", "c.txt", "new.txt", "s.txt"},
        "score table 's.txt' is the list 's.txt': give --scores a file of its "
        "own"},
       {"the mapping file is the redirect cache",
@@ -614,6 +799,45 @@ TEST(Files, RefusesAnOutputThatIsAnotherFileOfTheRun) {
     EXPECT_EQ(mapping, read_file(dir.path() / "redirects.json"));
     EXPECT_FALSE(fs::exists(dir.path() / "p.txt"));
     EXPECT_FALSE(fs::exists(dir.path() / "new.txt"));
+  }
+}
+
+// "-" as CORPUS is standard input, a pipe or a file; the two lists may not
+// be one file by any name (status 2, nothing read or created).
+TEST(BuildPhrase, ReadsStandardInputAndRefusesOneFileForBothLists) {
+  const struct {
+    std::string command;
+    int status;
+    std::string err_has;
+  } cases[] = {
+      {"printf 'Sales report.' | \"$0\" buildphrase - s.txt p.txt", 0, ""},
+      {"\"$0\" buildphrase --top 1 - s.txt p.txt < c.txt", 0, ""},
+      {"\"$0\" buildphrase ./- s.txt p.txt < /dev/null", 0, ""},
+      {"\"$0\" buildphrase - old.txt ./old.txt < c.txt", 2,
+       "buildphrase: SYNONYMS 'old.txt' and PHRASES './old.txt' are one file: "
+       "give each list a file of its own\nusage:"},
+      {"\"$0\" buildphrase c.txt old.txt link.txt", 2, "are one file"},
+      {"\"$0\" buildphrase c.txt new.txt ./new.txt", 2, "are one file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    TempDir dir;
+    write_file(dir.path() / "c.txt", "Sales report.");
+    write_file(dir.path() / "-", "Sales report.");
+    write_file(dir.path() / "old.txt", "old\n");
+    fs::create_symlink("old.txt", dir.path() / "link.txt");
+    const RunResult r =
+        run_binary("/bin/sh", {"-c", c.command, kBinary.string()}, dir.path());
+    EXPECT_EQ(c.status, r.status) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find(c.err_has)) << r.err;
+    EXPECT_EQ("old\n", read_file(dir.path() / "old.txt"));
+    EXPECT_FALSE(fs::exists(dir.path() / "new.txt"));
+    if (c.status == 0) {
+      EXPECT_EQ("", r.err);
+      EXPECT_EQ("sales report\n", read_file(dir.path() / "p.txt"));
+    } else {
+      EXPECT_FALSE(fs::exists(dir.path() / "p.txt"));
+    }
   }
 }
 
@@ -858,6 +1082,86 @@ TEST(BuildPhraseOptions, TakeStopWordsAndExcludedPairsForOneRun) {
   EXPECT_NE(std::string::npos, phrases.find("query parser\n")) << phrases;
   EXPECT_EQ(std::string::npos, phrases.find("the ")) << "shipped stop list";
   EXPECT_NE(std::string::npos, scores.find("\tadded\tsales\t")) << scores;
+}
+
+// Options are read wherever they stand before "--", for every command; an
+// unknown one after the arguments is refused, not skipped. The corpus has
+// two pairs: --top 1 keeps one.
+TEST(Options, AreReadAnywhereBeforeTheEndOfOptions) {
+  const std::string url = "http://127.0.0.1:1/solr/x";
+  const std::string one = "sales report\n";
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string list;  // the phrase list written, if any, and what it holds
+    std::string phrases;
+    std::string err_has;
+  } cases[] = {
+      {{"buildphrase", "c.txt", "s.txt", "p.txt", "--top", "1", "--attraction"},
+       0,
+       "p.txt",
+       one,
+       ""},
+      {{"buildphrase", "c.txt", "--top=1", "s.txt", "p.txt"},
+       0,
+       "p.txt",
+       one,
+       ""},
+      {{"buildphrase", "c.txt", "s.txt", "p.txt", "extra", "-", "--top", "1"},
+       0,
+       "p.txt",
+       one,
+       ""},
+      {{"buildphrase", "--top", "1", "c.txt", "--", "s.txt", "-p.txt", "-x"},
+       0,
+       "-p.txt",
+       one,
+       ""},
+      {{"buildphrase", "c.txt", "s.txt", "p.txt", "--topp", "1"},
+       2,
+       "",
+       "",
+       "buildphrase: unknown option '--topp'\nusage:"},
+      {{"buildphrase", "c.txt", "s.txt", "p.txt", "extra", "-x"},
+       2,
+       "",
+       "",
+       "buildphrase: unknown option '-x'\nusage:"},
+      {{"create_search_chains", url, "out.json", "1", "2", "3",
+        "--connect-timeout", "0"},
+       2,
+       "",
+       "",
+       "create_search_chains: --connect-timeout takes a whole number of "
+       "seconds"},
+      {{"resolve_redirects", "map.json", "--jobs", "101"},
+       2,
+       "",
+       "",
+       "resolve_redirects: --jobs takes a whole number from 1 to 100"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    TempDir dir;
+    write_file(dir.path() / "c.txt",
+               "Sales report. Query parser, sales report.\n"
+               "Query parser sales report.\n");
+    const RunResult r = run_binary(kBinary, c.args, dir.path());
+    EXPECT_EQ(c.status, r.status) << r.err;
+    EXPECT_EQ("", r.out);
+    if (c.err_has.empty()) {
+      EXPECT_EQ("", r.err);
+    } else {
+      EXPECT_NE(std::string::npos, r.err.find(c.err_has)) << r.err;
+    }
+    if (!c.list.empty()) {
+      EXPECT_EQ(c.phrases, read_file(dir.path() / c.list));
+    }
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(dir.path()),
+                               fs::directory_iterator()) -
+                     (c.list.empty() ? 0 : 2))
+        << "only the corpus and, on success, the two lists";
+  }
 }
 
 TEST(BuildPhrase, GivesTheSameListsWhateverTheLineEnds) {

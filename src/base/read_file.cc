@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "base/utf8.h"
 
@@ -29,6 +30,15 @@ InputFile::InputFile(const std::string& path, const char* what)
     fd_ = -1;
     fail("it is a directory");
   }
+}
+
+InputFile::InputFile(std::string path, const char* what, int fd)
+    : path_(std::move(path)), what_(what), fd_(fd) {
+  if (fd_ < 0) fail(std::strerror(errno));
+}
+
+InputFile InputFile::standard_input(const char* what) {
+  return InputFile("-", what, ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0));
 }
 
 InputFile::InputFile(InputFile&& other) noexcept

@@ -17,6 +17,9 @@ class InputFile {
  public:
   // Opens `path`; a missing file or a directory is an error.
   InputFile(const std::string& path, const char* what);
+  // Standard input, shown as "-" in diagnostics; closing it leaves the
+  // process's standard input open.
+  static InputFile standard_input(const char* what);
   InputFile(InputFile&& other) noexcept;
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -37,6 +40,7 @@ class InputFile {
   std::optional<uint64_t> regular_size() const;
 
  private:
+  InputFile(std::string path, const char* what, int fd);
   [[noreturn]] void fail(const char* why) const;
   template <typename Io>
   size_t fill(char* buf, size_t size, Io io) const;

@@ -22,8 +22,8 @@ struct Param {
   std::string_view help;
 };
 
-// An option, given after the command word and before the positional
-// arguments: `name` is its long form ("--min-count"), `short_name` an
+// An option, given after the command word and anywhere before "--":
+// `name` is its long form ("--min-count"), `short_name` an
 // optional one-letter alias ("-n"). An empty `value_name` makes it a flag
 // that takes no value.
 struct Option {
@@ -69,6 +69,10 @@ struct Command {
   std::vector<Param> params = {};
   std::vector<Param> optional_params = {};
   std::vector<Option> options = {};
+  // Finds what is wrong with the arguments' values before anything is
+  // read or written: a usage error, or "" when there is none. Optional.
+  std::string (*check)(const Invocation& args,
+                       const Startup& startup) = nullptr;
   // Carries the command out. Throws on failure.
   void (*handler)(const Invocation& args, const RunContext& run) = nullptr;
 };

@@ -1,6 +1,8 @@
 #include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,28 +68,49 @@ void collect_params(const Command& command,
   }
 }
 
-// A flag counts when given and not turned off ("--cursor=false"). Every
-// value given is read in turn, so the last one stays. A value its option
-// refuses is the usage error to report, before a missing argument, which
-// such a value may have taken the place of.
+// Whether a flag given as `flag` or "--flag=VALUE" is on: a value must be
+// one CLI11 reads as a boolean ("true", "false", "1", "0", ...). Returns
+// the value it refuses, if any.
+std::optional<std::string> flag_on(const CLI::Option& cli, bool& on) {
+  for (const std::string& value : cli.results()) {
+    try {
+      on = CLI::detail::to_flag_value(value) > 0;
+    } catch (const std::logic_error&) {  // no number, or out of range
+      return value;
+    }
+  }
+  return std::nullopt;
+}
+
+// Every value given is read in turn, so the last one stays. A value its
+// option refuses is the usage error to report, before a missing argument,
+// which such a value may have taken the place of.
 void collect_options(
     const std::vector<std::pair<const Option*, CLI::Option*>>& options,
     ParsedArgs& parsed) {
   CommandOptions& into = parsed.invocation.options;
   bool bad_value = false;
+  const auto refuse = [&](const Option& option, std::string_view wanted,
+                          const std::string& value) {
+    if (bad_value) return;
+    bad_value = true;
+    parsed.error = std::string(option.name) + " takes " + std::string(wanted) +
+                   ", not '" + value + "'";
+  };
   for (const auto& [option, cli] : options) {
     if (cli->count() == 0) continue;
     if (option->value_name.empty()) {
-      if (cli->as<bool>()) option->set("", into);
+      bool on = true;
+      if (auto bad = flag_on(*cli, on)) {
+        refuse(*option, "no value, or true or false", *bad);
+      } else if (on) {
+        option->set("", into);
+      }
       continue;
     }
     for (const std::string& value : cli->results()) {
       const std::string_view wanted = option->set(value, into);
-      if (!wanted.empty() && !bad_value) {
-        bad_value = true;
-        parsed.error = std::string(option->name) + " takes " +
-                       std::string(wanted) + ", not '" + value + "'";
-      }
+      if (!wanted.empty()) refuse(*option, wanted, value);
     }
   }
 }
@@ -98,7 +121,6 @@ ParsedArgs parse_args(const Command& command,
                       const std::vector<std::string>& args) {
   CLI::App app;
   app.set_help_flag("-h,--help");
-  app.positionals_at_end();
   app.allow_extras();
   const auto options = add_options(app, command);
   const auto params = add_params(app, command);
@@ -114,15 +136,12 @@ ParsedArgs parse_args(const Command& command,
     parsed.error = e.what();
     return parsed;
   }
-  parsed.error = unknown_option(app.remaining());
-  if (!parsed.error.empty()) return parsed;
+  // The options given are read even when the line is wrong: start-up, which
+  // comes before any usage error is reported, needs --data-dir.
+  const std::string unknown = unknown_option(app.remaining());
   collect_params(command, params, parsed);
-  try {
-    collect_options(options, parsed);
-  } catch (const CLI::ParseError& e) {  // a flag's value that is no boolean
-    parsed.error = std::string("a flag takes no value, or true or false (") +
-                   e.what() + ")";
-  }
+  collect_options(options, parsed);
+  if (!unknown.empty()) parsed.error = unknown;
   return parsed;
 }
 

@@ -21,10 +21,12 @@ struct ParsedArgs {
   std::string error;
 };
 
-// Reads `args`, the arguments after `command`'s word: its options, up to
-// the first positional argument or "--", then the positional arguments
-// (numbers such as "-1" are positional). Arguments beyond those the command
-// takes are dropped. Never throws for bad input; see `ParsedArgs::error`.
+// Reads `args`, the arguments after `command`'s word: its options, anywhere
+// before "--", and its positional arguments ("-" and numbers such as "-1"
+// are positional; after "--" everything is). Arguments beyond those the
+// command takes are dropped, unless they look like options. The options
+// given are read even when there is a usage error. Never throws for bad
+// input; see `ParsedArgs::error`.
 ParsedArgs parse_args(const Command& command,
                       const std::vector<std::string>& args);
 

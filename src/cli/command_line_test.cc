@@ -103,10 +103,43 @@ TEST(ParseArgs, ReadsOptionsBeforeThePositionalArguments) {
       {{"--cursor=false", "a", "b"}, "a|b"},
       {{"--cursor", "--jobs", "1", "--", "a", "b"},
        "a|b [--cursor=] [--jobs=1]"},
-      // After the first positional argument, everything is positional.
-      {{"a", "--jobs", "2"}, "a|--jobs|2"},
-      {{"a", "b", "c", "--cursor"}, "a|b|c"},
       {{"--level", "low", "a", "b"}, "a|b [--level=low]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    EXPECT_EQ(c.expected, outcome(c.args));
+  }
+}
+
+// Options may stand anywhere before "--": between the positional
+// arguments, after them, after extra ones. "-" and numbers stay positional.
+TEST(ParseArgs, ReadsOptionsAnywhereBeforeTheEndOfOptions) {
+  const struct {
+    std::vector<std::string> args;
+    std::string expected;
+  } cases[] = {
+      {{"a", "b", "--jobs", "2"}, "a|b [--jobs=2]"},
+      {{"a", "--cursor", "b"}, "a|b [--cursor=]"},
+      {{"a", "--jobs", "2", "b", "c"}, "a|b|c [--jobs=2]"},
+      {{"a", "b", "c", "d", "--min-count", "3"}, "a|b|c [--min-count=3]"},
+      {{"a", "b", "c", "d", "-j", "4", "e"}, "a|b|c [--jobs=4]"},
+      {{"a", "b", "--jobs=1", "--cursor", "--jobs", "7"},
+       "a|b [--cursor=] [--jobs=7]"},
+      {{"-", "b", "--cursor", "-"}, "-|b|- [--cursor=]"},
+      {{"a", "-5", "--jobs", "2", "-7"}, "a|-5|-7 [--jobs=2]"},
+      // "--" ends the options wherever it stands.
+      {{"a", "--", "--cursor"}, "a|--cursor"},
+      {{"a", "b", "--", "-x", "--jobs"}, "a|b|-x"},
+      {{"--cursor", "a", "--", "b", "-j", "2"}, "a|b|-j [--cursor=]"},
+      // An extra argument that looks like an option is one.
+      {{"a", "b", "--bogus"}, "error: unknown option '--bogus'"},
+      {{"a", "b", "c", "d", "-x"}, "error: unknown option '-x'"},
+      {{"a", "b", "--level", "mid"},
+       "error: --level takes low or high, not 'mid'"},
+      {{"a", "b", "--jobs"}, "error: --jobs: 1 required N missing"},
+      {{"a", "b", "--cursor=maybe"},
+       "error: --cursor takes no value, or true or false, not 'maybe'"},
+      {{"a", "b", "c", "-h"}, "help"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

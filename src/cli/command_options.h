@@ -25,6 +25,9 @@ struct CommandOptions {
   http::Options network;
   // resolve_redirects: requests in flight at once
   int jobs = chains::kDefaultJobs;
+  // every command: the language data directory; empty for the one start-up
+  // finds without it
+  std::string data_dir;
   // Show progress also when standard error is no terminal.
   bool verbose = false;
   // resolve_redirects: the redirect cache file

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/numbers.h"
+#include "base/same_file.h"
 #include "base/thousands.h"
 #include "base/utc_date.h"
 #include "chains/create_search_chains.h"
@@ -188,6 +189,17 @@ const std::string kPrefixHelp = std::string("URL before each key (default ") +
                                 "$DOCUMENTATION_BASE_URL" +
                                 chains::kArticlePath + ")";
 
+// Every run reads the stop-word list at start-up, whatever its command.
+const Option kDataDir = {
+    .name = "--data-dir",
+    .value_name = "DIR",
+    .help =
+        "read the language data from DIR (default $SEARCH_VOCAB_DATA, "
+        "else the installed langdata/ or ./langdata)",
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_not_empty(v, o.data_dir);
+    }};
+
 // The request options given, with what start-up found.
 http::Options network_options(const Invocation& args, const Startup& startup) {
   http::Options network = args.options.network;
@@ -307,15 +319,56 @@ void resolve_redirects(const Invocation& args, const RunContext& run) {
       progress);
 }
 
+// What is wrong with `url`, which `what` names, when it is no http or
+// https URL; `fix` says what to give instead.
+std::string web_url_error(const std::string& what, const std::string& url,
+                          std::string_view fix) {
+  if (http::is_web_url(url)) return "";
+  return what + " '" + http::mask_password(url) +
+         "' is not an http:// or https:// URL: " + std::string(fix);
+}
+
+// One file for both lists would mix them.
+std::string check_build_args(const Invocation& args, const Startup&) {
+  const std::vector<std::string>& p = args.params;
+  if (!base::same_file(p[1], p[2])) return "";
+  return "SYNONYMS '" + p[1] + "' and PHRASES '" + p[2] +
+         "' are one file: give each list a file of its own";
+}
+
+std::string check_chains_args(const Invocation& args, const Startup&) {
+  return web_url_error("CORE_URL", args.params[0],
+                       "give the core as http://HOST:PORT/solr/CORE");
+}
+
+// The prefix given, or else the setting it defaults to; an unset setting is
+// reported only if a key needs it.
+std::string check_redirects_args(const Invocation& args,
+                                 const Startup& startup) {
+  if (args.params.size() > 1) {
+    return web_url_error("PREFIX", args.params[1],
+                         "give it as https://HOST/PATH?");
+  }
+  if (!startup.documentation_base_url) return "";
+  return web_url_error("DOCUMENTATION_BASE_URL",
+                       *startup.documentation_base_url,
+                       "set it to the site's scheme and host, such as "
+                       "https://docs.example.com");
+}
+
 const Command kCommands[] = {
     {.word = "buildphrase",
      .summary = "append the ranked word pairs of CORPUS to SYNONYMS and "
                 "PHRASES",
-     .params = {{"CORPUS", "the corpus, a UTF-8 text file"},
+     .params = {{"CORPUS",
+                 "the corpus, a UTF-8 text file; - for standard "
+                 "input"},
                 {"SYNONYMS", "the Solr synonym list to append to"},
                 {"PHRASES", "the phrase list to append to"}},
      .options = {kMinCount, kMinScore, kAttraction, kTop, kAdjacentOnly,
-                 kScores, kSkipExisting, kStopwords, kExclude, kVerbose},
+                 kScores, kSkipExisting, kStopwords, kExclude, kVerbose,
+                 kDataDir},
+     .check = check_build_args,
      .handler = buildphrase},
     {.word = "create_search_chains",
      .summary = "write the terms searched before each clicked article to DEST",
@@ -325,14 +378,16 @@ const Command kCommands[] = {
                 {"LOW", "least count of a low-band term (whole number)"},
                 {"HIGH", "least count of a high-band term (whole number)"}},
      .options = {kCursor, kSessionGap, kCountVisitors, kKeepIfEmpty,
-                 kConnectTimeout, kStallTimeout, kMaxPageBytes},
+                 kConnectTimeout, kStallTimeout, kMaxPageBytes, kDataDir},
+     .check = check_chains_args,
      .handler = create_search_chains},
     {.word = "resolve_redirects",
      .summary = "move the article keys of MAPPING_FILE through the site's "
                 "redirects",
      .params = {{"MAPPING_FILE", "a mapping file of create_search_chains"}},
      .optional_params = {{"PREFIX", kPrefixHelp}},
-     .options = {kConnectTimeout, kStallTimeout, kJobs, kCache},
+     .options = {kConnectTimeout, kStallTimeout, kJobs, kCache, kDataDir},
+     .check = check_redirects_args,
      .handler = resolve_redirects},
 };
 

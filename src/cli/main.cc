@@ -19,6 +19,9 @@ int main(int argc, char** argv) {
   } else if (const char* home = std::getenv("HOME"); home && *home) {
     env.netrc_file = std::string(home) + "/.netrc";
   }
+  if (const char* dir = std::getenv("SEARCH_VOCAB_DATA"); dir && *dir) {
+    env.data_dir = dir;
+  }
   env.now_ms = std::chrono::round<std::chrono::milliseconds>(
                    std::chrono::system_clock::now().time_since_epoch())
                    .count();

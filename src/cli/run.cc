@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "cli/command_line.h"
@@ -72,8 +73,12 @@ int dispatch(const std::vector<std::string>& args, const Command* command,
              std::ostream& err) {
   if (args.size() < 2) return usage_error("no command given", err);
   if (command == nullptr) return usage_error(unknown_command(args[1]), err);
-  if (!parsed.error.empty()) {
-    err << kProgram << ": " << command->word << ": " << parsed.error << '\n';
+  std::string error = parsed.error;
+  if (error.empty() && command->check) {
+    error = command->check(parsed.invocation, context.startup);
+  }
+  if (!error.empty()) {
+    err << kProgram << ": " << command->word << ": " << error << '\n';
     print_command_usage(*command, err);
     return 2;
   }
@@ -96,7 +101,7 @@ int run(const std::vector<std::string>& args, const Environment& env,
             answer_without_start_up(args, command, parsed, out, err)) {
       return *status;
     }
-    const Startup startup = start_up(env);
+    const Startup startup = start_up(env, parsed.invocation.options.data_dir);
     ProgressPrinter printer(err);
     const bool progress = show_progress || parsed.invocation.options.verbose;
     const RunContext context{.startup = startup,

@@ -22,6 +22,9 @@ struct Environment {
   // The clock, in milliseconds since the Unix epoch: the "now" that a time
   // window ends at.
   int64_t now_ms = 0;
+  // SEARCH_VOCAB_DATA: the language data directory; absent when unset or
+  // empty.
+  std::optional<std::string> data_dir;
 };
 
 // What start-up fixed, handed to every command.
@@ -35,11 +38,12 @@ struct Startup {
   std::optional<std::string> netrc_file;
 };
 
-// Fixes the base directory and the language data directory beneath it and
-// loads the stop-word list from there. Throws `std::runtime_error` naming
-// the list and where the language data was looked for when it cannot be
-// read.
-Startup start_up(const Environment& env);
+// Fixes the language data directory and loads the stop-word list from
+// there. The directory is `data_dir` (--data-dir) when not empty, else
+// `env.data_dir`, else the one beneath the base directory. Throws
+// `std::runtime_error` naming the list, where the language data was looked
+// for and both ways to name its directory when the list cannot be read.
+Startup start_up(const Environment& env, const std::string& data_dir);
 
 }  // namespace cli
 

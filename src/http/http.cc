@@ -56,6 +56,16 @@ std::string mask_password(const std::string& url) {
   return url.substr(0, colon + 1) + "***" + url.substr(at);
 }
 
+bool is_web_url(std::string_view url) {
+  for (const std::string_view scheme : {"http://", "https://"}) {
+    if (url.size() >= scheme.size() &&
+        base::iequals(url.substr(0, scheme.size()), scheme)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 const std::string* Response::header(const std::string& name) const {
   for (const auto& [field, value] : headers) {
     if (base::iequals(field, name)) return &value;

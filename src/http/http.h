@@ -4,6 +4,7 @@
 #define SRC_HTTP_HTTP_H_
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,11 @@ std::string encode_unsafe_uri_chars(const std::string& uri);
 // "***", so that it can be shown: "http://u:secret@h/" -> "http://u:***@h/",
 // and "u:secret@h/" -> "u:***@h/", as a URL without a scheme is still sent.
 std::string mask_password(const std::string& url);
+
+// Whether `url` starts with "http://" or "https://", in any letter case:
+// the only schemes requests are made with. Without a scheme libcurl would
+// guess one, and with another it would speak another protocol.
+bool is_web_url(std::string_view url);
 
 }  // namespace http
 

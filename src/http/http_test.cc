@@ -26,6 +26,29 @@ TEST(MaskPassword, HidesOnlyThePassword) {
   for (const auto& c : cases) EXPECT_EQ(c.out, mask_password(c.in)) << c.in;
 }
 
+TEST(IsWebUrl, TakesOnlyHttpAndHttpsInAnyLetterCase) {
+  const struct {
+    const char* url;
+    bool web;
+  } cases[] = {
+      {"http://127.0.0.1:8983/solr/x", true},
+      {"https://docs.example.com", true},
+      {"HTTPS://Docs.Example.com/a?", true},
+      {"hTtP://h", true},
+      {"ftp://h/x", false},
+      {"file:///etc/passwd", false},
+      {"localhost:8983/solr/x", false},
+      {"http:/h/x", false},
+      {"httpx://h", false},
+      {" http://h", false},
+      {"http", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.web, is_web_url(c.url)) << c.url;
+  }
+}
+
 TEST(EncodeUnsafeUriChars, EscapesOnlyWhatMayNotStandInAUrl) {
   const struct {
     std::string in;

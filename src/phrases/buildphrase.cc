@@ -111,20 +111,19 @@ struct NamedFile {
   const char* what;   // in "synonym list 's' is ..."
   const char* as;     // in "... is the list 's'"
   std::string owner;  // in "give the synonym list a file of its own"
-  bool list = false;
 };
 
-// Fails before anything is opened when an output is the corpus, or the
-// score table is a list: a list would be appended to the corpus, or a file
-// replaced by the table. Each output is checked against the files before
-// it. Both lists may be one file: each line is appended, nothing is lost.
+// Fails before anything is opened when an output is the corpus or another
+// output: a list would be appended to the corpus, a file replaced by the
+// table, or the two lists mixed in one file. Each output is checked against
+// the files before it.
 void check_files_apart(const std::string* corpus, const std::string& fsyn,
                        const std::string& fphrase,
                        const BuildOptions& options) {
   std::vector<NamedFile> files;
   if (corpus) files.push_back({*corpus, "corpus", "corpus", "the corpus"});
-  files.push_back({fsyn, "synonym list", "list", "the synonym list", true});
-  files.push_back({fphrase, "phrase list", "list", "the phrase list", true});
+  files.push_back({fsyn, "synonym list", "list", "the synonym list"});
+  files.push_back({fphrase, "phrase list", "list", "the phrase list"});
   if (!options.scores_file.empty()) {
     files.push_back({options.scores_file, "score table", "score table",
                      options.scores_file_origin.empty()
@@ -133,7 +132,6 @@ void check_files_apart(const std::string* corpus, const std::string& fsyn,
   }
   for (size_t i = 1; i < files.size(); ++i) {
     for (size_t j = 0; j < i; ++j) {
-      if (files[i].list && files[j].list) continue;
       if (!base::same_file(files[i].path, files[j].path)) continue;
       throw std::runtime_error(std::string(files[i].what) + " '" +
                                files[i].path + "' is the " + files[j].as +
@@ -318,10 +316,15 @@ BuildResult parsefileandcolloc(const std::string& filename,
                                const std::string& language_dir,
                                const BuildOptions& options,
                                const StageFn& stage) {
-  base::InputFile corpus(filename, "corpus");
+  // "-" is the only name of standard input: a file called "-" is "./-".
+  const bool from_stdin = filename == "-";
+  base::InputFile corpus = from_stdin
+                               ? base::InputFile::standard_input("corpus")
+                               : base::InputFile(filename, "corpus");
+  const std::string corpus_path = from_stdin ? "/dev/stdin" : filename;
   if (stage) stage("reading " + filename);
   OldLists old;
-  check_outputs(&filename, fsyn, fphrase, options, &old);
+  check_outputs(&corpus_path, fsyn, fphrase, options, &old);
   const RunFilters filters = run_filters(stop, options);
   TokenCounts counts = count_corpus_file(&corpus, filename, options, stage);
   OpenLists lists(fsyn, fphrase);

@@ -79,13 +79,15 @@ TEST_F(BuildPhrase, CreatesEmptyListsWhenNothingIsFound) {
   }
 }
 
-TEST_F(BuildPhrase, WritesSynonymsThenPhrasesWhenBothNameOneFile) {
+// One file for both lists would mix them: refused before anything is read.
+TEST_F(BuildPhrase, RefusesOneFileForBothLists) {
   write_file(dir_.path() / "corpus.txt", "sales report");
   write_file(dir_.path() / "both.txt", "kept\n");
-  parsefileandcolloc(dir_.file("corpus.txt"), dir_.file("both.txt"),
-                     dir_.file("both.txt"), stop_, LANGDATA_SOURCE_DIR);
-  EXPECT_EQ("kept\nsales report,salesreport\nsales report\n",
-            read_file(dir_.path() / "both.txt"));
+  EXPECT_THROW(
+      parsefileandcolloc(dir_.file("corpus.txt"), dir_.file("both.txt"),
+                         dir_.file("both.txt"), stop_, LANGDATA_SOURCE_DIR),
+      std::runtime_error);
+  EXPECT_EQ("kept\n", read_file(dir_.path() / "both.txt"));
 }
 
 TEST_F(BuildPhrase, AdjacentOnlyPairsNothingAcrossRemovedText) {
