@@ -161,7 +161,7 @@ const Option kConnectTimeout = {
 const Option kStallTimeout = {
     .name = "--stall-timeout",
     .value_name = "SECONDS",
-    .help = with_default("give up a request when no byte comes for SECONDS",
+    .help = with_default("give up a request when under a byte a second comes for SECONDS",
                          std::to_string(http::Options{}.stall_timeout_s)),
     .set = [](std::string_view v, CommandOptions& o) {
       return read_seconds(v, o.network.stall_timeout_s);
