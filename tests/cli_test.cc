@@ -474,6 +474,19 @@ TEST(Urls, AreRefusedUnlessHttpOrHttps) {
        1,
        "search-vocab: error: cannot write mapping file 'no/out.json'"},
       {"",
+       {"create_search_chains", "http://u:secret@127.0.0.1:1/solr/x?wt=xml",
+        "out.json", "1", "2", "3"},
+       2,
+       chains +
+           "CORE_URL 'http://u:***@127.0.0.1:1/solr/x?wt=xml' holds a query "
+           "or fragment: " +
+           core_fix + "usage:"},
+      {"",
+       {"create_search_chains", "http://127.0.0.1:1/solr/x#top", "out.json",
+        "1", "2", "3"},
+       2,
+       chains + "CORE_URL 'http://127.0.0.1:1/solr/x#top' holds a query"},
+      {"",
        {"resolve_redirects", "map.json", "gopher://h/a?"},
        2,
        redirects + "PREFIX 'gopher://h/a?' is not an http:// or https:// "
@@ -667,8 +680,8 @@ TEST(Help, NamesTheDefaultPrefix) {
       std::string::npos,
       r.out.find("arguments:\n"
                  "  MAPPING_FILE  a mapping file of create_search_chains\n"
-                 "  PREFIX        URL before each key (default "
-                 "$DOCUMENTATION_BASE_URL/halvane/v11/article?)\n\n"))
+                 "  PREFIX        URL each key is appended to, its ? included "
+                 "(default $DOCUMENTATION_BASE_URL/halvane/v11/article?)\n\n"))
       << r.out;
 }
 

@@ -161,8 +161,9 @@ const Option kConnectTimeout = {
 const Option kStallTimeout = {
     .name = "--stall-timeout",
     .value_name = "SECONDS",
-    .help = with_default("give up a request when under a byte a second comes for SECONDS",
-                         std::to_string(http::Options{}.stall_timeout_s)),
+    .help = with_default(
+        "give up a request when under a byte a second comes for SECONDS",
+        std::to_string(http::Options{}.stall_timeout_s)),
     .set = [](std::string_view v, CommandOptions& o) {
       return read_seconds(v, o.network.stall_timeout_s);
     }};
@@ -185,7 +186,9 @@ const Option kCache = {
     }};
 
 // The help of resolve_redirects' PREFIX, with the default it stands for.
-const std::string kPrefixHelp = std::string("URL before each key (default ") +
+const std::string kPrefixHelp = std::string(
+                                    "URL each key is appended to, its ? "
+                                    "included (default ") +
                                 "$DOCUMENTATION_BASE_URL" +
                                 chains::kArticlePath + ")";
 
@@ -336,9 +339,17 @@ std::string check_build_args(const Invocation& args, const Startup&) {
          "' are one file: give each list a file of its own";
 }
 
+// The request paths are joined to CORE_URL, so a query or fragment in it
+// would end up inside them.
 std::string check_chains_args(const Invocation& args, const Startup&) {
-  return web_url_error("CORE_URL", args.params[0],
-                       "give the core as http://HOST:PORT/solr/CORE");
+  const std::string& url = args.params[0];
+  const std::string_view fix = "give the core as http://HOST:PORT/solr/CORE";
+  std::string error = web_url_error("CORE_URL", url, fix);
+  if (error.empty() && url.find_first_of("?#") != std::string::npos) {
+    error = "CORE_URL '" + http::mask_password(url) +
+            "' holds a query or fragment: " + std::string(fix);
+  }
+  return error;
 }
 
 // The prefix given, or else the setting it defaults to; an unset setting is

@@ -62,8 +62,8 @@ void print_usage(std::ostream& out) {
                "print this help; after a command word, that command's help"},
               {option_label(kVersion), kVersion.help}},
              out);
-  out << "\nA command's options go after its word, before or among its "
-         "arguments;\n\"--\" ends them. See '"
+  out << "\nA command's options go after its word, before, among or after "
+         "its\narguments; \"--\" ends them. See '"
       << kProgram << " COMMAND --help' and 'man " << kProgram << "'.\n";
 }
 
