@@ -11,7 +11,8 @@ declare -A allowed=(
   [search]="http base"
   [phrases]="base"
   [chains]="search http base"
-  [cli]="chains phrases search http base"
+  [publish]="search http base"
+  [cli]="chains phrases publish search http base"
 )
 
 status=0
