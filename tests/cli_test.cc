@@ -657,6 +657,14 @@ TEST(Help, ListsEachOptionWithItsDefault) {
            data_dir +
            "\n"
            "  -h, --help                     print this help\n"},
+      {"split-list",
+       "options:\n"
+       "      --max-bytes N   write parts of at most N bytes (default "
+       "1000000)\n"
+       "      --data-dir DIR  " +
+           data_dir +
+           "\n"
+           "  -h, --help          print this help\n"},
   };
   TempDir dir;
   for (const auto& c : cases) {

@@ -3,12 +3,14 @@
 #ifndef SRC_CLI_COMMAND_OPTIONS_H_
 #define SRC_CLI_COMMAND_OPTIONS_H_
 
+#include <cstdint>
 #include <string>
 
 #include "chains/pass_options.h"
 #include "chains/redirects.h"
 #include "http/options.h"
 #include "phrases/buildphrase.h"
+#include "publish/split_list.h"
 
 namespace cli {
 
@@ -28,6 +30,8 @@ struct CommandOptions {
   // every command: the language data directory; empty for the one start-up
   // finds without it
   std::string data_dir;
+  // split-list: the most bytes a part file holds
+  int64_t part_bytes = publish::kDefaultPartBytes;
   // Show progress also when standard error is no terminal.
   bool verbose = false;
   // resolve_redirects: the redirect cache file

@@ -1,6 +1,7 @@
 #include "cli/command_table.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,7 @@
 #include "cli/usage.h"
 #include "http/http.h"
 #include "phrases/buildphrase.h"
+#include "publish/split_list.h"
 
 namespace cli {
 namespace {
@@ -203,6 +205,15 @@ const Option kDataDir = {
       return read_not_empty(v, o.data_dir);
     }};
 
+const Option kMaxBytes = {
+    .name = "--max-bytes",
+    .value_name = "N",
+    .help = with_default("write parts of at most N bytes",
+                         std::to_string(CommandOptions{}.part_bytes)),
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_bytes(v, o.part_bytes);
+    }};
+
 // The request options given, with what start-up found.
 http::Options network_options(const Invocation& args, const Startup& startup) {
   http::Options network = args.options.network;
@@ -322,6 +333,21 @@ void resolve_redirects(const Invocation& args, const RunContext& run) {
       progress);
 }
 
+// A stale part would still be loaded if the attribute kept naming it, and
+// deleting it is the user's call.
+void split_list(const Invocation& args, const RunContext& run) {
+  const publish::SplitResult r = publish::split_list(
+      args.params[0], args.params[1], args.options.part_bytes);
+  for (const std::string& stale : r.stale) {
+    warn(run, "'" + stale +
+                  "' is left from an earlier, longer split (this one wrote " +
+                  std::to_string(r.parts.size()) +
+                  (r.parts.size() == 1 ? " part" : " parts") +
+                  "): delete it if nothing names it");
+  }
+  run.out << publish::synonyms_attribute(r.parts) << '\n';
+}
+
 // What is wrong with `url`, which `what` names, when it is no http or
 // https URL; `fix` says what to give instead.
 std::string web_url_error(const std::string& what, const std::string& url,
@@ -367,6 +393,24 @@ std::string check_redirects_args(const Invocation& args,
                        "https://docs.example.com");
 }
 
+// The part files' names end up in Solr's comma-separated `synonyms`
+// attribute, so they need a name and no comma.
+std::string check_split_args(const Invocation& args, const Startup&) {
+  const std::string& prefix = args.params[1];
+  const std::string name = std::filesystem::path(prefix).filename().string();
+  if (name.empty() || name == "." || name == "..") {
+    return "OUTPREFIX '" + prefix +
+           "' ends in no file name: give it as [DIR/]NAME, such as "
+           "conf/synonyms";
+  }
+  if (name.find(',') != std::string::npos) {
+    return "OUTPREFIX '" + prefix +
+           "' holds a comma, which would split the part names in Solr's "
+           "synonyms attribute: give a name without one";
+  }
+  return "";
+}
+
 const Command kCommands[] = {
     {.word = "buildphrase",
      .summary = "append the ranked word pairs of CORPUS to SYNONYMS and "
@@ -400,6 +444,16 @@ const Command kCommands[] = {
      .options = {kConnectTimeout, kStallTimeout, kJobs, kCache, kDataDir},
      .check = check_redirects_args,
      .handler = resolve_redirects},
+    {.word = "split-list",
+     .summary = "cut LIST at line ends into part files small enough for "
+                "SolrCloud and print Solr's synonyms attribute for them",
+     .params = {{"LIST", "the Solr synonym list to cut"},
+                {"OUTPREFIX",
+                 "write OUTPREFIX-001.txt, -002.txt, ... (replaced); the "
+                 "names printed leave out its directory"}},
+     .options = {kMaxBytes, kDataDir},
+     .check = check_split_args,
+     .handler = split_list},
 };
 
 }  // namespace
