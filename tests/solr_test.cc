@@ -1,9 +1,11 @@
 // The query client and the synonym list against a real Solr 9 on loopback.
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -509,6 +511,73 @@ TEST(RealSolrPass, ExpiresIdleVisitorsAndCountsEachVisitorOnce) {
     EXPECT_EQ(c.expected, testsupport::read_file(dir.path() / "out.json"));
   }
   solr.index("analytics", R"({"delete": {"query": "*:*"}})");
+}
+
+}  // namespace
+
+// split-list's parts loaded as one list through a comma-separated
+// synonyms attribute, in a core of their own ("splitsyn").
+namespace {
+
+// Numbered rules ("multi word 0000042,syn0000042") up to about `bytes`
+// bytes, then "sales report,salesreport", which thus lands in the last
+// part.
+std::string numbered_synonym_list(size_t bytes) {
+  std::string list = "# numbered rules\n";
+  for (int i = 0; list.size() < bytes; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "multi word %07d,syn%07d\n", i, i);
+    list += line;
+  }
+  return list + "sales report,salesreport\n";
+}
+
+TEST(RealSolrSplitList, LoadsThePartsThroughTheSynonymsAttribute) {
+  testsupport::SolrServer& solr = SolrEnvironment::server();
+  const std::string& base = solr.base_url();
+  const size_t path_at = base.find('/', std::string("http://").size());
+  httplib::Client client(base.substr(0, path_at));
+  const std::string path = base.substr(path_at);
+  const auto info = client.Get(path + "/admin/info/system?wt=json");
+  ASSERT_TRUE(info && info->status == 200);
+  const fs::path home =
+      nlohmann::json::parse(info->body)["solr_home"].get<std::string>();
+  const fs::path conf = home / "splitsyn" / "conf";
+  fs::create_directories(conf);
+  fs::copy(fs::path(SOLR_HARNESS_DIR) / "solrhome/synonyms/conf", conf,
+           fs::copy_options::recursive);
+  fs::remove(conf / "synonyms.txt");
+
+  testsupport::TempDir dir;
+  testsupport::write_file(dir.path() / "list.txt",
+                          numbered_synonym_list(1'200'000));
+  const testsupport::RunResult r = testsupport::run_binary(
+      SEARCH_VOCAB_BIN,
+      {"split-list", "list.txt", (conf / "splitsyn").string()}, dir.path());
+  ASSERT_EQ(0, r.status) << r.err;
+  ASSERT_EQ("splitsyn-001.txt,splitsyn-002.txt\n", r.out);
+  ASSERT_NE(std::string::npos, testsupport::read_file(conf / "splitsyn-002.txt")
+                                   .find("sales report,salesreport\n"));
+  std::string schema = testsupport::read_file(conf / "schema.xml");
+  const std::string attribute = "synonyms=\"synonyms.txt\"";
+  ASSERT_NE(std::string::npos, schema.find(attribute));
+  schema.replace(schema.find(attribute), attribute.size(),
+                 "synonyms=\"" + r.out.substr(0, r.out.size() - 1) + "\"");
+  testsupport::write_file(conf / "schema.xml", schema);
+  const auto created = client.Get(
+      path + "/admin/cores?action=CREATE&name=splitsyn&instanceDir=splitsyn");
+  ASSERT_TRUE(created);
+  ASSERT_EQ(200, created->status) << created->body;
+
+  solr.index("splitsyn", R"([
+    {"id":"s1","body":"quarterly sales report for march"},
+    {"id":"s2","body":"the salesreport archive"},
+    {"id":"s3","body":"report on sales figures"},
+    {"id":"s4","body":"a multi word 0000042 entry"}
+  ])");
+  // One rule from each part.
+  EXPECT_EQ("s1 s2", found_ids("splitsyn", "salesreport"));
+  EXPECT_EQ("s4", found_ids("splitsyn", "syn0000042"));
 }
 
 }  // namespace
