@@ -3,9 +3,12 @@
 // must not depend on where the events live, nor on how they are paged.
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
@@ -159,6 +162,138 @@ TEST(SolrCloud, GivesTheMappingFileOfTheStandaloneCoreWithAndWithoutCursor) {
   for (size_t i = 1; i < files.size(); ++i) {
     EXPECT_EQ(files[0], files[i]) << "run " << i;
   }
+}
+
+}  // namespace
+
+// A synonym list too large for one ZooKeeper node, uploaded into a
+// configset of its own ("splitsyn") as split-list's parts.
+namespace {
+
+// Numbered rules ("multi word 0000042,syn0000042") up to about `bytes`
+// bytes, then "sales report,salesreport", which thus lands in the last
+// part.
+std::string numbered_synonym_list(size_t bytes) {
+  std::string list = "# numbered rules\n";
+  for (int i = 0; list.size() < bytes; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "multi word %07d,syn%07d\n", i, i);
+    list += line;
+  }
+  return list + "sales report,salesreport\n";
+}
+
+// The collection's configset with a query-time synonym filter that reads
+// `files`, on the field "body".
+std::string schema_with_synonyms(const std::string& files) {
+  std::string schema = testsupport::read_file(
+      fs::path(SOLR_HARNESS_DIR) / "cloud/analytics/conf/schema.xml");
+  const size_t at = schema.find("  <uniqueKey>");
+  EXPECT_NE(std::string::npos, at);
+  schema.insert(at, R"(  <fieldType name="text_syn" class="solr.TextField"
+             autoGeneratePhraseQueries="true">
+    <analyzer type="index">
+      <tokenizer class="solr.StandardTokenizerFactory"/>
+      <filter class="solr.LowerCaseFilterFactory"/>
+    </analyzer>
+    <analyzer type="query">
+      <tokenizer class="solr.StandardTokenizerFactory"/>
+      <filter class="solr.LowerCaseFilterFactory"/>
+      <filter class="solr.SynonymGraphFilterFactory" synonyms=")" +
+                        files + R"(" ignoreCase="true" expand="true"/>
+    </analyzer>
+  </fieldType>
+  <field name="body" type="text_syn" indexed="true" stored="true"/>
+)");
+  return schema;
+}
+
+// The ids that `q` finds in the collection, sorted, joined by spaces.
+std::string found_ids(httplib::Client& client, const std::string& collection,
+                      const std::string& q) {
+  const auto res = client.Get(
+      collection + "/select",
+      httplib::Params{
+          {"q", q}, {"fl", "id"}, {"sort", "id asc"}, {"wt", "json"}},
+      httplib::Headers{});
+  if (!res || res->status != 200) return "no answer";
+  const nlohmann::json answer = nlohmann::json::parse(res->body);
+  std::string ids;
+  for (const auto& doc : answer["response"]["docs"]) {
+    ids += (ids.empty() ? "" : " ") + doc["id"].get<std::string>();
+  }
+  return ids;
+}
+
+// ZooKeeper refuses the whole list only after its client gives up, about
+// 45 s; the harness's launcher cannot lower jute.maxbuffer to make it
+// quicker.
+TEST(SolrCloudSplitList, UploadsThePartsWhereTheWholeListFails) {
+  const std::string& base = Servers::cloud().base_url();
+  const size_t path_at = base.find('/', std::string("http://").size());
+  httplib::Client client(base.substr(0, path_at));
+  client.set_read_timeout(300, 0);
+  const std::string path = base.substr(path_at);
+  const auto get = [&](const std::string& request) {
+    const auto res = client.Get(path + request);
+    return res ? std::to_string(res->status) + " " + res->body
+               : httplib::to_string(res.error());
+  };
+  const auto upload = [&](const std::string& file, const std::string& body) {
+    const auto res = client.Post(path +
+                                     "/admin/configs?action=UPLOAD&name="
+                                     "splitsyn&overwrite=true&filePath=" +
+                                     file,
+                                 body, "application/octet-stream");
+    return res ? std::to_string(res->status) + " " + res->body
+               : httplib::to_string(res.error());
+  };
+  // A configset uploaded without credentials, as a user's job would: the
+  // collection's own is trusted and cannot be copied that way.
+  const fs::path conf = fs::path(SOLR_HARNESS_DIR) / "cloud/analytics/conf";
+  for (const char* file : {"solrconfig.xml", "schema.xml"}) {
+    const std::string answer =
+        upload(file, testsupport::read_file(conf / file));
+    ASSERT_EQ(0u, answer.find("200 ")) << file << ": " << answer;
+  }
+  const std::string created = get(
+      "/admin/collections?action=CREATE&name=splitsyn&collection.configName="
+      "splitsyn&numShards=2&replicationFactor=1");
+  ASSERT_EQ(0u, created.find("200 ")) << created;
+
+  testsupport::TempDir dir;
+  const std::string list = numbered_synonym_list(1'200'000);
+  testsupport::write_file(dir.path() / "list.txt", list);
+  const std::string whole = upload("list.txt", list);
+  EXPECT_EQ(0u, whole.find("500 ")) << whole;
+  EXPECT_NE(std::string::npos, whole.find("Error creating file in config"))
+      << whole;
+
+  const testsupport::RunResult r = testsupport::run_binary(
+      SEARCH_VOCAB_BIN, {"split-list", "list.txt", "splitsyn"}, dir.path());
+  ASSERT_EQ(0, r.status) << r.err;
+  ASSERT_EQ("splitsyn-001.txt,splitsyn-002.txt\n", r.out);
+  for (const char* part : {"splitsyn-001.txt", "splitsyn-002.txt"}) {
+    const std::string uploaded =
+        upload(part, testsupport::read_file(dir.path() / part));
+    ASSERT_EQ(0u, uploaded.find("200 ")) << part << ": " << uploaded;
+  }
+  const std::string schema = upload(
+      "schema.xml", schema_with_synonyms(r.out.substr(0, r.out.size() - 1)));
+  ASSERT_EQ(0u, schema.find("200 ")) << schema;
+  const std::string reloaded =
+      get("/admin/collections?action=RELOAD&name=splitsyn");
+  ASSERT_EQ(0u, reloaded.find("200 ")) << reloaded;
+
+  Servers::cloud().index("splitsyn", R"([
+    {"id":"s1","body":"quarterly sales report for march"},
+    {"id":"s2","body":"the salesreport archive"},
+    {"id":"s3","body":"report on sales figures"},
+    {"id":"s4","body":"a multi word 0000042 entry"}
+  ])");
+  // One rule from each part.
+  EXPECT_EQ("s1 s2", found_ids(client, path + "/splitsyn", "body:salesreport"));
+  EXPECT_EQ("s4", found_ids(client, path + "/splitsyn", "body:syn0000042"));
 }
 
 }  // namespace
