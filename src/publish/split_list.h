@@ -48,8 +48,9 @@ struct SplitResult {
 
 // Reads the list at `list_path`, cuts it (see `cut_into_parts`) and
 // replaces each part file of `prefix` with its part. Nothing is written
-// when a line is too long, a part file cannot be written or one of them is
-// the list itself.
+// when a line is too long, one of the part files is the list itself, or
+// one clearly cannot be written (`base::check_replaceable`); a failure
+// while writing leaves the parts before it replaced.
 SplitResult split_list(const std::string& list_path, const std::string& prefix,
                        int64_t max_bytes);
 
