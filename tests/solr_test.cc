@@ -568,7 +568,12 @@ TEST(RealSolrPublish, PutsRulesThatQueriesSeeOnlyAfterTheReload) {
 }
 
 TEST(RealSolrPublish, ReplaceRemovesADroppedRuleAndKeepsOneAddedByHand) {
-  ASSERT_EQ(0, publish({}, "mouse,rodent\ncat,feline\n").status);
+  // Keys with characters that a URL path escapes: each DELETE must name
+  // exactly its key.
+  ASSERT_EQ(0, publish({},
+                       "mouse,rodent\ncat,feline\ntcp/ip,tcpip\n100%,full\n"
+                       "c++,cplusplus\nna\u00efve,naive\nwhat?,why\n")
+                   .status);
   const std::string url = msyn_resource();
   const size_t path = url.find('/', url.find("://") + 3);
   httplib::Client client(url.substr(0, path));
@@ -579,8 +584,10 @@ TEST(RealSolrPublish, ReplaceRemovesADroppedRuleAndKeepsOneAddedByHand) {
       {"--replace", "--reload"}, "sales report,salesreport\nmouse,rodent\n");
   ASSERT_EQ(0, r.status) << r.err;
   const nlohmann::json map = managed_map_at(url);
-  EXPECT_FALSE(map.contains("cat")) << map;
-  EXPECT_FALSE(map.contains("feline")) << map;
+  for (const char* key : {"cat", "feline", "tcp/ip", "100%", "c++",
+                          "na\u00efve", "what?", "why"}) {
+    EXPECT_FALSE(map.contains(key)) << key << " in " << map;
+  }
   EXPECT_EQ((std::vector<std::string>{"mouse", "rodent"}), map["mouse"]);
   EXPECT_EQ(std::vector<std::string>{"made"}, map["hand"]);
   EXPECT_NE(std::string::npos, r.err.find(", removed ")) << r.err;

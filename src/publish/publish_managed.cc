@@ -23,19 +23,23 @@ using Clock = std::chrono::steady_clock;
 // How long a reloaded core may take to answer again.
 constexpr auto kReloadWait = std::chrono::seconds(120);
 
-// A managed key as one path segment: only unreserved bytes stay.
-std::string path_segment(const std::string& key) {
+bool is_unreserved(std::string_view text, size_t i) {
+  const char c = text[i];
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+         (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+}
+
+// A managed key as one path segment. Solr decodes the key once more after
+// the servlet has decoded the path ("%25" reaches it as a bare '%', and a
+// '+' would become a space), so it is encoded twice.
+std::string encoded(std::string_view text) {
   std::string out;
-  base::append_percent_encoded(
-      key,
-      [](std::string_view t, size_t i) {
-        const char c = t[i];
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-               (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
-               c == '~';
-      },
-      &out);
+  base::append_percent_encoded(text, is_unreserved, &out);
   return out;
+}
+
+std::string path_segment(const std::string& key) {
+  return encoded(encoded(key));
 }
 
 // The requests of one publish, over one kept connection; every failure
@@ -173,9 +177,9 @@ void refuse_if_too_large(const ManagedMap& result, const std::string& url) {
 double reload(Solr* solr, const ResourceUrl& target, bool cloud) {
   const Clock::time_point start = Clock::now();
   solr->get(cloud ? target.base + "/admin/collections?action=RELOAD&name=" +
-                        path_segment(target.core) + "&wt=json"
+                        encoded(target.core) + "&wt=json"
                   : target.base + "/admin/cores?action=RELOAD&core=" +
-                        path_segment(target.core) + "&wt=json");
+                        encoded(target.core) + "&wt=json");
   const std::string ping = target.core_url() + "/select?q=*:*&rows=0&wt=json";
   while (!solr->get(ping, {404, 503})) {
     if (Clock::now() - start > kReloadWait) {
