@@ -85,12 +85,15 @@ class Solr {
       throw std::runtime_error(shown + ": no answer: " + r.error +
                                "; nothing further was sent");
     }
-    if (r.status < 400) return;
+    // A change is never sent on to a redirect, so one is a failure too.
+    if (r.status < 300) return;
     std::string text = shown + ": " +
                        search::read_server_error(r.status, r.body).describe() +
                        "; nothing further was sent";
     if (r.status == 401 || r.status == 403) {
       text += " (check the user and password, in the URL or netrc)";
+    } else if (r.status < 400) {
+      text += " (a redirect: give the URL it leads to)";
     }
     throw std::runtime_error(text);
   }

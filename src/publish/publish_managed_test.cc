@@ -164,6 +164,8 @@ TEST(PublishManaged, SendsNothingWhenAFaultShowsBeforehand) {
     std::string message;
   } cases[] = {
       {"401", false, true, 401, false, "a,b", "answered 401"},
+      {"a redirect", false, true, 302, false, "a,b",
+       "answered 302: refused; nothing further was sent (a redirect"},
       {"no marker for --replace", false, false, 0, true, "a,b",
        "declares the managed resource 'english-published'"},
       {"over ZooKeeper's limit", true, true, 0, false, big,
