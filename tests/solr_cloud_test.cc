@@ -212,8 +212,11 @@ TEST(SolrCloudPublish, ReloadsTheCollectionAndRefusesAMapOverTheNodeLimit) {
     {"id":"m3","mbody":"report on sales figures"}
   ])");
   EXPECT_EQ("m2", cloud_ids("salesreport"));
-  testsupport::RunResult r =
-      publish_to_cloud({"--reload"}, "sales report,salesreport\n");
+  testsupport::RunResult r = publish_to_cloud({}, "sales report,salesreport\n");
+  ASSERT_EQ(0, r.status) << r.err;
+  EXPECT_EQ("m2", cloud_ids("salesreport")) << "as standalone: not before "
+                                               "the reload";
+  r = publish_to_cloud({"--reload"}, "sales report,salesreport\n");
   ASSERT_EQ(0, r.status) << r.err;
   EXPECT_NE(std::string::npos, r.err.find("reloaded the collection")) << r.err;
   EXPECT_EQ("m1 m2", cloud_ids("salesreport"));
