@@ -1,7 +1,9 @@
 #include "cli/command_table.h"
 
 #include <cstdint>
+#include <iomanip>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -406,6 +408,26 @@ void write_es_sets(const std::vector<publish::SynonymRule>& rules,
   }
 }
 
+// The closing line, told on a terminal or not, so that a scheduled job's
+// log shows what reached the server.
+std::string publish_summary(const publish::PublishReport& r, size_t rules,
+                            bool replace) {
+  std::string line = "published " + base::group_thousands(r.keys_sent) +
+                     " keys of " + base::group_thousands(rules) + " rules";
+  if (replace) {
+    line += ", removed " + base::group_thousands(r.keys_removed);
+  }
+  if (r.reloaded) {
+    std::ostringstream seconds;
+    seconds << std::fixed << std::setprecision(1) << r.reload_seconds;
+    line += std::string("; reloaded the ") + (r.cloud ? "collection" : "core") +
+            " in " + seconds.str() + " s and read the map back";
+  } else {
+    line += "; queries see it after a reload";
+  }
+  return line;
+}
+
 // The list is read and parsed whole before anything is sent.
 void publish_synonyms(const Invocation& args, const RunContext& run) {
   const std::string& list = args.params[0];
@@ -422,18 +444,9 @@ void publish_synonyms(const Invocation& args, const RunContext& run) {
       [progress](const std::string& s) {
         if (progress) progress->line(s);
       });
-  std::string line = "published " + base::group_thousands(r.keys_sent) +
-                     " keys of " + base::group_thousands(rules.size()) +
-                     " rules";
-  if (args.options.publish.replace) {
-    line += ", removed " + base::group_thousands(r.keys_removed);
-  }
-  line += r.reloaded ? std::string("; reloaded the ") +
-                           (r.cloud ? "collection" : "core") +
-                           " and read "
-                           "the map back"
-                     : std::string("; queries see it after a reload");
-  run.err << kProgram << ": " << line << '\n';
+  run.err << kProgram << ": "
+          << publish_summary(r, rules.size(), args.options.publish.replace)
+          << '\n';
 }
 
 // What is wrong with `url`, which `what` names, when it is no http or

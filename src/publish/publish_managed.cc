@@ -11,6 +11,7 @@
 
 #include "base/percent_encode.h"
 #include "base/thousands.h"
+#include "base/visible_text.h"
 #include "http/client.h"
 #include "http/http.h"
 #include "search/server_error.h"
@@ -217,7 +218,7 @@ void verify(const ManagedMap& sent, const std::vector<std::string>& removed,
   throw std::runtime_error(
       http::mask_password(url) + ": after the reload " +
       base::group_thousands(missing) + " of the keys published are not as " +
-      "sent (first: '" + first +
+      "sent (first: '" + base::visible_text(first, 200) +
       "'): Solr did not keep the map (in SolrCloud a map over ZooKeeper's "
       "node limit is dropped without an error); see the server's log");
 }
