@@ -545,7 +545,8 @@ bool is_name_char(char c) {
 }
 
 // The options (words starting with "-" after white space, "[", "," or "|")
-// and the command words ("  search-vocab WORD" lines) of a usage text.
+// and the command words ("  search-vocab WORD" lines, "publish-synonyms"
+// with its hyphen) of a usage text.
 // Scanned by hand: GCC 12 warns inside <regex> under the sanitizers.
 std::set<std::string> names_in(const std::string& text) {
   std::set<std::string> names;
@@ -569,7 +570,7 @@ std::set<std::string> names_in(const std::string& text) {
     size_t end = at;
     while (end < text.size() &&
            (std::islower(static_cast<unsigned char>(text[end])) ||
-            text[end] == '_'))
+            text[end] == '_' || text[end] == '-'))
       ++end;
     if (end > at) names.insert(text.substr(at, end - at));
   }
@@ -639,6 +640,28 @@ TEST(Help, ListsEachOptionWithItsDefault) {
        "second comes for SECONDS (default 300)\n"
        "      --max-page-bytes BYTES     fail a page larger than BYTES "
        "(default 2 GiB)\n"
+       "      --data-dir DIR             " +
+           data_dir +
+           "\n"
+           "  -h, --help                     print this help\n"},
+      {"publish-synonyms",
+       "options:\n"
+       "      --format FORMAT            solr-managed: PUT to the managed "
+       "resource URL (default); es-set: write Elasticsearch synonyms set "
+       "bodies, no server needed\n"
+       "      --reload                   reload the core (the collection in "
+       "SolrCloud), wait for it and check the map Solr kept\n"
+       "      --replace                  first remove what earlier runs "
+       "published that SYNONYMS no longer holds (needs the resource "
+       "NAME-published)\n"
+       "      --out FILE                 es-set: write the bodies, one a line, "
+       "to FILE (replaced), not standard output\n"
+       "      --max-rules N              es-set: at most N rules a body "
+       "(default 10000)\n"
+       "      --connect-timeout SECONDS  give up connecting after SECONDS "
+       "(default 30)\n"
+       "      --stall-timeout SECONDS    give up a request when under a byte a "
+       "second comes for SECONDS (default 300)\n"
        "      --data-dir DIR             " +
            data_dir +
            "\n"

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -496,6 +498,124 @@ TEST(ResolveRedirects, KeepsTheCacheWhereCacheSays) {
   EXPECT_EQ(1u, site.targets().size());
   EXPECT_EQ(R"({"conceptTerms": {"p=9": ["a"], "p=7": ["b"]}})",
             read_file(dir.path() / "map.json"));
+}
+
+}  // namespace
+
+// publish-synonyms: everything wrong with the arguments or the list is
+// found before the first request.
+namespace {
+
+TEST(PublishSynonyms, RefusesBadArgumentsAndBadLinesBeforeAnyRequest) {
+  testsupport::LoopbackServer solr;
+  std::atomic<int> requests{0};
+  solr.server.set_pre_routing_handler([&](const auto&, auto& res) {
+    ++requests;
+    res.status = 500;
+    return httplib::Server::HandlerResponse::Handled;
+  });
+  solr.start();
+  const std::string url = solr.url("/solr/docs/schema/analysis/synonyms/en");
+  const std::string nowhere =
+      "http://127.0.0.1:" + std::to_string(testsupport::closed_port()) +
+      "/solr/docs/schema/analysis/synonyms/en";
+  const struct {
+    std::vector<std::string> args;
+    const char* list;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{"--format", "es-set", "list.txt", url},
+       "a,b\n",
+       2,
+       "give neither URL nor --reload nor --replace"},
+      {{"--format", "es-set", "--reload", "list.txt"},
+       "a,b\n",
+       2,
+       "give neither URL nor --reload nor --replace"},
+      {{"--format", "xml", "list.txt", url},
+       "a,b\n",
+       2,
+       "solr-managed or es-set"},
+      {{"--max-rules", "0", "--format", "es-set", "list.txt"},
+       "a,b\n",
+       2,
+       "a whole number of 1 or more"},
+      {{"--out", "x.json", "list.txt", url},
+       "a,b\n",
+       2,
+       "--out is for --format es-set"},
+      {{"list.txt"}, "a,b\n", 2, "URL is missing"},
+      {{"list.txt", solr.url("/solr/docs/schema/english")},
+       "a,b\n",
+       2,
+       "is no managed synonym resource: give it as "
+       "http://HOST:PORT/solr/CORE/schema/analysis/synonyms/NAME"},
+      {{"list.txt", url},
+       "ok,fine\na => b => c\n",
+       1,
+       "SYNONYMS 'list.txt' line 2: more than one \"=>\""},
+      {{"list.txt", url},
+       "a,,b\n",
+       1,
+       "SYNONYMS 'list.txt' line 1: an empty term"},
+      {{"list.txt", nowhere},
+       "a,b\n",
+       1,
+       "/solr/admin/info/system?wt=json: no answer: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    TempDir dir;
+    write_file(dir.path() / "list.txt", c.list);
+    std::vector<std::string> args = {"publish-synonyms"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult r = run_binary(kBinary, args, dir.path());
+    EXPECT_EQ(c.status, r.status);
+    EXPECT_NE(std::string::npos, r.err.find(c.message)) << r.err;
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(0, requests.load());
+    EXPECT_FALSE(fs::exists(dir.path() / "x.json"));
+  }
+}
+
+TEST(PublishSynonyms, WritesTheSameEsSetBodiesToStandardOutputOrOut) {
+  TempDir dir;
+  write_file(dir.path() / "list.txt",
+             "# docs\nsales report,salesreport\na => b\nx,y\nsales "
+             "report,salesreport\nw\\,v,wv\n");
+  const RunResult out = run_binary(kBinary,
+                                   {"publish-synonyms", "--format", "es-set",
+                                    "--max-rules", "2", "list.txt"},
+                                   dir.path());
+  ASSERT_EQ(0, out.status) << out.err;
+  EXPECT_NE(std::string::npos,
+            out.err.find("1 rules repeat an earlier line and were left out"))
+      << out.err;
+  std::vector<std::string> texts;
+  size_t lines = 0;
+  for (size_t at = 0, end; (end = out.out.find('\n', at)) != std::string::npos;
+       at = end + 1, ++lines) {
+    const nlohmann::json body =
+        nlohmann::json::parse(out.out.substr(at, end - at));
+    EXPECT_LE(body.at("synonyms_set").size(), 2u);
+    for (const auto& rule : body.at("synonyms_set")) {
+      texts.push_back(rule.at("synonyms").get<std::string>());
+    }
+  }
+  EXPECT_EQ(2u, lines);
+  EXPECT_EQ((std::vector<std::string>{"sales report,salesreport", "a => b",
+                                      "x,y", "w\\,v,wv"}),
+            texts);
+  const RunResult file =
+      run_binary(kBinary,
+                 {"publish-synonyms", "--format", "es-set", "--max-rules", "2",
+                  "--out", "sets.ndjson", "list.txt"},
+                 dir.path());
+  ASSERT_EQ(0, file.status) << file.err;
+  EXPECT_EQ("", file.out);
+  EXPECT_EQ(out.out, read_file(dir.path() / "sets.ndjson"))
+      << "the same ids on every run";
 }
 
 }  // namespace

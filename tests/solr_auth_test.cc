@@ -2,6 +2,7 @@
 // (BasicAuthPlugin; tests/solr/auth).
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -148,6 +149,44 @@ TEST(RealSolrAuth, RefusesAWrongPasswordAndKeepsItHidden) {
                        "written (check the user and password"))
       << r.err;
   EXPECT_EQ("old", read_file(dir.path() / "out.json"));
+}
+
+}  // namespace
+
+// publish-synonyms stops at the first refusal: nothing reaches the
+// resource, and the password stays hidden.
+namespace {
+
+TEST(RealSolrAuthPublish, StopsAtA401AndSendsNothing) {
+  TempDir dir;
+  write_file(dir.path() / "list.txt", "sales report,salesreport\n");
+  const NetrcFile netrc(dir.file("no-netrc"));
+  const std::string core = AuthSolrEnvironment::core_url("solr:not-it");
+  const std::string resource = core.substr(0, core.rfind('/')) +
+                               "/msyn/schema/analysis/synonyms/english";
+  const RunResult r = testsupport::run_binary(
+      SEARCH_VOCAB_BIN, {"publish-synonyms", "list.txt", resource}, dir.path());
+  EXPECT_EQ(1, r.status);
+  EXPECT_EQ("", r.out);
+  EXPECT_EQ(std::string::npos, r.err.find("not-it")) << r.err;
+  EXPECT_NE(std::string::npos,
+            r.err.find("/solr/admin/info/system?wt=json: search server "
+                       "answered 401"))
+      << r.err;
+  EXPECT_NE(std::string::npos,
+            r.err.find("nothing further was sent (check the user and "
+                       "password, in the URL or netrc)"))
+      << r.err;
+  // With the right password the resource shows that nothing was written.
+  const std::string plain = AuthSolrEnvironment::core_url();
+  const size_t host_end = plain.find('/', plain.find("://") + 3);
+  httplib::Client client(plain.substr(0, host_end));
+  client.set_basic_auth("solr", "SolrRocks");
+  const httplib::Result got =
+      client.Get(plain.substr(host_end, plain.rfind('/') - host_end) +
+                 "/msyn/schema/analysis/synonyms/english/salesreport");
+  ASSERT_TRUE(got);
+  EXPECT_EQ(404, got->status) << got->body;
 }
 
 }  // namespace

@@ -297,3 +297,81 @@ TEST(SolrCloudSplitList, UploadsThePartsWhereTheWholeListFails) {
 }
 
 }  // namespace
+
+// publish-synonyms against the collection's managed synonym resource
+// "english" (field mbody): SolrCloud keeps the map in one ZooKeeper node.
+namespace {
+
+std::string cloud_resource() {
+  return Servers::cloud().base_url() +
+         "/analytics/schema/analysis/synonyms/english";
+}
+
+testsupport::RunResult publish_to_cloud(const std::vector<std::string>& options,
+                                        const std::string& list) {
+  testsupport::TempDir dir;
+  testsupport::write_file(dir.path() / "list.txt", list);
+  std::vector<std::string> args = {"publish-synonyms"};
+  args.insert(args.end(), options.begin(), options.end());
+  args.insert(args.end(), {"list.txt", cloud_resource()});
+  return testsupport::run_binary(SEARCH_VOCAB_BIN, args, dir.path());
+}
+
+// The ids (sorted, joined by spaces) that `q` finds in the field mbody.
+std::string cloud_ids(const std::string& q) {
+  const std::string base = Servers::cloud().base_url();
+  const size_t path = base.find('/', base.find("://") + 3);
+  httplib::Client client(base.substr(0, path));
+  const httplib::Result r =
+      client.Get(base.substr(path) + "/analytics/select",
+                 httplib::Params{{"fl", "id"},
+                                 {"sort", "id asc"},
+                                 {"wt", "json"},
+                                 {"q", "mbody:(" + q + ")"}},
+                 httplib::Headers{});
+  if (!r || r->status != 200) return "no answer";
+  std::string ids;
+  const nlohmann::json answer = nlohmann::json::parse(r->body);
+  for (const auto& doc : answer["response"]["docs"]) {
+    ids += (ids.empty() ? "" : " ") + doc["id"].get<std::string>();
+  }
+  return ids;
+}
+
+TEST(SolrCloudPublish, ReloadsTheCollectionAndRefusesAMapOverTheNodeLimit) {
+  Servers::cloud().index("analytics", R"([
+    {"id":"m1","mbody":"quarterly sales report for march"},
+    {"id":"m2","mbody":"the salesreport archive"},
+    {"id":"m3","mbody":"report on sales figures"}
+  ])");
+  EXPECT_EQ("m2", cloud_ids("salesreport"));
+  testsupport::RunResult r = publish_to_cloud({}, "sales report,salesreport\n");
+  ASSERT_EQ(0, r.status) << r.err;
+  EXPECT_EQ("m2", cloud_ids("salesreport")) << "as standalone: not before "
+                                               "the reload";
+  r = publish_to_cloud({"--reload"}, "sales report,salesreport\n");
+  ASSERT_EQ(0, r.status) << r.err;
+  EXPECT_NE(std::string::npos, r.err.find("reloaded the collection")) << r.err;
+  EXPECT_EQ("m1 m2", cloud_ids("salesreport"));
+  // About 1.1 MB of compact JSON: refused before anything is sent.
+  std::string big;
+  for (int i = 0; i < 30000; ++i) {
+    big += "multi word " + std::to_string(100000 + i) + ",syn" +
+           std::to_string(100000 + i) + "\n";
+  }
+  r = publish_to_cloud({"--reload"}, big);
+  EXPECT_EQ(1, r.status);
+  EXPECT_NE(std::string::npos,
+            r.err.find("bytes ZooKeeper keeps in one node: SolrCloud would "
+                       "drop it without an error. Nothing was sent"))
+      << r.err;
+  EXPECT_EQ("m1 m2", cloud_ids("salesreport"));
+  const std::string url = cloud_resource() + "/syn100000";
+  const size_t path = url.find('/', url.find("://") + 3);
+  const httplib::Result key =
+      httplib::Client(url.substr(0, path)).Get(url.substr(path));
+  ASSERT_TRUE(key);
+  EXPECT_EQ(404, key->status) << "not even in the node's memory";
+}
+
+}  // namespace

@@ -581,3 +581,85 @@ TEST(RealSolrSplitList, LoadsThePartsThroughTheSynonymsAttribute) {
 }
 
 }  // namespace
+
+// publish-synonyms against the "msyn" core, whose query analyzer reads the
+// managed synonym resource "english".
+namespace {
+
+std::string msyn_resource() {
+  return SolrEnvironment::server().base_url() +
+         "/msyn/schema/analysis/synonyms/english";
+}
+
+// The managed map of `url`, or what went wrong.
+nlohmann::json managed_map_at(const std::string& url) {
+  const size_t path = url.find('/', url.find("://") + 3);
+  httplib::Client client(url.substr(0, path));
+  const httplib::Result r = client.Get(url.substr(path) + "?wt=json");
+  if (!r || r->status != 200) return "no answer";
+  return nlohmann::json::parse(r->body)["synonymMappings"]["managedMap"];
+}
+
+testsupport::RunResult publish(const std::vector<std::string>& options,
+                               const std::string& list) {
+  testsupport::TempDir dir;
+  testsupport::write_file(dir.path() / "list.txt", list);
+  std::vector<std::string> args = {"publish-synonyms"};
+  args.insert(args.end(), options.begin(), options.end());
+  args.insert(args.end(), {"list.txt", msyn_resource()});
+  return testsupport::run_binary(SEARCH_VOCAB_BIN, args, dir.path());
+}
+
+// A PUT shows at once in the resource, but queries keep the map the core
+// loaded until it is reloaded.
+TEST(RealSolrPublish, PutsRulesThatQueriesSeeOnlyAfterTheReload) {
+  SolrEnvironment::server().index("msyn", R"([
+    {"id":"s1","body":"quarterly sales report for march"},
+    {"id":"s2","body":"the salesreport archive"},
+    {"id":"s3","body":"report on sales figures"}
+  ])");
+  testsupport::RunResult r =
+      publish({}, "sales report,salesreport\ni-pod => ipod\n");
+  ASSERT_EQ(0, r.status) << r.err;
+  const nlohmann::json map = managed_map_at(msyn_resource());
+  EXPECT_EQ((std::vector<std::string>{"sales report", "salesreport"}),
+            map["salesreport"])
+      << map;
+  EXPECT_EQ(map["salesreport"], map["sales report"]);
+  EXPECT_EQ(std::vector<std::string>{"ipod"}, map["i-pod"]);
+  EXPECT_EQ("s2", found_ids("msyn", "salesreport")) << "before the reload";
+  r = publish({"--reload"}, "sales report,salesreport\n");
+  ASSERT_EQ(0, r.status) << r.err;
+  EXPECT_NE(std::string::npos, r.err.find("reloaded the core")) << r.err;
+  EXPECT_EQ("s1 s2", found_ids("msyn", "salesreport"));
+  EXPECT_EQ("s1 s2", found_ids("msyn", "sales report"));
+}
+
+TEST(RealSolrPublish, ReplaceRemovesADroppedRuleAndKeepsOneAddedByHand) {
+  // Keys with characters that a URL path escapes: each DELETE must name
+  // exactly its key.
+  ASSERT_EQ(0, publish({},
+                       "mouse,rodent\ncat,feline\ntcp/ip,tcpip\n100%,full\n"
+                       "c++,cplusplus\nna\u00efve,naive\nwhat?,why\n")
+                   .status);
+  const std::string url = msyn_resource();
+  const size_t path = url.find('/', url.find("://") + 3);
+  httplib::Client client(url.substr(0, path));
+  const httplib::Result put =
+      client.Put(url.substr(path), R"({"hand":["made"]})", "application/json");
+  ASSERT_TRUE(put && put->status == 200);
+  const testsupport::RunResult r = publish(
+      {"--replace", "--reload"}, "sales report,salesreport\nmouse,rodent\n");
+  ASSERT_EQ(0, r.status) << r.err;
+  const nlohmann::json map = managed_map_at(url);
+  for (const char* key : {"cat", "feline", "tcp/ip", "100%", "c++",
+                          "na\u00efve", "what?", "why"}) {
+    EXPECT_FALSE(map.contains(key)) << key << " in " << map;
+  }
+  EXPECT_EQ((std::vector<std::string>{"mouse", "rodent"}), map["mouse"]);
+  EXPECT_EQ(std::vector<std::string>{"made"}, map["hand"]);
+  EXPECT_NE(std::string::npos, r.err.find(", removed ")) << r.err;
+  EXPECT_EQ("s1 s2", found_ids("msyn", "salesreport"));
+}
+
+}  // namespace

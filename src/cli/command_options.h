@@ -10,6 +10,7 @@
 #include "chains/redirects.h"
 #include "http/options.h"
 #include "phrases/buildphrase.h"
+#include "publish/publish_options.h"
 #include "publish/split_list.h"
 
 namespace cli {
@@ -23,7 +24,7 @@ struct CommandOptions {
   chains::PassOptions pass;
   // create_search_chains: leave DEST alone when no event was read
   bool keep_if_empty = false;
-  // create_search_chains and resolve_redirects
+  // create_search_chains, resolve_redirects and publish-synonyms
   http::Options network;
   // resolve_redirects: requests in flight at once
   int jobs = chains::kDefaultJobs;
@@ -36,6 +37,8 @@ struct CommandOptions {
   bool verbose = false;
   // resolve_redirects: the redirect cache file
   std::string redirect_cache = chains::kRedirectsFile;
+  // publish-synonyms
+  publish::PublishOptions publish;
 };
 
 }  // namespace cli

@@ -2,11 +2,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iomanip>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "base/numbers.h"
+#include "base/read_file.h"
+#include "base/replace_file.h"
 #include "base/same_file.h"
 #include "base/thousands.h"
 #include "base/utc_date.h"
@@ -16,7 +20,12 @@
 #include "cli/usage.h"
 #include "http/http.h"
 #include "phrases/buildphrase.h"
+#include "publish/es_sets.h"
+#include "publish/managed_map.h"
+#include "publish/publish_managed.h"
+#include "publish/resource_url.h"
 #include "publish/split_list.h"
+#include "publish/synonym_rules.h"
 
 namespace cli {
 namespace {
@@ -187,6 +196,59 @@ const Option kCache = {
       return read_not_empty(v, o.redirect_cache);
     }};
 
+const Option kFormat = {
+    .name = "--format",
+    .value_name = "FORMAT",
+    .help =
+        "solr-managed: PUT to the managed resource URL (default); es-set: "
+        "write Elasticsearch synonyms set bodies, no server needed",
+    .set = [](std::string_view v, CommandOptions& o) -> std::string_view {
+      if (v == "solr-managed") {
+        o.publish.format = publish::Format::kSolrManaged;
+      } else if (v == "es-set") {
+        o.publish.format = publish::Format::kEsSet;
+      } else {
+        return "solr-managed or es-set";
+      }
+      return "";
+    }};
+const Option kReload = {
+    .name = "--reload",
+    .help =
+        "reload the core (the collection in SolrCloud), wait for it and "
+        "check the map Solr kept",
+    .set = [](std::string_view, CommandOptions& o) {
+      return turn_on(o.publish.reload);
+    }};
+const Option kReplace = {
+    .name = "--replace",
+    .help =
+        "first remove what earlier runs published that SYNONYMS no longer "
+        "holds (needs the resource NAME-published)",
+    .set = [](std::string_view, CommandOptions& o) {
+      return turn_on(o.publish.replace);
+    }};
+const Option kOut = {
+    .name = "--out",
+    .value_name = "FILE",
+    .help =
+        "es-set: write the bodies, one a line, to FILE (replaced), not "
+        "standard output",
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_not_empty(v, o.publish.out_file);
+    }};
+const Option kMaxRules = {
+    .name = "--max-rules",
+    .value_name = "N",
+    .help = with_default("es-set: at most N rules a body",
+                         std::to_string(publish::kDefaultMaxRules)),
+    .set = [](std::string_view v, CommandOptions& o) -> std::string_view {
+      const std::optional<uint64_t> n = base::parse_count(v);
+      if (!n || *n == 0) return "a whole number of 1 or more";
+      o.publish.max_rules = *n;
+      return "";
+    }};
+
 // The help of resolve_redirects' PREFIX, with the default it stands for.
 const std::string kPrefixHelp = std::string(
                                     "URL each key is appended to, its ? "
@@ -348,6 +410,71 @@ void split_list(const Invocation& args, const RunContext& run) {
   run.out << publish::synonyms_attribute(r.parts) << '\n';
 }
 
+void write_es_sets(const std::vector<publish::SynonymRule>& rules,
+                   const Invocation& args, const RunContext& run) {
+  const publish::PublishOptions& o = args.options.publish;
+  size_t repeats = 0;
+  std::string text;
+  const std::vector<std::string> bodies =
+      publish::es_set_bodies(rules, o.max_rules, &repeats);
+  for (const std::string& body : bodies) text += body + "\n";
+  if (o.out_file.empty()) {
+    run.out << text;
+  } else {
+    base::replace_file(o.out_file, text, "--out file");
+  }
+  if (repeats > 0) {
+    warn(run, base::group_thousands(repeats) +
+                  " rules repeat an earlier line and were left out");
+  }
+  if (run.progress) {
+    run.progress->line(base::group_thousands(rules.size() - repeats) +
+                       " rules in " + std::to_string(bodies.size()) +
+                       " synonyms set bodies");
+  }
+}
+
+// The closing line, told on a terminal or not, so that a scheduled job's
+// log shows what reached the server.
+std::string publish_summary(const publish::PublishReport& r, size_t rules,
+                            bool replace) {
+  std::string line = "published " + base::group_thousands(r.keys_sent) +
+                     " keys of " + base::group_thousands(rules) + " rules";
+  if (replace) {
+    line += ", removed " + base::group_thousands(r.keys_removed);
+  }
+  if (r.reloaded) {
+    std::ostringstream seconds;
+    seconds << std::fixed << std::setprecision(1) << r.reload_seconds;
+    line += std::string("; reloaded the ") + (r.cloud ? "collection" : "core") +
+            " in " + seconds.str() + " s and read the map back";
+  } else {
+    line += "; queries see it after a reload";
+  }
+  return line;
+}
+
+// The list is read and parsed whole before anything is sent.
+void publish_synonyms(const Invocation& args, const RunContext& run) {
+  const std::string& list = args.params[0];
+  const std::vector<publish::SynonymRule> rules = publish::parse_synonym_rules(
+      base::read_utf8_file(list, "SYNONYMS"), "SYNONYMS '" + list + "'");
+  if (args.options.publish.format == publish::Format::kEsSet) {
+    write_es_sets(rules, args, run);
+    return;
+  }
+  ProgressPrinter* progress = run.progress;
+  const publish::PublishReport r = publish::publish_managed(
+      *publish::parse_resource_url(args.params[1]), publish::managed_map(rules),
+      args.options.publish, network_options(args, run.startup),
+      [progress](const std::string& s) {
+        if (progress) progress->line(s);
+      });
+  run.err << kProgram << ": "
+          << publish_summary(r, rules.size(), args.options.publish.replace)
+          << '\n';
+}
+
 // What is wrong with `url`, which `what` names, when it is no http or
 // https URL; `fix` says what to give instead.
 std::string web_url_error(const std::string& what, const std::string& url,
@@ -411,6 +538,30 @@ std::string check_split_args(const Invocation& args, const Startup&) {
   return "";
 }
 
+// Each format takes only what it uses, so that a mistyped run fails before
+// anything is read or sent.
+std::string check_publish_args(const Invocation& args, const Startup&) {
+  const publish::PublishOptions& o = args.options.publish;
+  const bool has_url = args.params.size() > 1;
+  if (o.format == publish::Format::kEsSet) {
+    if (o.reload || o.replace || has_url) {
+      return "--format es-set writes the bodies and sends nothing: give "
+             "neither URL nor --reload nor --replace";
+    }
+    return "";
+  }
+  if (!o.out_file.empty()) return "--out is for --format es-set";
+  if (!has_url) return "URL is missing: give the managed synonym resource";
+  const std::string_view fix =
+      "give it as http://HOST:PORT/solr/CORE/schema/analysis/synonyms/NAME";
+  std::string error = web_url_error("URL", args.params[1], fix);
+  if (error.empty() && !publish::parse_resource_url(args.params[1])) {
+    error = "URL '" + http::mask_password(args.params[1]) +
+            "' is no managed synonym resource: " + std::string(fix);
+  }
+  return error;
+}
+
 const Command kCommands[] = {
     {.word = "buildphrase",
      .summary = "append the ranked word pairs of CORPUS to SYNONYMS and "
@@ -454,6 +605,18 @@ const Command kCommands[] = {
      .options = {kMaxBytes, kDataDir},
      .check = check_split_args,
      .handler = split_list},
+    {.word = "publish-synonyms",
+     .summary = "send the rules of SYNONYMS to a Solr managed synonym "
+                "resource, or write them as Elasticsearch synonyms sets",
+     .params = {{"SYNONYMS", "a synonym list in Solr's format"}},
+     .optional_params = {{"URL",
+                          "the managed resource, "
+                          "http://HOST:PORT/solr/CORE/schema/analysis/"
+                          "synonyms/NAME (not for es-set)"}},
+     .options = {kFormat, kReload, kReplace, kOut, kMaxRules, kConnectTimeout,
+                 kStallTimeout, kDataDir},
+     .check = check_publish_args,
+     .handler = publish_synonyms},
 };
 
 }  // namespace

@@ -1,10 +1,11 @@
-// GET requests over one kept connection.
+// Requests over one kept connection.
 
 #ifndef SRC_HTTP_CLIENT_H_
 #define SRC_HTTP_CLIENT_H_
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "http/http.h"
 #include "http/options.h"
@@ -30,6 +31,16 @@ class Client {
   // that a caller reading page after page can hand back the memory of the
   // previous body rather than grow a new one.
   Response get(const std::string& uri, std::string body_buffer = {});
+
+  // Sends `body` (of media type `content_type`) with the verb `verb`
+  // ("PUT", "POST"), under the same bounds as `get` but without following
+  // redirects, so that a change reaches only the address given. Never
+  // throws for a failed request.
+  Response send(const char* verb, const std::string& uri, std::string_view body,
+                std::string_view content_type);
+
+  // Sends a DELETE for `uri`; as `send`, without a body.
+  Response remove(const std::string& uri);
 
  private:
   std::unique_ptr<Transfer> transfer_;

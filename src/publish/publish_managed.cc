@@ -1,0 +1,293 @@
+#include "publish/publish_managed.h"
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "base/percent_encode.h"
+#include "base/thousands.h"
+#include "base/visible_text.h"
+#include "http/client.h"
+#include "http/http.h"
+#include "search/server_error.h"
+
+namespace publish {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a reloaded core may take to answer again.
+constexpr auto kReloadWait = std::chrono::seconds(120);
+
+bool is_unreserved(std::string_view text, size_t i) {
+  const char c = text[i];
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+         (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+}
+
+// A managed key as one path segment. Solr decodes the key once more after
+// the servlet has decoded the path ("%25" reaches it as a bare '%', and a
+// '+' would become a space), so it is encoded twice.
+std::string encoded(std::string_view text) {
+  std::string out;
+  base::append_percent_encoded(text, is_unreserved, &out);
+  return out;
+}
+
+std::string path_segment(const std::string& key) {
+  return encoded(encoded(key));
+}
+
+// The requests of one publish, over one kept connection; every failure
+// throws, so that nothing further is sent.
+class Solr {
+ public:
+  explicit Solr(const http::Options& network) : client_(network) {}
+
+  // The parsed JSON at `url`; none for a status in `absent_statuses`.
+  std::optional<nlohmann::json> get(const std::string& url,
+                                    std::initializer_list<long> absent = {}) {
+    const http::Response r = client_.get(url);
+    if (is_absent(r, absent)) return std::nullopt;
+    check(r, "GET", url);
+    return parse(r.body, url);
+  }
+
+  void put(const std::string& url, const std::string& body) {
+    check(client_.send("PUT", url, body, "application/json"), "PUT", url);
+  }
+
+  // A key already gone is no fault: it is what was asked.
+  void remove(const std::string& url) {
+    const http::Response r = client_.remove(url);
+    if (!is_absent(r, {404})) check(r, "DELETE", url);
+  }
+
+ private:
+  static bool is_absent(const http::Response& r,
+                        std::initializer_list<long> absent) {
+    if (!r.error.empty()) return false;
+    for (const long status : absent) {
+      if (r.status == status) return true;
+    }
+    return false;
+  }
+
+  static void check(const http::Response& r, const char* verb,
+                    const std::string& url) {
+    const std::string shown =
+        std::string(verb) + " " + http::mask_password(url);
+    if (!r.error.empty()) {
+      throw std::runtime_error(shown + ": no answer: " + r.error +
+                               "; nothing further was sent");
+    }
+    // A change is never sent on to a redirect, so one is a failure too.
+    if (r.status < 300) return;
+    std::string text = shown + ": " +
+                       search::read_server_error(r.status, r.body).describe() +
+                       "; nothing further was sent";
+    if (r.status == 401 || r.status == 403) {
+      text += " (check the user and password, in the URL or netrc)";
+    } else if (r.status < 400) {
+      text += " (a redirect: give the URL it leads to)";
+    }
+    throw std::runtime_error(text);
+  }
+
+  static nlohmann::json parse(const std::string& body, const std::string& url) {
+    nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
+    if (json.is_discarded()) {
+      throw std::runtime_error("GET " + http::mask_password(url) +
+                               ": the answer is not JSON");
+    }
+    return json;
+  }
+
+  http::Client client_;
+};
+
+// The "managedMap" of a resource's answer.
+ManagedMap read_map(const nlohmann::json& answer, const std::string& url) {
+  const nlohmann::json* map = nullptr;
+  if (answer.contains("synonymMappings")) {
+    const nlohmann::json& mappings = answer["synonymMappings"];
+    if (mappings.is_object() && mappings.contains("managedMap")) {
+      map = &mappings["managedMap"];
+    }
+  }
+  if (map == nullptr || !map->is_object()) {
+    throw std::runtime_error(http::mask_password(url) +
+                             " is no managed synonym resource: its answer "
+                             "holds no synonymMappings.managedMap");
+  }
+  ManagedMap out;
+  for (const auto& [key, values] : map->items()) {
+    std::vector<std::string>& to = out[key];
+    for (const nlohmann::json& value : values) {
+      if (value.is_string()) to.push_back(value.get<std::string>());
+    }
+  }
+  return out;
+}
+
+std::string undeclared(const std::string& url, const std::string& name) {
+  return http::mask_password(url) +
+         ": no field type of the schema declares the managed resource '" +
+         name + "' (add a filter with managed=\"" + name + "\")";
+}
+
+// Whether the server at `base` runs in SolrCloud mode.
+bool is_cloud(Solr* solr, const std::string& base) {
+  const std::string url = base + "/admin/info/system?wt=json";
+  const nlohmann::json info = *solr->get(url);
+  return info.value("mode", std::string()) == "solrcloud";
+}
+
+// The keys of `map` that `marker` names and that `wanted` lacks or holds
+// with other values.
+std::vector<std::string> stale_keys(const ManagedMap& current,
+                                    const ManagedMap& marker,
+                                    const ManagedMap& wanted) {
+  std::vector<std::string> stale;
+  for (const auto& [key, values] : current) {
+    if (!marker.count(key)) continue;
+    const auto it = wanted.find(key);
+    if (it == wanted.end() || it->second != values) stale.push_back(key);
+  }
+  return stale;
+}
+
+void refuse_if_too_large(const ManagedMap& result, const std::string& url) {
+  const size_t compact = compact_json(result).size();
+  const size_t stored = stored_size_estimate(compact);
+  if (stored <= kZooKeeperNodeLimit) return;
+  throw std::runtime_error(
+      http::mask_password(url) + ": the managed map would hold " +
+      base::group_thousands(compact) + " bytes of JSON, stored as about " +
+      base::group_thousands(stored) + ", more than the " +
+      base::group_thousands(kZooKeeperNodeLimit) +
+      " bytes ZooKeeper keeps in one node: SolrCloud would drop it without "
+      "an error. Nothing was sent; publish fewer rules (buildphrase --top) "
+      "or deliver it as files in the configuration");
+}
+
+// Reloads the core, or its collection in SolrCloud, and waits until the
+// core answers a query again.
+double reload(Solr* solr, const ResourceUrl& target, bool cloud) {
+  const Clock::time_point start = Clock::now();
+  solr->get(cloud ? target.base + "/admin/collections?action=RELOAD&name=" +
+                        encoded(target.core) + "&wt=json"
+                  : target.base + "/admin/cores?action=RELOAD&core=" +
+                        encoded(target.core) + "&wt=json");
+  const std::string ping = target.core_url() + "/select?q=*:*&rows=0&wt=json";
+  while (!solr->get(ping, {404, 503})) {
+    if (Clock::now() - start > kReloadWait) {
+      throw std::runtime_error(http::mask_password(target.core_url()) +
+                               " did not answer within 120 s of its reload");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// After a reload the map is what Solr really stored: a SolrCloud node
+// shows a dropped map in memory only until then.
+void verify(const ManagedMap& sent, const std::vector<std::string>& removed,
+            const ManagedMap& stored, const std::string& url) {
+  size_t missing = 0;
+  std::string first;
+  for (const auto& [key, values] : sent) {
+    const auto it = stored.find(key);
+    bool held = it != stored.end();
+    if (held) {
+      const std::unordered_set<std::string_view> kept(it->second.begin(),
+                                                      it->second.end());
+      for (const std::string& value : values) held = held && kept.count(value);
+    }
+    if (!held && missing++ == 0) first = key;
+  }
+  for (const std::string& key : removed) {
+    if (stored.count(key) && !sent.count(key) && missing++ == 0) first = key;
+  }
+  if (missing == 0) return;
+  throw std::runtime_error(
+      http::mask_password(url) + ": after the reload " +
+      base::group_thousands(missing) + " of the keys published are not as " +
+      "sent (first: '" + base::visible_text(first, 200) +
+      "'): Solr did not keep the map (in SolrCloud a map over ZooKeeper's "
+      "node limit is dropped without an error); see the server's log");
+}
+
+// The changes, in an order that keeps the marker a superset of what the
+// resource holds from this tool, whichever request fails.
+void send_changes(Solr* solr, const ResourceUrl& target, const ManagedMap& map,
+                  bool has_marker, const std::vector<std::string>& stale,
+                  const ManagedMap& marker, bool replace,
+                  const std::function<void(const std::string&)>& say) {
+  if (has_marker) {
+    ManagedMap keys;
+    for (const auto& entry : map) keys[entry.first] = {entry.first};
+    solr->put(target.marker_url(), compact_json(keys));
+  }
+  for (const std::string& key : stale) {
+    solr->remove(target.url + "/" + path_segment(key));
+  }
+  say("sending " + base::group_thousands(map.size()) + " keys to " +
+      http::mask_password(target.url));
+  solr->put(target.url, compact_json(map));
+  if (!replace) return;
+  for (const auto& entry : marker) {
+    if (!map.count(entry.first)) {
+      solr->remove(target.marker_url() + "/" + path_segment(entry.first));
+    }
+  }
+}
+
+}  // namespace
+
+PublishReport publish_managed(
+    const ResourceUrl& target, const ManagedMap& map,
+    const PublishOptions& options, const http::Options& network,
+    const std::function<void(const std::string&)>& say) {
+  Solr solr(network);
+  PublishReport report;
+  report.cloud = is_cloud(&solr, target.base);
+  const std::optional<nlohmann::json> current_answer =
+      solr.get(target.url + "?wt=json", {400});
+  if (!current_answer)
+    throw std::runtime_error(undeclared(target.url, target.name));
+  ManagedMap current = read_map(*current_answer, target.url);
+  const std::optional<nlohmann::json> marker_answer =
+      solr.get(target.marker_url() + "?wt=json", {400});
+  if (options.replace && !marker_answer) {
+    throw std::runtime_error(
+        undeclared(target.marker_url(), target.name + "-published") +
+        "; --replace keeps there what earlier runs published");
+  }
+  const ManagedMap marker = marker_answer
+                                ? read_map(*marker_answer, target.marker_url())
+                                : ManagedMap();
+  const std::vector<std::string> stale = options.replace
+                                             ? stale_keys(current, marker, map)
+                                             : std::vector<std::string>();
+  for (const std::string& key : stale) current.erase(key);
+  merge_into(map, &current);
+  if (report.cloud) refuse_if_too_large(current, target.url);
+  send_changes(&solr, target, map, marker_answer.has_value(), stale, marker,
+               options.replace, say);
+  report.keys_sent = map.size();
+  report.keys_removed = stale.size();
+  if (!options.reload) return report;
+  report.reload_seconds = reload(&solr, target, report.cloud);
+  report.reloaded = true;
+  verify(map, stale, read_map(*solr.get(target.url + "?wt=json"), target.url),
+         target.url);
+  return report;
+}
+
+}  // namespace publish

@@ -1,0 +1,224 @@
+#include "publish/publish_managed.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <vector>
+
+#include "support/closed_port.h"
+#include "support/loopback_server.h"
+
+namespace publish {
+namespace {
+
+const char kPath[] = "/solr/docs/schema/analysis/synonyms/english";
+
+// A managed synonym resource (and its "-published" marker when declared)
+// as Solr serves it: a PUT merges, a DELETE drops a key, a RELOAD brings
+// back the stored map, which `lose_on_store` keeps from ever changing, as
+// SolrCloud does with a map over ZooKeeper's node limit.
+struct ManagedSolr {
+  bool cloud = false;
+  bool marker_declared = true;
+  bool lose_on_store = false;
+  int refuse_with = 0;  // a status every request gets, when not 0
+  std::map<std::string, ManagedMap> live;
+  std::map<std::string, ManagedMap> stored;
+  std::vector<std::string> requests;
+  std::mutex mutex;
+  testsupport::LoopbackServer site;
+
+  ManagedSolr() {
+    site.server.set_pre_routing_handler(
+        [this](const httplib::Request& req, httplib::Response& res) {
+          std::lock_guard<std::mutex> lock(mutex);
+          requests.push_back(req.method + " " + req.path);
+          if (refuse_with == 0)
+            return httplib::Server::HandlerResponse::Unhandled;
+          res.status = refuse_with;
+          res.set_content(R"({"error":{"msg":"refused","code":)" +
+                              std::to_string(refuse_with) + "}}",
+                          "application/json");
+          return httplib::Server::HandlerResponse::Handled;
+        });
+    site.server.Get("/solr/admin/info/system", [this](auto&, auto& res) {
+      res.set_content(cloud ? R"({"mode":"solrcloud"})" : R"({"mode":"std"})",
+                      "application/json");
+    });
+    const auto reload = [this](auto&, auto& res) {
+      std::lock_guard<std::mutex> lock(mutex);
+      live = stored;
+      res.set_content("{}", "application/json");
+    };
+    site.server.Get("/solr/admin/cores", reload);
+    site.server.Get("/solr/admin/collections", reload);
+    site.server.Get("/solr/docs/select", [](auto&, auto& res) {
+      res.set_content("{}", "application/json");
+    });
+    const std::string resource = std::string(kPath) + "(-published)?";
+    site.server.Get(resource,
+                    [this](const auto& req, auto& res) { get(req, res); });
+    site.server.Put(resource,
+                    [this](const auto& req, auto& res) { put(req, res); });
+    site.server.Delete(resource + "/(.+)", [this](const auto& req, auto& res) {
+      std::lock_guard<std::mutex> lock(mutex);
+      res.status = live[req.matches[1]].erase(req.matches[2]) ? 200 : 404;
+      if (!lose_on_store) stored = live;
+    });
+    site.start();
+  }
+
+  bool declared(const std::string& which) const {
+    return which.empty() || marker_declared;
+  }
+
+  void get(const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!declared(req.matches[1])) {
+      res.status = 400;
+      return;
+    }
+    nlohmann::json map = nlohmann::json::object();
+    for (const auto& [k, v] : live[req.matches[1]]) map[k] = v;
+    res.set_content(
+        nlohmann::json{{"synonymMappings", {{"managedMap", map}}}}.dump(),
+        "application/json");
+  }
+
+  void put(const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard<std::mutex> lock(mutex);
+    ManagedMap sent;
+    const nlohmann::json body = nlohmann::json::parse(req.body);
+    for (const auto& [k, v] : body.items()) {
+      sent[k] = v.get<std::vector<std::string>>();
+    }
+    merge_into(sent, &live[req.matches[1]]);
+    if (!lose_on_store) stored = live;
+    res.set_content("{}", "application/json");
+  }
+
+  ResourceUrl target() const { return *parse_resource_url(site.url(kPath)); }
+};
+
+// The requests sent with a body or a DELETE, in order.
+std::vector<std::string> changes(const std::vector<std::string>& requests) {
+  std::vector<std::string> out;
+  for (const std::string& r : requests) {
+    if (r.rfind("GET ", 0) != 0) out.push_back(r);
+  }
+  return out;
+}
+
+std::string publish(ManagedSolr* solr, const std::string& list,
+                    PublishOptions options = {}) {
+  try {
+    publish_managed(solr->target(), managed_map(parse_synonym_rules(list, "l")),
+                    options, {}, [](const std::string&) {});
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "";
+}
+
+const std::string kResource = std::string("PUT ") + kPath;
+
+TEST(PublishManaged, ReplacesWhatItPublishedAndKeepsWhatWasAddedByHand) {
+  ManagedSolr solr;
+  EXPECT_EQ("", publish(&solr, "a,b\nold,gone\n"));
+  solr.live[""]["hand"] = {"made"};
+  solr.stored = solr.live;
+  solr.requests.clear();
+  PublishOptions replace;
+  replace.replace = true;
+  replace.reload = true;
+  EXPECT_EQ("", publish(&solr, "a,c\n", replace));
+  EXPECT_EQ(R"({"a":["a","c"],"c":["a","c"],"hand":["made"]})",
+            compact_json(solr.live[""]));
+  EXPECT_EQ(R"({"a":["a"],"c":["c"]})", compact_json(solr.live["-published"]));
+  const std::vector<std::string> expected = {
+      kResource + "-published",
+      std::string("DELETE ") + kPath + "/a",
+      std::string("DELETE ") + kPath + "/b",
+      std::string("DELETE ") + kPath + "/gone",
+      std::string("DELETE ") + kPath + "/old",
+      kResource,
+      std::string("DELETE ") + kPath + "-published/b",
+      std::string("DELETE ") + kPath + "-published/gone",
+      std::string("DELETE ") + kPath + "-published/old"};
+  EXPECT_EQ(expected, changes(solr.requests));
+}
+
+// Each fault is found before the first change is sent.
+TEST(PublishManaged, SendsNothingWhenAFaultShowsBeforehand) {
+  std::string big;
+  for (int i = 0; i < 40000; ++i) big += "rule " + std::to_string(i) + ",r\n";
+  const struct {
+    const char* name;
+    bool cloud;
+    bool marker_declared;
+    int refuse_with;
+    bool replace;
+    std::string list;
+    std::string message;
+  } cases[] = {
+      {"401", false, true, 401, false, "a,b", "answered 401"},
+      {"a redirect", false, true, 302, false, "a,b",
+       "answered 302: refused; nothing further was sent (a redirect"},
+      {"no marker for --replace", false, false, 0, true, "a,b",
+       "declares the managed resource 'english-published'"},
+      {"over ZooKeeper's limit", true, true, 0, false, big,
+       "more than the 1,048,575 bytes ZooKeeper keeps in one node"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ManagedSolr solr;
+    solr.cloud = c.cloud;
+    solr.marker_declared = c.marker_declared;
+    solr.refuse_with = c.refuse_with;
+    PublishOptions options;
+    options.replace = c.replace;
+    const std::string error = publish(&solr, c.list, options);
+    EXPECT_NE(std::string::npos, error.find(c.message)) << error;
+    EXPECT_EQ(std::vector<std::string>(), changes(solr.requests));
+  }
+  // The same list goes to a standalone core: only ZooKeeper has the limit.
+  ManagedSolr standalone;
+  EXPECT_EQ("", publish(&standalone, big));
+}
+
+TEST(PublishManaged, FailsWhenTheMapReadBackAfterTheReloadIsNotWhatWasSent) {
+  ManagedSolr solr;
+  solr.cloud = true;
+  solr.lose_on_store = true;
+  PublishOptions reload;
+  reload.reload = true;
+  const std::string error =
+      publish(&solr, "salesreport,sales report\n", reload);
+  EXPECT_NE(std::string::npos,
+            error.find("after the reload 2 of the keys published are not as "
+                       "sent (first: 'sales report')"))
+      << error;
+  EXPECT_NE(std::string::npos,
+            solr.requests.back().find("GET " + std::string(kPath)))
+      << "read back after the reload";
+}
+
+TEST(PublishManaged, ReportsAHostThatDoesNotAnswer) {
+  const std::string url =
+      "http://127.0.0.1:" + std::to_string(testsupport::closed_port()) + kPath;
+  try {
+    publish_managed(*parse_resource_url(url), {{"a", {"b"}}}, {}, {},
+                    [](const std::string&) {});
+    ADD_FAILURE() << "published";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string::npos,
+              std::string(e.what()).find("/solr/admin/info/system?wt=json: no "
+                                         "answer: "))
+        << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace publish
