@@ -1,4 +1,4 @@
-// GET requests over one kept connection.
+// GET and form POST requests over one kept connection.
 
 #ifndef SRC_HTTP_CLIENT_H_
 #define SRC_HTTP_CLIENT_H_
@@ -30,6 +30,13 @@ class Client {
   // that a caller reading page after page can hand back the memory of the
   // previous body rather than grow a new one.
   Response get(const std::string& uri, std::string body_buffer = {});
+
+  // Sends `fields` as an HTML form (application/x-www-form-urlencoded) in
+  // a POST to `uri`, as `get` does otherwise but without following
+  // redirects: a redirected POST would arrive as a GET without its form.
+  // Values of any length travel in the body, where a URL would be cut.
+  Response post_form(const std::string& uri, const FormFields& fields,
+                     std::string body_buffer = {});
 
  private:
   std::unique_ptr<Transfer> transfer_;

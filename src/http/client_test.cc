@@ -211,5 +211,41 @@ TEST(Client, TakesCredentialsFromTheUrlOrTheNetrcFile) {
   }
 }
 
+// The form arrives whole and decoded, line ends and all, over the kept
+// connection that a GET before it opened; a redirect is not followed.
+TEST(Client, PostsAFormOverTheKeptConnection) {
+  LoopbackServer site;
+  std::set<int> client_ports;
+  std::string seen;
+  site.server.Get("/page",
+                  [&](const httplib::Request& req, httplib::Response& res) {
+                    client_ports.insert(req.remote_port);
+                    res.set_content("ok", "text/plain");
+                  });
+  site.server.Post(
+      "/form", [&](const httplib::Request& req, httplib::Response& res) {
+        client_ports.insert(req.remote_port);
+        seen = req.get_header_value("Content-Type") + "|" +
+               req.get_param_value("q") + "|" + req.get_param_value("w");
+        res.set_content("posted", "text/plain");
+      });
+  site.server.Post("/moved",
+                   [](const httplib::Request&, httplib::Response& res) {
+                     res.set_redirect("/page");
+                   });
+  site.start();
+  Client client;
+  EXPECT_EQ(200, client.get(site.url("/page")).status);
+  const std::string value = "a b&c=d\nsales report\n\xC3\xA9t\xC3\xA9 %2F+";
+  const Response r =
+      client.post_form(site.url("/form"), {{"q", value}, {"w", "json"}});
+  EXPECT_EQ("", r.error);
+  EXPECT_EQ(200, r.status);
+  EXPECT_EQ("posted", r.body);
+  EXPECT_EQ("application/x-www-form-urlencoded|" + value + "|json", seen);
+  EXPECT_EQ(1u, client_ports.size());
+  EXPECT_EQ(302, client.post_form(site.url("/moved"), {{"q", "x"}}).status);
+}
+
 }  // namespace
 }  // namespace http

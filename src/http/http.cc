@@ -43,6 +43,22 @@ std::string encode_unsafe_uri_chars(const std::string& uri) {
   return out;
 }
 
+std::string encode_form(const FormFields& fields) {
+  const base::KeepByte unreserved = [](std::string_view text, size_t i) {
+    const char c = text[i];
+    return base::is_ascii_letter(c) || base::is_ascii_digit(c) || c == '-' ||
+           c == '.' || c == '_' || c == '~';
+  };
+  std::string out;
+  for (const auto& [name, value] : fields) {
+    if (!out.empty()) out += '&';
+    base::append_percent_encoded(name, unreserved, &out);
+    out += '=';
+    base::append_percent_encoded(value, unreserved, &out);
+  }
+  return out;
+}
+
 // A URL without a scheme ("u:p@h/solr") is taken as libcurl takes it, as
 // if "http://" came first, so that its password is hidden too.
 std::string mask_password(const std::string& url) {

@@ -25,6 +25,13 @@ struct Response {
   const std::string* header(const std::string& name) const;
 };
 
+// The (name, value) pairs of an HTML form, in order.
+using FormFields = std::vector<std::pair<std::string, std::string>>;
+
+// `fields` as a form body: "name=value&name=value", every byte but letters,
+// digits and "-._~" percent-encoded (a space too, as "%20").
+std::string encode_form(const FormFields& fields);
+
 // `uri` with the characters that may not stand in a URL as they are (space,
 // control characters, '"', '#', '<', '>', '\', '^', '`', '{', '|', '}',
 // bytes beyond ASCII, and a '%' not followed by two hexadecimal digits)

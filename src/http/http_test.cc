@@ -82,5 +82,11 @@ TEST(Response, FindsHeadersWithoutRegardToCase) {
   EXPECT_EQ(nullptr, r.header("Retry-After"));
 }
 
+TEST(EncodeForm, EscapesEverythingButUnreservedBytes) {
+  EXPECT_EQ("a=x%20y%26z%3D%0A%2B%25&b.-_~=%C3%A9",
+            encode_form({{"a", "x y&z=\n+%"}, {"b.-_~", "\xC3\xA9"}}));
+  EXPECT_EQ("", encode_form({}));
+}
+
 }  // namespace
 }  // namespace http

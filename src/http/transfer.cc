@@ -62,7 +62,7 @@ Transfer::Transfer(const Options& options)
 Transfer::~Transfer() = default;
 
 void Transfer::prepare(const std::string& uri, Method method,
-                       std::string body_buffer) {
+                       std::string body_buffer, const std::string* post_body) {
   response_ = Response();
   response_.body = std::move(body_buffer);
   response_.body.clear();
@@ -72,8 +72,13 @@ void Transfer::prepare(const std::string& uri, Method method,
   curl_easy_setopt(h, CURLOPT_URL, encode_unsafe_uri_chars(uri).c_str());
   const bool head = method == Method::kHead;
   curl_easy_setopt(h, CURLOPT_NOBODY, head ? 1L : 0L);
-  if (!head) curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, head ? 0L : 1L);
+  if (method == Method::kGet) curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  if (method == Method::kPost) {
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(post_body->size()));
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, post_body->data());
+  }
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, method == Method::kGet ? 1L : 0L);
   // A page of events is tens of megabytes: reading it in larger pieces
   // takes far fewer calls into the system. A HEAD has no body to read.
   curl_easy_setopt(h, CURLOPT_BUFFERSIZE, head ? kHeadBuffer : kBodyBuffer);

@@ -17,7 +17,7 @@ namespace http {
 
 class Transfer {
  public:
-  enum class Method { kGet, kHead };
+  enum class Method { kGet, kHead, kPost };
 
   // A handle with `options` applied; `ok()` tells whether libcurl gave one.
   explicit Transfer(const Options& options);
@@ -29,12 +29,14 @@ class Transfer {
   CURL* handle() const { return curl_.get(); }
 
   // Sets up the next request on the same handle, so that its connection is
-  // kept: a GET follows redirects, a HEAD does not. The URI is sent with
+  // kept: a GET follows redirects, a HEAD and a POST do not. A POST sends
+  // `post_body`, which must outlive the request. The URI is sent with
   // `encode_unsafe_uri_chars` applied. The body is read into `body_buffer`,
   // emptied first, so that a caller can hand back the memory of an earlier
   // body.
   void prepare(const std::string& uri, Method method,
-               std::string body_buffer = {});
+               std::string body_buffer = {},
+               const std::string* post_body = nullptr);
 
   // The outcome of the request libcurl finished with `rc`.
   Response finish(CURLcode rc);

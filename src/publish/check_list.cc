@@ -1,0 +1,164 @@
+#include "publish/check_list.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string_view>
+#include <unordered_map>
+
+#include "base/read_file.h"
+#include "http/client.h"
+
+namespace publish {
+namespace {
+
+// Whether the chain dropped a word: a tokenizer token that no token left
+// over overlaps.
+bool lost_word(const AnalyzedTerm& t) {
+  return std::any_of(t.words.begin(), t.words.end(), [&](const Token& w) {
+    return std::none_of(t.tokens.begin(), t.tokens.end(), [&](const Token& k) {
+      return k.start < w.end && w.start < k.end;
+    });
+  });
+}
+
+// Whether a token differs from the word written at its place (a stem, a
+// folded letter), or stands where no single word stood (a word split or
+// joined).
+bool changed(const AnalyzedTerm& t) {
+  return std::any_of(t.tokens.begin(), t.tokens.end(), [&](const Token& k) {
+    return std::none_of(t.words.begin(), t.words.end(), [&](const Token& w) {
+      return w.start == k.start && w.end == k.end && w.text == k.text;
+    });
+  });
+}
+
+// A term of several words that became one token: a phrase no more.
+bool one_token(const AnalyzedTerm& t) {
+  return t.words.size() > 1 && t.tokens.size() == 1;
+}
+
+std::string joined_tokens(const AnalyzedTerm& t) {
+  std::string out;
+  for (const Token& k : t.tokens) {
+    if (!out.empty()) out += ' ';
+    out += k.text;
+  }
+  return out;
+}
+
+// The tokens of a side's terms for the report, and its distinct non-empty
+// terms sorted, which two rules that analyse alike share.
+struct Side {
+  std::string shown;
+  std::vector<std::string> key;
+};
+
+Side analyzed_side(const std::vector<std::string>& side,
+                   const std::unordered_map<std::string_view, size_t>& index,
+                   const std::vector<AnalyzedTerm>& analysis,
+                   std::vector<bool>* flags) {
+  Side out;
+  for (const std::string& term : side) {
+    const AnalyzedTerm& t = analysis[index.at(term)];
+    const std::string tokens = joined_tokens(t);
+    out.shown += (out.shown.empty() ? "" : ", ") + tokens;
+    if (!tokens.empty()) out.key.push_back(tokens);
+    (*flags)[0] = (*flags)[0] || lost_word(t);
+    (*flags)[1] = (*flags)[1] || changed(t);
+    (*flags)[2] = (*flags)[2] || one_token(t);
+  }
+  std::sort(out.key.begin(), out.key.end());
+  out.key.erase(std::unique(out.key.begin(), out.key.end()), out.key.end());
+  return out;
+}
+
+// The rule's analysed form as one string, "" when every term is empty.
+std::string rule_key(const Side& left, const Side& right, bool mapping) {
+  std::string key;
+  for (const std::string& k : left.key) key += k + '\n';
+  if (mapping) {
+    key += "=>\n";
+    for (const std::string& k : right.key) key += k + '\n';
+  }
+  return left.key.empty() ? "" : key;
+}
+
+// A TSV field holds no tab: one in a rule is written as a space.
+std::string tsv_field(std::string text) {
+  std::replace(text.begin(), text.end(), '\t', ' ');
+  return text;
+}
+
+void write_row(const CheckedRule& c, std::ostream& out) {
+  out << c.rule->line << '\t' << tsv_field(c.rule->text) << '\t'
+      << tsv_field(c.tokens) << '\t';
+  for (size_t i = 0; i < c.flags.size(); ++i) {
+    out << (i ? "," : "") << c.flags[i];
+  }
+  out << '\n';
+}
+
+}  // namespace
+
+std::vector<std::string> distinct_terms(const std::vector<SynonymRule>& rules) {
+  std::vector<std::string> terms;
+  std::unordered_map<std::string_view, size_t> seen;
+  for (const SynonymRule& r : rules) {
+    for (const auto* side : {&r.left, &r.right}) {
+      for (const std::string& term : *side) {
+        if (seen.emplace(term, terms.size()).second) terms.push_back(term);
+      }
+    }
+  }
+  return terms;
+}
+
+std::vector<CheckedRule> check_rules(
+    const std::vector<SynonymRule>& rules,
+    const std::vector<std::string>& terms,
+    const std::vector<AnalyzedTerm>& analysis) {
+  std::unordered_map<std::string_view, size_t> index;
+  for (size_t i = 0; i < terms.size(); ++i) index.emplace(terms[i], i);
+  std::unordered_map<std::string, size_t> first_line;
+  std::vector<CheckedRule> out;
+  for (const SynonymRule& r : rules) {
+    std::vector<bool> found(3, false);
+    const Side left = analyzed_side(r.left, index, analysis, &found);
+    const Side right = analyzed_side(r.right, index, analysis, &found);
+    CheckedRule c{.rule = &r, .tokens = left.shown};
+    if (r.explicit_mapping()) c.tokens += " => " + right.shown;
+    for (size_t f = 0; f < found.size(); ++f) {
+      if (found[f]) c.flags.emplace_back(kCheckFlags[f]);
+    }
+    const std::string key = rule_key(left, right, r.explicit_mapping());
+    if (!key.empty()) {
+      const auto [at, fresh] = first_line.emplace(key, r.line);
+      if (!fresh) c.flags.push_back("same-as:" + std::to_string(at->second));
+    }
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+FlagCounts check_list(const std::string& list_path, const FieldAnalysis& where,
+                      const http::Options& network, std::ostream& out) {
+  const std::vector<SynonymRule> rules = parse_synonym_rules(
+      base::read_utf8_file(list_path, "the synonym list"), list_path);
+  const std::vector<std::string> terms = distinct_terms(rules);
+  http::Client client(network);
+  const std::vector<CheckedRule> checked =
+      check_rules(rules, terms, analyze_terms(terms, where, client));
+  FlagCounts counts;
+  out << "line\trule\ttokens\tflag\n";
+  for (const CheckedRule& c : checked) {
+    write_row(c, out);
+    for (const std::string& flag : c.flags) {
+      ++counts[flag.substr(0, flag.find(':'))];
+    }
+  }
+  out.flush();
+  if (!out) throw std::runtime_error("the report could not be written");
+  return counts;
+}
+
+}  // namespace publish
