@@ -4,6 +4,7 @@
 #define SRC_CLI_COMMAND_OPTIONS_H_
 
 #include <string>
+#include <vector>
 
 #include "chains/pass_options.h"
 #include "chains/redirects.h"
@@ -32,6 +33,12 @@ struct CommandOptions {
   bool verbose = false;
   // resolve_redirects: the redirect cache file
   std::string redirect_cache = chains::kRedirectsFile;
+  // check-list: the field type whose query analyzer runs (required)
+  std::string field_type;
+  // check-list: the report's file; empty for standard output
+  std::string check_out;
+  // check-list: the flags that make the run fail
+  std::vector<std::string> fail_on;
 };
 
 }  // namespace cli

@@ -43,18 +43,22 @@ std::string encode_unsafe_uri_chars(const std::string& uri) {
   return out;
 }
 
-std::string encode_form(const FormFields& fields) {
-  const base::KeepByte unreserved = [](std::string_view text, size_t i) {
-    const char c = text[i];
+std::string encode_component(std::string_view text) {
+  const base::KeepByte unreserved = [](std::string_view t, size_t i) {
+    const char c = t[i];
     return base::is_ascii_letter(c) || base::is_ascii_digit(c) || c == '-' ||
            c == '.' || c == '_' || c == '~';
   };
   std::string out;
+  base::append_percent_encoded(text, unreserved, &out);
+  return out;
+}
+
+std::string encode_form(const FormFields& fields) {
+  std::string out;
   for (const auto& [name, value] : fields) {
     if (!out.empty()) out += '&';
-    base::append_percent_encoded(name, unreserved, &out);
-    out += '=';
-    base::append_percent_encoded(value, unreserved, &out);
+    out += encode_component(name) + '=' + encode_component(value);
   }
   return out;
 }

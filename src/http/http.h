@@ -28,8 +28,12 @@ struct Response {
 // The (name, value) pairs of an HTML form, in order.
 using FormFields = std::vector<std::pair<std::string, std::string>>;
 
-// `fields` as a form body: "name=value&name=value", every byte but letters,
-// digits and "-._~" percent-encoded (a space too, as "%20").
+// `text` with every byte but letters, digits and "-._~" percent-encoded (a
+// space too, as "%20"): safe as a path segment or a form's name or value.
+std::string encode_component(std::string_view text);
+
+// `fields` as a form body: "name=value&name=value", each part as
+// `encode_component` gives it.
 std::string encode_form(const FormFields& fields);
 
 // `uri` with the characters that may not stand in a URL as they are (space,

@@ -140,25 +140,28 @@ std::vector<CheckedRule> check_rules(
   return out;
 }
 
-FlagCounts check_list(const std::string& list_path, const FieldAnalysis& where,
-                      const http::Options& network, std::ostream& out) {
+CheckSummary check_list(const std::string& list_path,
+                        const FieldAnalysis& where,
+                        const http::Options& network, std::ostream& out) {
   const std::vector<SynonymRule> rules = parse_synonym_rules(
       base::read_utf8_file(list_path, "the synonym list"), list_path);
   const std::vector<std::string> terms = distinct_terms(rules);
   http::Client client(network);
+  require_field_type(where, client);
   const std::vector<CheckedRule> checked =
       check_rules(rules, terms, analyze_terms(terms, where, client));
-  FlagCounts counts;
+  CheckSummary summary{.rules = rules.size()};
   out << "line\trule\ttokens\tflag\n";
   for (const CheckedRule& c : checked) {
     write_row(c, out);
+    summary.flagged += c.flags.empty() ? 0 : 1;
     for (const std::string& flag : c.flags) {
-      ++counts[flag.substr(0, flag.find(':'))];
+      ++summary.counts[flag.substr(0, flag.find(':'))];
     }
   }
   out.flush();
   if (!out) throw std::runtime_error("the report could not be written");
-  return counts;
+  return summary;
 }
 
 }  // namespace publish

@@ -5,7 +5,6 @@
 #define SRC_PUBLISH_CHECK_LIST_H_
 
 #include <cstddef>
-#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -41,15 +40,22 @@ std::vector<CheckedRule> check_rules(const std::vector<SynonymRule>& rules,
 // The distinct terms of `rules`, in the order they first appear.
 std::vector<std::string> distinct_terms(const std::vector<SynonymRule>& rules);
 
-// How many rules carry each flag (by name, without ":LINE").
-using FlagCounts = std::map<std::string, size_t>;
+// What a check found.
+struct CheckSummary {
+  size_t rules = 0;
+  // Rules with at least one flag.
+  size_t flagged = 0;
+  // How many rules carry each flag (by name, without ":LINE").
+  std::map<std::string, size_t> counts = {};
+};
 
 // Reads the list at `list_path`, checks it against the field type of
 // `where`, and writes a row per rule to `out` (TSV: line, rule, tokens,
 // flags joined by ","; a header row first). Throws `std::runtime_error`
 // when the list does not parse or a request fails.
-FlagCounts check_list(const std::string& list_path, const FieldAnalysis& where,
-                      const http::Options& network, std::ostream& out);
+CheckSummary check_list(const std::string& list_path,
+                        const FieldAnalysis& where,
+                        const http::Options& network, std::ostream& out);
 
 }  // namespace publish
 

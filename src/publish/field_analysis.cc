@@ -17,6 +17,15 @@ namespace {
 using simdjson::dom::array;
 using simdjson::dom::element;
 
+// Throws for a failed request or an HTTP error; `what` names the request.
+void require_answer(const http::Response& r, const std::string& what) {
+  if (!r.error.empty()) throw std::runtime_error(what + " failed: " + r.error);
+  if (r.status >= 300) {
+    throw std::runtime_error(
+        what + ": " + search::read_server_error(r.status, r.body).describe());
+  }
+}
+
 // The server counts offsets in UTF-16 code units: a character beyond the
 // Basic Multilingual Plane (a four-byte sequence) takes two.
 int64_t utf16_length(std::string_view text) {
@@ -106,11 +115,7 @@ void analyze_batch(const std::vector<std::string>& terms, size_t from,
       client.post_form(url, {{"analysis.fieldtype", where.field_type},
                              {"analysis.query", joined},
                              {"wt", "json"}});
-  if (!r.error.empty()) throw std::runtime_error(what + " failed: " + r.error);
-  if (r.status >= 300) {
-    throw std::runtime_error(
-        what + ": " + search::read_server_error(r.status, r.body).describe());
-  }
+  require_answer(r, what);
   std::string error;
   const std::optional<search::JsonAnswer> answer = search::JsonAnswer::parse(
       r.body, std::make_shared<search::JsonParser>(), &error);
@@ -128,6 +133,13 @@ void analyze_batch(const std::vector<std::string>& terms, size_t from,
 }
 
 }  // namespace
+
+void require_field_type(const FieldAnalysis& where, http::Client& client) {
+  const std::string url = where.core_url + "/schema/fieldtypes/" +
+                          http::encode_component(where.field_type) + "?wt=json";
+  require_answer(client.get(url),
+                 "the field type at " + http::mask_password(url));
+}
 
 std::vector<AnalyzedTerm> analyze_terms(const std::vector<std::string>& terms,
                                         const FieldAnalysis& where,

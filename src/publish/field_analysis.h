@@ -40,6 +40,11 @@ struct FieldAnalysis {
   size_t max_batch_bytes = 64 * 1024;
 };
 
+// Throws `std::runtime_error` with the server's words ("No such field type
+// [T]") unless the core of `where` answers for its field type, so that a
+// wrong name is told plainly before any term is sent.
+void require_field_type(const FieldAnalysis& where, http::Client& client);
+
 // What the analyzer makes of each of `terms` (none holds a line end),
 // in order. The terms of a batch travel as one value joined by line ends,
 // and their tokens are told apart by their offsets. Throws
