@@ -58,10 +58,11 @@ Side analyzed_side(const std::vector<std::string>& side,
                    const std::vector<AnalyzedTerm>& analysis,
                    std::vector<bool>* flags) {
   Side out;
-  for (const std::string& term : side) {
-    const AnalyzedTerm& t = analysis[index.at(term)];
+  for (size_t i = 0; i < side.size(); ++i) {
+    const AnalyzedTerm& t = analysis[index.at(side[i])];
     const std::string tokens = joined_tokens(t);
-    out.shown += (out.shown.empty() ? "" : ", ") + tokens;
+    // A term left empty keeps its place between the commas.
+    out.shown += (i == 0 ? "" : ", ") + tokens;
     if (!tokens.empty()) out.key.push_back(tokens);
     (*flags)[0] = (*flags)[0] || lost_word(t);
     (*flags)[1] = (*flags)[1] || changed(t);

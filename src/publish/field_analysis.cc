@@ -63,7 +63,9 @@ std::vector<array> token_stages(array query) {
 }
 
 // Puts each token of `stage` into the term its start falls in: `starts`
-// holds each term's first offset in the joined value.
+// holds each term's first offset in the joined value, then the offset one
+// past the value's end. A token that runs past its term's end (a keyword
+// tokenizer takes the whole value as one) cannot be given to one term.
 void split_by_offsets(array stage, const std::vector<int64_t>& starts,
                       std::vector<AnalyzedTerm>::iterator first,
                       std::vector<Token> AnalyzedTerm::*into) {
@@ -77,7 +79,12 @@ void split_by_offsets(array stage, const std::vector<int64_t>& starts,
       throw std::runtime_error("a token without text or offsets");
     }
     const auto at = std::upper_bound(starts.begin(), starts.end(), start);
-    if (at == starts.begin()) throw std::runtime_error("a token before 0");
+    if (at == starts.begin() || at == starts.end() || end >= *at) {
+      throw std::runtime_error(
+          "the token '" + std::string(text) +
+          "' spans the line end between two terms, so the terms cannot be "
+          "told apart: is the field type's tokenizer a keyword tokenizer?");
+    }
     const auto k = at - starts.begin() - 1;
     (first[k].*into)
         .push_back({std::string(text), start - starts[k], end - starts[k]});
@@ -109,6 +116,7 @@ void analyze_batch(const std::vector<std::string>& terms, size_t from,
     joined += terms[i];
     offset += utf16_length(terms[i]) + 1;
   }
+  starts.push_back(offset);
   const std::string url = where.core_url + "/analysis/field";
   const std::string what = "analysis at " + http::mask_password(url);
   const http::Response r =

@@ -114,7 +114,8 @@ TEST(AnalyzeTerms, BatchesTermsAndSplitsTokensByOffset) {
 }
 
 // A refusal names the request and the server's own words; an answer
-// without the field type's analysis is no success either.
+// without the field type's analysis, or with a token across two terms,
+// is no success either.
 TEST(AnalyzeTerms, FailsOnARefusalOrAnAnswerWithoutTheFieldType) {
   LoopbackServer site;
   site.server.Post("/solr/bad/analysis/field", [](const httplib::Request&,
@@ -127,12 +128,31 @@ TEST(AnalyzeTerms, FailsOnARefusalOrAnAnswerWithoutTheFieldType) {
                                                     httplib::Response& res) {
     res.set_content(R"({"analysis":{"field_types":{}}})", "application/json");
   });
+  site.server.Post(
+      "/solr/keyword/analysis/field",
+      [](const httplib::Request& req, httplib::Response& res) {
+        const std::string value = req.get_param_value("analysis.query");
+        const json whole = {{{"text", value},
+                             {"start", 0},
+                             {"end", units(value, value.size())}}};
+        const json body = {{"analysis",
+                            {{"field_types",
+                              {{"nope",
+                                {{"query",
+                                  {"org.apache.lucene.analysis.core."
+                                   "KeywordTokenizer",
+                                   whole}}}}}}}}};
+        res.set_content(body.dump(), "application/json");
+      });
   site.start();
   http::Client client;
   const struct {
     const char* core;
     const char* message;
   } cases[] = {
+      {"/solr/keyword",
+       "the token 'a\nb' spans the line end between two "
+       "terms"},
       {"/solr/bad",
        "analysis/field: search server answered 400: Unknown "
        "fieldtype 'nope'"},
@@ -143,7 +163,8 @@ TEST(AnalyzeTerms, FailsOnARefusalOrAnAnswerWithoutTheFieldType) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.core);
     try {
-      analyze_terms({"a"}, {.core_url = site.url(c.core), .field_type = "nope"},
+      analyze_terms({"a", "b"},
+                    {.core_url = site.url(c.core), .field_type = "nope"},
                     client);
       ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
