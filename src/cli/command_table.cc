@@ -431,8 +431,7 @@ std::string check_build_args(const Invocation& args, const Startup&) {
 
 // The request paths are joined to CORE_URL, so a query or fragment in it
 // would end up inside them.
-std::string check_chains_args(const Invocation& args, const Startup&) {
-  const std::string& url = args.params[0];
+std::string core_url_error(const std::string& url) {
   const std::string_view fix = "give the core as http://HOST:PORT/solr/CORE";
   std::string error = web_url_error("CORE_URL", url, fix);
   if (error.empty() && url.find_first_of("?#") != std::string::npos) {
@@ -442,17 +441,18 @@ std::string check_chains_args(const Invocation& args, const Startup&) {
   return error;
 }
 
+std::string check_chains_args(const Invocation& args, const Startup&) {
+  return core_url_error(args.params[0]);
+}
+
 // The analyzer to check against has no default: a core holds many.
-std::string check_check_list_args(const Invocation& args,
-                                  const Startup& startup) {
+std::string check_check_list_args(const Invocation& args, const Startup&) {
   if (args.options.field_type.empty()) {
     return std::string(kFieldType.name) +
            " T is required: name the field type that reads the list's "
            "synonym filter";
   }
-  Invocation core = args;
-  core.params.erase(core.params.begin());
-  return check_chains_args(core, startup);
+  return core_url_error(args.params[1]);
 }
 
 // The prefix given, or else the setting it defaults to; an unset setting is
