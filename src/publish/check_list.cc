@@ -55,18 +55,17 @@ struct Side {
 
 Side analyzed_side(const std::vector<std::string>& side,
                    const std::unordered_map<std::string_view, size_t>& index,
-                   const std::vector<AnalyzedTerm>& analysis,
+                   const std::vector<TermFindings>& findings,
                    std::vector<bool>* flags) {
   Side out;
   for (size_t i = 0; i < side.size(); ++i) {
-    const AnalyzedTerm& t = analysis[index.at(side[i])];
-    const std::string tokens = joined_tokens(t);
+    const TermFindings& t = findings[index.at(side[i])];
     // A term left empty keeps its place between the commas.
-    out.shown += (i == 0 ? "" : ", ") + tokens;
-    if (!tokens.empty()) out.key.push_back(tokens);
-    (*flags)[0] = (*flags)[0] || lost_word(t);
-    (*flags)[1] = (*flags)[1] || changed(t);
-    (*flags)[2] = (*flags)[2] || one_token(t);
+    out.shown += (i == 0 ? "" : ", ") + t.tokens;
+    if (!t.tokens.empty()) out.key.push_back(t.tokens);
+    (*flags)[0] = (*flags)[0] || t.lost_word;
+    (*flags)[1] = (*flags)[1] || t.changed;
+    (*flags)[2] = (*flags)[2] || t.one_token;
   }
   std::sort(out.key.begin(), out.key.end());
   out.key.erase(std::unique(out.key.begin(), out.key.end()), out.key.end());
@@ -101,6 +100,13 @@ void write_row(const CheckedRule& c, std::ostream& out) {
 
 }  // namespace
 
+TermFindings find_in_term(const AnalyzedTerm& term) {
+  return {.tokens = joined_tokens(term),
+          .lost_word = lost_word(term),
+          .changed = changed(term),
+          .one_token = one_token(term)};
+}
+
 std::vector<std::string> distinct_terms(const std::vector<SynonymRule>& rules) {
   std::vector<std::string> terms;
   std::unordered_map<std::string_view, size_t> seen;
@@ -117,15 +123,15 @@ std::vector<std::string> distinct_terms(const std::vector<SynonymRule>& rules) {
 std::vector<CheckedRule> check_rules(
     const std::vector<SynonymRule>& rules,
     const std::vector<std::string>& terms,
-    const std::vector<AnalyzedTerm>& analysis) {
+    const std::vector<TermFindings>& findings) {
   std::unordered_map<std::string_view, size_t> index;
   for (size_t i = 0; i < terms.size(); ++i) index.emplace(terms[i], i);
   std::unordered_map<std::string, size_t> first_line;
   std::vector<CheckedRule> out;
   for (const SynonymRule& r : rules) {
     std::vector<bool> found(3, false);
-    const Side left = analyzed_side(r.left, index, analysis, &found);
-    const Side right = analyzed_side(r.right, index, analysis, &found);
+    const Side left = analyzed_side(r.left, index, findings, &found);
+    const Side right = analyzed_side(r.right, index, findings, &found);
     CheckedRule c{.rule = &r, .tokens = left.shown};
     if (r.explicit_mapping()) c.tokens += " => " + right.shown;
     for (size_t f = 0; f < found.size(); ++f) {
@@ -149,8 +155,13 @@ CheckSummary check_list(const std::string& list_path,
   const std::vector<std::string> terms = distinct_terms(rules);
   http::Client client(network);
   require_field_type(where, client);
-  const std::vector<CheckedRule> checked =
-      check_rules(rules, terms, analyze_terms(terms, where, client));
+  // Only the findings are kept: a full list has millions of terms.
+  std::vector<TermFindings> findings(terms.size());
+  analyze_terms(terms, where, client,
+                [&findings](size_t i, const AnalyzedTerm& term) {
+                  findings[i] = find_in_term(term);
+                });
+  const std::vector<CheckedRule> checked = check_rules(rules, terms, findings);
   CheckSummary summary{.rules = rules.size()};
   out << "line\trule\ttokens\tflag\n";
   for (const CheckedRule& c : checked) {

@@ -31,11 +31,26 @@ struct CheckedRule {
   std::vector<std::string> flags = {};
 };
 
-// `rules` checked against `analysis`, which holds what the analyzer made of
+// What the analyzer did to one term: all that a rule's check needs of it.
+struct TermFindings {
+  // Its tokens joined by spaces.
+  std::string tokens = {};
+  // A word is gone: no token is left where it stood.
+  bool lost_word = false;
+  // A token differs from the word at its place, or stands where no single
+  // word stood.
+  bool changed = false;
+  // Several words became one token.
+  bool one_token = false;
+};
+
+TermFindings find_in_term(const AnalyzedTerm& term);
+
+// `rules` checked against `findings`, which holds what the analyzer did to
 // `terms`, each distinct term of the rules once.
 std::vector<CheckedRule> check_rules(const std::vector<SynonymRule>& rules,
                                      const std::vector<std::string>& terms,
-                                     const std::vector<AnalyzedTerm>& analysis);
+                                     const std::vector<TermFindings>& findings);
 
 // The distinct terms of `rules`, in the order they first appear.
 std::vector<std::string> distinct_terms(const std::vector<SynonymRule>& rules);

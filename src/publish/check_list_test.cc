@@ -57,7 +57,9 @@ TEST(CheckRules, FlagsEachRuleFromItsTermsAnalyses) {
       analysed("y@0-1", "y@0-1"),
       analysed("WLAN@0-4", "wlan@0-4"),
   };
-  const std::vector<CheckedRule> checked = check_rules(rules, terms, analysis);
+  std::vector<TermFindings> findings;
+  for (const AnalyzedTerm& t : analysis) findings.push_back(find_in_term(t));
+  const std::vector<CheckedRule> checked = check_rules(rules, terms, findings);
   const struct {
     const char* tokens;
     const char* flags;

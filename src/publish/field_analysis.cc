@@ -103,10 +103,10 @@ array query_analysis(const search::JsonAnswer& answer,
   return query;
 }
 
-// Analyzes `terms[from, to)` in one request into `out` at the same places.
+// Analyzes `terms[from, to)` in one request and hands them to `sink`.
 void analyze_batch(const std::vector<std::string>& terms, size_t from,
                    size_t to, const FieldAnalysis& where, http::Client& client,
-                   std::vector<AnalyzedTerm>* out) {
+                   const TermSink& sink) {
   std::string joined;
   std::vector<int64_t> starts;
   int64_t offset = 0;
@@ -128,16 +128,19 @@ void analyze_batch(const std::vector<std::string>& terms, size_t from,
   const std::optional<search::JsonAnswer> answer = search::JsonAnswer::parse(
       r.body, std::make_shared<search::JsonParser>(), &error);
   if (!answer) throw std::runtime_error(what + ": " + error);
+  std::vector<AnalyzedTerm> batch(to - from);
   try {
     const std::vector<array> stages =
         token_stages(query_analysis(*answer, where.field_type));
     if (stages.empty()) throw std::runtime_error("its answer holds no tokens");
-    const auto first = out->begin() + static_cast<std::ptrdiff_t>(from);
-    split_by_offsets(stages.front(), starts, first, &AnalyzedTerm::words);
-    split_by_offsets(stages.back(), starts, first, &AnalyzedTerm::tokens);
+    split_by_offsets(stages.front(), starts, batch.begin(),
+                     &AnalyzedTerm::words);
+    split_by_offsets(stages.back(), starts, batch.begin(),
+                     &AnalyzedTerm::tokens);
   } catch (const std::runtime_error& e) {
     throw std::runtime_error(what + ": " + e.what());
   }
+  for (size_t i = 0; i < batch.size(); ++i) sink(from + i, batch[i]);
 }
 
 }  // namespace
@@ -149,10 +152,9 @@ void require_field_type(const FieldAnalysis& where, http::Client& client) {
                  "the field type at " + http::mask_password(url));
 }
 
-std::vector<AnalyzedTerm> analyze_terms(const std::vector<std::string>& terms,
-                                        const FieldAnalysis& where,
-                                        http::Client& client) {
-  std::vector<AnalyzedTerm> out(terms.size());
+void analyze_terms(const std::vector<std::string>& terms,
+                   const FieldAnalysis& where, http::Client& client,
+                   const TermSink& sink) {
   size_t from = 0;
   while (from < terms.size()) {
     size_t to = from + 1;
@@ -162,10 +164,9 @@ std::vector<AnalyzedTerm> analyze_terms(const std::vector<std::string>& terms,
       bytes += 1 + terms[to].size();
       ++to;
     }
-    analyze_batch(terms, from, to, where, client, &out);
+    analyze_batch(terms, from, to, where, client, sink);
     from = to;
   }
-  return out;
 }
 
 }  // namespace publish

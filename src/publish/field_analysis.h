@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,14 +46,18 @@ struct FieldAnalysis {
 // wrong name is told plainly before any term is sent.
 void require_field_type(const FieldAnalysis& where, http::Client& client);
 
-// What the analyzer makes of each of `terms` (none holds a line end),
-// in order. The terms of a batch travel as one value joined by line ends,
+// Called with each term's place in the terms given and what the analyzer
+// made of it, in order; nothing is kept once it returns.
+using TermSink = std::function<void(size_t index, const AnalyzedTerm& term)>;
+
+// Hands `sink` what the analyzer makes of each of `terms` (none holds a
+// line end). The terms of a batch travel as one value joined by line ends,
 // and their tokens are told apart by their offsets. Throws
 // `std::runtime_error` when a request fails or its answer lacks the field
 // type's query analysis.
-std::vector<AnalyzedTerm> analyze_terms(const std::vector<std::string>& terms,
-                                        const FieldAnalysis& where,
-                                        http::Client& client);
+void analyze_terms(const std::vector<std::string>& terms,
+                   const FieldAnalysis& where, http::Client& client,
+                   const TermSink& sink);
 
 }  // namespace publish
 

@@ -81,12 +81,15 @@ TEST(AnalyzeTerms, BatchesTermsAndSplitsTokensByOffset) {
   const std::vector<std::string> terms = {
       "sales report", "the \xF0\x9D\x84\x9E clef",        "of the", "x",
       "wi-fi",        "a much longer term than the bound"};
-  const std::vector<AnalyzedTerm> got =
-      analyze_terms(terms,
-                    {.core_url = site.url("/solr/c"),
-                     .field_type = "text_check",
-                     .max_batch_bytes = 20},
-                    client);
+  std::vector<AnalyzedTerm> got;
+  analyze_terms(terms,
+                {.core_url = site.url("/solr/c"),
+                 .field_type = "text_check",
+                 .max_batch_bytes = 20},
+                client, [&got](size_t i, const AnalyzedTerm& term) {
+                  EXPECT_EQ(got.size(), i);
+                  got.push_back(term);
+                });
   const std::vector<std::string> batches = {
       "sales report", "the \xF0\x9D\x84\x9E clef\nof the", "x\nwi-fi",
       "a much longer term than the bound"};
@@ -165,15 +168,18 @@ TEST(AnalyzeTerms, FailsOnARefusalOrAnAnswerWithoutTheFieldType) {
     try {
       analyze_terms({"a", "b"},
                     {.core_url = site.url(c.core), .field_type = "nope"},
-                    client);
+                    client, [](size_t, const AnalyzedTerm&) {
+                      ADD_FAILURE() << "a term of a failed request";
+                    });
       ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
       EXPECT_NE(std::string::npos, std::string(e.what()).find(c.message))
           << e.what();
     }
   }
-  EXPECT_TRUE(
-      analyze_terms({}, {.core_url = site.url("/solr/bad")}, client).empty());
+  // No terms, no request: the refusing core is never asked.
+  analyze_terms({}, {.core_url = site.url("/solr/bad")}, client,
+                [](size_t, const AnalyzedTerm&) { ADD_FAILURE(); });
 }
 
 }  // namespace
