@@ -5,15 +5,6 @@
 #include "http/transfer.h"
 
 namespace http {
-namespace {
-
-Response no_handle() {
-  Response response;
-  response.error = "cannot start an HTTP request";
-  return response;
-}
-
-}  // namespace
 
 Client::Client(const Options& options)
     : transfer_(std::make_unique<Transfer>(options)) {}
@@ -22,18 +13,32 @@ Client::Client(Client&&) noexcept = default;
 Client& Client::operator=(Client&&) noexcept = default;
 Client::~Client() = default;
 
+namespace {
+
+Response not_started() {
+  Response response;
+  response.error = "cannot start an HTTP request";
+  return response;
+}
+
+}  // namespace
+
 Response Client::get(const std::string& uri, std::string body_buffer) {
-  if (!transfer_->ok()) return no_handle();
+  if (!transfer_->ok()) return not_started();
   transfer_->prepare(uri, Transfer::Method::kGet, std::move(body_buffer));
   return transfer_->finish(curl_easy_perform(transfer_->handle()));
 }
 
-Response Client::post_form(const std::string& uri, const FormFields& fields,
-                           std::string body_buffer) {
-  if (!transfer_->ok()) return no_handle();
-  const std::string form = encode_form(fields);
-  transfer_->prepare(uri, Transfer::Method::kPost, std::move(body_buffer),
-                     &form);
+Response Client::send(const char* verb, const std::string& uri,
+                      std::string_view body, std::string_view content_type) {
+  if (!transfer_->ok()) return not_started();
+  transfer_->prepare(uri, Transfer::Change{verb, body, content_type});
+  return transfer_->finish(curl_easy_perform(transfer_->handle()));
+}
+
+Response Client::remove(const std::string& uri) {
+  if (!transfer_->ok()) return not_started();
+  transfer_->prepare(uri, Transfer::Change{"DELETE", {}, {}});
   return transfer_->finish(curl_easy_perform(transfer_->handle()));
 }
 

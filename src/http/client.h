@@ -1,10 +1,11 @@
-// GET and form POST requests over one kept connection.
+// Requests over one kept connection.
 
 #ifndef SRC_HTTP_CLIENT_H_
 #define SRC_HTTP_CLIENT_H_
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "http/http.h"
 #include "http/options.h"
@@ -31,12 +32,15 @@ class Client {
   // previous body rather than grow a new one.
   Response get(const std::string& uri, std::string body_buffer = {});
 
-  // Sends `fields` as an HTML form (application/x-www-form-urlencoded) in
-  // a POST to `uri`, as `get` does otherwise but without following
-  // redirects: a redirected POST would arrive as a GET without its form.
-  // Values of any length travel in the body, where a URL would be cut.
-  Response post_form(const std::string& uri, const FormFields& fields,
-                     std::string body_buffer = {});
+  // Sends `body` (of media type `content_type`) with the verb `verb`
+  // ("PUT", "POST"), under the same bounds as `get` but without following
+  // redirects, so that a change reaches only the address given. Never
+  // throws for a failed request.
+  Response send(const char* verb, const std::string& uri, std::string_view body,
+                std::string_view content_type);
+
+  // Sends a DELETE for `uri`; as `send`, without a body.
+  Response remove(const std::string& uri);
 
  private:
   std::unique_ptr<Transfer> transfer_;

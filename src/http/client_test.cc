@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "support/closed_port.h"
 #include "support/loopback_server.h"
@@ -36,6 +37,66 @@ TEST(Client, KeepsOneConnectionForItsRequests) {
     EXPECT_EQ(200, r.status);
     EXPECT_EQ("ok", r.body);
   }
+  EXPECT_EQ(1u, client_ports.size());
+}
+
+// One handle carries changes and reads in turn: each request goes out with
+// its own verb and body only, and a change is not sent on to a redirect.
+TEST(Client, SendsChangesWithTheirBodiesAndNothingAfter) {
+  LoopbackServer site;
+  std::mutex mutex;
+  std::vector<std::string> seen;
+  std::set<int> client_ports;
+  site.server.set_keep_alive_max_count(100);
+  const auto record = [&](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard<std::mutex> lock(mutex);
+    client_ports.insert(req.remote_port);
+    seen.push_back(req.method + " " + req.path + " [" +
+                   req.get_header_value("Content-Type") + "] " + req.body);
+    res.set_content("done", "text/plain");
+  };
+  site.server.Put("/res", record);
+  site.server.Post("/res", record);
+  site.server.Delete("/res/key", record);
+  site.server.Get("/res", record);
+  site.server.Put("/moved",
+                  [&](const httplib::Request&, httplib::Response& res) {
+                    res.set_redirect("/res");
+                  });
+  site.start();
+  Client client;
+  const struct {
+    const char* verb;
+    std::string path;
+    const char* body;
+    long status;
+  } steps[] = {
+      {"PUT", "/res", R"({"a":["b"]})", 200},
+      {"GET", "/res", "", 200},
+      {"DELETE", "/res/key", "", 200},
+      {"POST", "/res", "x=1", 200},
+      {"GET", "/res", "", 200},
+      {"PUT", "/moved", "{}", 302},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::string(step.verb) + " " + step.path);
+    const std::string verb = step.verb;
+    const Response r = verb == "GET" ? client.get(site.url(step.path))
+                       : verb == "DELETE"
+                           ? client.remove(site.url(step.path))
+                           : client.send(step.verb, site.url(step.path),
+                                         step.body, "application/json");
+    EXPECT_EQ("", r.error);
+    EXPECT_EQ(step.status, r.status);
+  }
+  const std::vector<std::string> expected = {
+      R"(PUT /res [application/json] {"a":["b"]})",
+      "GET /res [] ",
+      "DELETE /res/key [] ",
+      "POST /res [application/json] x=1",
+      "GET /res [] ",
+  };
+  EXPECT_EQ(expected, seen);
   EXPECT_EQ(1u, client_ports.size());
 }
 
@@ -209,42 +270,6 @@ TEST(Client, TakesCredentialsFromTheUrlOrTheNetrcFile) {
     EXPECT_EQ("", r.error);
     EXPECT_EQ(c.status, r.status);
   }
-}
-
-// The form arrives whole and decoded, line ends and all, over the kept
-// connection that a GET before it opened; a redirect is not followed.
-TEST(Client, PostsAFormOverTheKeptConnection) {
-  LoopbackServer site;
-  std::set<int> client_ports;
-  std::string seen;
-  site.server.Get("/page",
-                  [&](const httplib::Request& req, httplib::Response& res) {
-                    client_ports.insert(req.remote_port);
-                    res.set_content("ok", "text/plain");
-                  });
-  site.server.Post(
-      "/form", [&](const httplib::Request& req, httplib::Response& res) {
-        client_ports.insert(req.remote_port);
-        seen = req.get_header_value("Content-Type") + "|" +
-               req.get_param_value("q") + "|" + req.get_param_value("w");
-        res.set_content("posted", "text/plain");
-      });
-  site.server.Post("/moved",
-                   [](const httplib::Request&, httplib::Response& res) {
-                     res.set_redirect("/page");
-                   });
-  site.start();
-  Client client;
-  EXPECT_EQ(200, client.get(site.url("/page")).status);
-  const std::string value = "a b&c=d\nsales report\n\xC3\xA9t\xC3\xA9 %2F+";
-  const Response r =
-      client.post_form(site.url("/form"), {{"q", value}, {"w", "json"}});
-  EXPECT_EQ("", r.error);
-  EXPECT_EQ(200, r.status);
-  EXPECT_EQ("posted", r.body);
-  EXPECT_EQ("application/x-www-form-urlencoded|" + value + "|json", seen);
-  EXPECT_EQ(1u, client_ports.size());
-  EXPECT_EQ(302, client.post_form(site.url("/moved"), {{"q", "x"}}).status);
 }
 
 }  // namespace

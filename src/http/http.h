@@ -25,7 +25,9 @@ struct Response {
   const std::string* header(const std::string& name) const;
 };
 
-// The (name, value) pairs of an HTML form, in order.
+// The (name, value) pairs of an HTML form
+// (application/x-www-form-urlencoded), in order; a POST carries values of
+// any length in its body, where a URL would be cut.
 using FormFields = std::vector<std::pair<std::string, std::string>>;
 
 // `text` with every byte but letters, digits and "-._~" percent-encoded (a

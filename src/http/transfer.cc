@@ -61,8 +61,7 @@ Transfer::Transfer(const Options& options)
 
 Transfer::~Transfer() = default;
 
-void Transfer::prepare(const std::string& uri, Method method,
-                       std::string body_buffer, const std::string* post_body) {
+void Transfer::reset_request(const std::string& uri, std::string body_buffer) {
   response_ = Response();
   response_.body = std::move(body_buffer);
   response_.body.clear();
@@ -70,18 +69,46 @@ void Transfer::prepare(const std::string& uri, Method method,
   error_[0] = '\0';
   CURL* h = curl_.get();
   curl_easy_setopt(h, CURLOPT_URL, encode_unsafe_uri_chars(uri).c_str());
+  // What an earlier request with a body set must not carry over.
+  curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, nullptr);
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+  fields_.reset();
+}
+
+void Transfer::prepare(const std::string& uri, Method method,
+                       std::string body_buffer) {
+  reset_request(uri, std::move(body_buffer));
+  CURL* h = curl_.get();
   const bool head = method == Method::kHead;
   curl_easy_setopt(h, CURLOPT_NOBODY, head ? 1L : 0L);
-  if (method == Method::kGet) curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-  if (method == Method::kPost) {
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
-                     static_cast<curl_off_t>(post_body->size()));
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, post_body->data());
-  }
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, method == Method::kGet ? 1L : 0L);
+  if (!head) curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, head ? 0L : 1L);
   // A page of events is tens of megabytes: reading it in larger pieces
   // takes far fewer calls into the system. A HEAD has no body to read.
   curl_easy_setopt(h, CURLOPT_BUFFERSIZE, head ? kHeadBuffer : kBodyBuffer);
+}
+
+void Transfer::prepare(const std::string& uri, const Change& change) {
+  reset_request(uri, {});
+  CURL* h = curl_.get();
+  curl_easy_setopt(h, CURLOPT_NOBODY, 0L);
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kHeadBuffer);
+  if (change.body.empty()) {
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  } else {
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(change.body.size()));
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, change.body.data());
+    const std::string type =
+        "Content-Type: " + std::string(change.content_type);
+    // No "Expect: 100-continue": a large body would wait a second for it.
+    curl_slist* fields = curl_slist_append(nullptr, type.c_str());
+    if (fields) fields = curl_slist_append(fields, "Expect:");
+    fields_.reset(fields);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, fields_.get());
+  }
+  curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, change.verb);
 }
 
 Response Transfer::finish(CURLcode rc) {

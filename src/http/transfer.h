@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "http/http.h"
 #include "http/options.h"
@@ -17,7 +18,14 @@ namespace http {
 
 class Transfer {
  public:
-  enum class Method { kGet, kHead, kPost };
+  enum class Method { kGet, kHead };
+  // A request that changes something: its verb, and its body with the
+  // body's media type (no body when `body` is empty).
+  struct Change {
+    const char* verb;
+    std::string_view body;
+    std::string_view content_type;
+  };
 
   // A handle with `options` applied; `ok()` tells whether libcurl gave one.
   explicit Transfer(const Options& options);
@@ -29,14 +37,17 @@ class Transfer {
   CURL* handle() const { return curl_.get(); }
 
   // Sets up the next request on the same handle, so that its connection is
-  // kept: a GET follows redirects, a HEAD and a POST do not. A POST sends
-  // `post_body`, which must outlive the request. The URI is sent with
+  // kept: a GET follows redirects, a HEAD does not. The URI is sent with
   // `encode_unsafe_uri_chars` applied. The body is read into `body_buffer`,
   // emptied first, so that a caller can hand back the memory of an earlier
   // body.
   void prepare(const std::string& uri, Method method,
-               std::string body_buffer = {},
-               const std::string* post_body = nullptr);
+               std::string body_buffer = {});
+
+  // Sets up a request that carries `change`, on the same handle. It does
+  // not follow redirects: a body sent on to another address would be a
+  // change the caller never asked for.
+  void prepare(const std::string& uri, const Change& change);
 
   // The outcome of the request libcurl finished with `rc`.
   Response finish(CURLcode rc);
@@ -46,7 +57,12 @@ class Transfer {
   static size_t append_header(char* data, size_t size, size_t count,
                               void* user);
 
+  void reset_request(const std::string& uri, std::string body_buffer);
+
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl_;
+  // The header fields of a request with a body; null otherwise.
+  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> fields_{
+      nullptr, curl_slist_free_all};
   int64_t max_body_bytes_;
   std::string max_body_bytes_origin_;
   bool too_large_ = false;

@@ -120,9 +120,11 @@ void analyze_batch(const std::vector<std::string>& terms, size_t from,
   const std::string url = where.core_url + "/analysis/field";
   const std::string what = "analysis at " + http::mask_password(url);
   const http::Response r =
-      client.post_form(url, {{"analysis.fieldtype", where.field_type},
-                             {"analysis.query", joined},
-                             {"wt", "json"}});
+      client.send("POST", url,
+                  http::encode_form({{"analysis.fieldtype", where.field_type},
+                                     {"analysis.query", joined},
+                                     {"wt", "json"}}),
+                  "application/x-www-form-urlencoded");
   require_answer(r, what);
   std::string error;
   const std::optional<search::JsonAnswer> answer = search::JsonAnswer::parse(
