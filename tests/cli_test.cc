@@ -1234,6 +1234,14 @@ TEST(CheckList, ShowsItsHelpAndRefusesBadArgumentsBeforeAnyRequest) {
            "--fail-on takes flags from lost-word, changed, one-token, "
            "same-as, joined by commas, not 'lost-word,stemmed'\n" +
            usage + see},
+      {{"check-list", "--field-type", "t", "--out", "./list.txt", "list.txt",
+        url},
+       2,
+       "",
+       check +
+           "LIST 'list.txt' and --out './list.txt' are one file: the report "
+           "would replace the list\n" +
+           usage + see},
       {{"check-list", "--field-type", "t", "list.txt", "localhost:8983/x"},
        2,
        "",

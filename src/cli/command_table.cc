@@ -445,12 +445,18 @@ std::string check_chains_args(const Invocation& args, const Startup&) {
   return core_url_error(args.params[0]);
 }
 
-// The analyzer to check against has no default: a core holds many.
+// The analyzer to check against has no default: a core holds many. The
+// report must not overwrite the list it reports on.
 std::string check_check_list_args(const Invocation& args, const Startup&) {
   if (args.options.field_type.empty()) {
     return std::string(kFieldType.name) +
            " T is required: name the field type that reads the list's "
            "synonym filter";
+  }
+  const std::string& out = args.options.check_out;
+  if (!out.empty() && base::same_file(args.params[0], out)) {
+    return "LIST '" + args.params[0] + "' and " + std::string(kCheckOut.name) +
+           " '" + out + "' are one file: the report would replace the list";
   }
   return core_url_error(args.params[1]);
 }
