@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A local Solr 9 for tests and demos, on a free loopback port, with the cores
-# of tests/solr/solrhome ("analytics" for search events, "synonyms"), or a
-# SolrCloud of two nodes holding the collection "analytics" in two shards. It
-# runs from the Maven harness in tests/solr; Maven fetches Solr the first time.
+# of tests/solr/solrhome ("analytics" for search events, "synonyms", "chksyn"
+# for check-list), or a SolrCloud of two nodes holding the collection
+# "analytics" in two shards. It runs from the Maven harness in tests/solr;
+# Maven fetches Solr the first time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -1229,4 +1229,83 @@ TEST(BuildPhrase, GivesTheSameListsWhateverTheLineEnds) {
   EXPECT_EQ(outputs[0], outputs[2]);
 }
 
+// check-list: its help, and each refusal before any request (the URL's
+// port is closed, so a request would fail differently).
+TEST(CheckList, ShowsItsHelpAndRefusesBadArgumentsBeforeAnyRequest) {
+  TempDir dir;
+  write_file(dir.path() / "list.txt", "sales report,salesreport\n");
+  write_file(dir.path() / "bad.txt", "a,b\nx => y => z\n");
+  const std::string usage =
+      "usage: search-vocab check-list [--field-type T] [--out FILE] "
+      "[--fail-on FLAG,...] [--connect-timeout SECONDS] [--stall-timeout "
+      "SECONDS] [--data-dir DIR] LIST CORE_URL\n";
+  const std::string see = "See 'search-vocab check-list --help'.\n";
+  const std::string check = "search-vocab: check-list: ";
+  const std::string url = "http://127.0.0.1:1/solr/x";
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out_starts;
+    std::string err;  // whole, or where it starts for status 1
+  } cases[] = {
+      {{"check-list", "--help"}, 0, usage, ""},
+      {{"help", "check-list"}, 0, usage, ""},
+      {{"check-list", "list.txt", url},
+       2,
+       "",
+       check +
+           "--field-type T is required: name the field type that reads the "
+           "list's synonym filter\n" +
+           usage + see},
+      {{"check-list", "--field-type", "t", "--fail-on", "lost-word,stemmed",
+        "list.txt", url},
+       2,
+       "",
+       check +
+           "--fail-on takes flags from lost-word, changed, one-token, "
+           "same-as, joined by commas, not 'lost-word,stemmed'\n" +
+           usage + see},
+      {{"check-list", "--field-type", "t", "--out", "./list.txt", "list.txt",
+        url},
+       2,
+       "",
+       check +
+           "LIST 'list.txt' and --out './list.txt' are one file: the report "
+           "would replace the list\n" +
+           usage + see},
+      {{"check-list", "--field-type", "t", "list.txt", "localhost:8983/x"},
+       2,
+       "",
+       check +
+           "CORE_URL 'localhost:8983/x' is not an http:// or https:// URL: "
+           "give the core as http://HOST:PORT/solr/CORE\n" +
+           usage + see},
+      {{"check-list", "--field-type", "t", "bad.txt", url},
+       1,
+       "",
+       "search-vocab: error: bad.txt line 2: more than one \"=>\""},
+      {{"check-list", "--field-type", "t", "none.txt", url},
+       1,
+       "",
+       "search-vocab: error: cannot read the synonym list 'none.txt'"},
+      {{"check-list", "--field-type", "t", "list.txt", url},
+       1,
+       "",
+       "search-vocab: error: the field type at " + url +
+           "/schema/fieldtypes/t?wt=json failed: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const RunResult r = run_binary(kBinary, c.args, dir.path());
+    EXPECT_EQ(c.status, r.status) << r.err;
+    EXPECT_EQ(0u, r.out.find(c.out_starts)) << r.out;
+    if (c.status == 1) {
+      EXPECT_EQ(0u, r.err.find(c.err)) << r.err;
+      EXPECT_EQ("", r.out);
+    } else {
+      EXPECT_EQ(c.err, r.err);
+    }
+  }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -511,6 +512,102 @@ TEST(RealSolrPass, ExpiresIdleVisitorsAndCountsEachVisitorOnce) {
     EXPECT_EQ(c.expected, testsupport::read_file(dir.path() / "out.json"));
   }
   solr.index("analytics", R"({"delete": {"query": "*:*"}})");
+}
+
+// check-list against the chksyn core's text_check: a stop filter, lower
+// case and a Porter stemmer before its synonym filter. Each rule's flags as
+// that analyzer earns them; the synonym filter's own tokens (salesreport
+// expands to sales report there) must not show.
+TEST(RealSolrCheckList, FlagsTheRulesTheAnalyzerChanges) {
+  testsupport::SolrServer& solr = SolrEnvironment::server();
+  testsupport::TempDir dir;
+  {
+    std::ofstream list(dir.path() / "list.txt");
+    list << "# stop word inside, plural pair, capitals, hyphen, a duplicate\n"
+            "the reports,report\n"
+            "reports,report\n"
+            "NYC,New York\n"
+            "wi-fi,wifi\n"
+            "disk,drive\n"
+            "sales report,salesreport\n"
+            "Sales Reports,SalesReports\n"
+            "laptops => notebook\n";
+  }
+  const std::string report =
+      "line\trule\ttokens\tflag\n"
+      "2\tthe reports,report\treport, report\tlost-word,changed,one-token\n"
+      "3\treports,report\treport, report\tchanged,same-as:2\n"
+      "4\tNYC,New York\tnyc, new york\tchanged\n"
+      "5\twi-fi,wifi\twi fi, wifi\t\n"
+      "6\tdisk,drive\tdisk, drive\t\n"
+      "7\tsales report,salesreport\tsale report, salesreport\tchanged\n"
+      "8\tSales Reports,SalesReports\tsale report, salesreport\t"
+      "changed,same-as:7\n"
+      "9\tlaptops => notebook\tlaptop => notebook\tchanged\n";
+  const std::string summary =
+      "search-vocab: check-list: 8 rules, 6 flagged: lost-word 1, changed 6, "
+      "one-token 1, same-as 2\n";
+  const std::string core = solr.base_url() + "/chksyn";
+  const struct {
+    std::vector<std::string> options;
+    int status;
+    std::string err_tail;  // after the summary
+  } cases[] = {
+      {{}, 0, ""},
+      {{"--fail-on", "same-as"},
+       1,
+       "search-vocab: error: 2 rules flagged same-as, which --fail-on "
+       "names\n"},
+      {{"--fail-on", "one-token,same-as"},
+       1,
+       "search-vocab: error: 1 rule flagged one-token, which --fail-on "
+       "names\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    std::vector<std::string> args = {"check-list", "--field-type",
+                                     "text_check"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"list.txt", core});
+    const testsupport::RunResult r =
+        testsupport::run_binary(SEARCH_VOCAB_BIN, args, dir.path());
+    EXPECT_EQ(c.status, r.status) << r.err;
+    EXPECT_EQ(report, r.out);
+    EXPECT_EQ(summary + c.err_tail, r.err);
+  }
+}
+
+// --out holds the same report (a flag that --fail-on does not name passes);
+// a field type the core lacks is named with Solr's words, and the earlier
+// report stays.
+TEST(RealSolrCheckList, WritesTheReportFileOrNamesAMissingFieldType) {
+  testsupport::SolrServer& solr = SolrEnvironment::server();
+  testsupport::TempDir dir;
+  {
+    std::ofstream list(dir.path() / "list.txt");
+    list << "the reports,report\n";
+  }
+  const std::string core = solr.base_url() + "/chksyn";
+  testsupport::RunResult r = testsupport::run_binary(
+      SEARCH_VOCAB_BIN,
+      {"check-list", "--field-type", "text_check", "--out", "check.tsv",
+       "--fail-on", "same-as", "list.txt", core},
+      dir.path());
+  ASSERT_EQ(0, r.status) << r.err;
+  EXPECT_EQ("", r.out);
+  const std::string report =
+      "line\trule\ttokens\tflag\n"
+      "1\tthe reports,report\treport, report\tlost-word,changed,one-token\n";
+  EXPECT_EQ(report, testsupport::read_file(dir.path() / "check.tsv"));
+  r = testsupport::run_binary(SEARCH_VOCAB_BIN,
+                              {"check-list", "--field-type", "text_nope",
+                               "--out", "check.tsv", "list.txt", core},
+                              dir.path());
+  EXPECT_EQ(1, r.status);
+  EXPECT_NE(std::string::npos,
+            r.err.find("404: No such field type [text_nope]"))
+      << r.err;
+  EXPECT_EQ(report, testsupport::read_file(dir.path() / "check.tsv"));
 }
 
 }  // namespace

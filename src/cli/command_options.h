@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "chains/pass_options.h"
 #include "chains/redirects.h"
@@ -39,6 +40,12 @@ struct CommandOptions {
   std::string redirect_cache = chains::kRedirectsFile;
   // publish-synonyms
   publish::PublishOptions publish;
+  // check-list: the field type whose query analyzer runs (required)
+  std::string field_type;
+  // check-list: the report's file; empty for standard output
+  std::string check_out;
+  // check-list: the flags that make the run fail
+  std::vector<std::string> fail_on;
 };
 
 }  // namespace cli

@@ -1,5 +1,6 @@
 #include "cli/command_table.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <iomanip>
@@ -20,6 +21,7 @@
 #include "cli/usage.h"
 #include "http/http.h"
 #include "phrases/buildphrase.h"
+#include "publish/check_list.h"
 #include "publish/es_sets.h"
 #include "publish/managed_map.h"
 #include "publish/publish_managed.h"
@@ -248,6 +250,51 @@ const Option kMaxRules = {
       o.publish.max_rules = *n;
       return "";
     }};
+const Option kFieldType = {
+    .name = "--field-type",
+    .value_name = "T",
+    .help =
+        "the field type whose query analyzer the rules run through "
+        "(required)",
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_not_empty(v, o.field_type);
+    }};
+const Option kCheckOut = {
+    .name = "--out",
+    .value_name = "FILE",
+    .help = "write the report to FILE (replaced) instead of standard output",
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_not_empty(v, o.check_out);
+    }};
+
+// Each of `value`'s comma-separated names must be a flag of the report.
+constexpr std::string_view kFlagsWanted =
+    "flags from lost-word, changed, one-token, same-as, joined by commas";
+
+std::string_view read_flags(std::string_view value,
+                            std::vector<std::string>& into) {
+  into.clear();
+  std::istringstream names{std::string(value)};
+  for (std::string name; std::getline(names, name, ',');) {
+    const auto& flags = publish::kCheckFlags;
+    if (std::find(std::begin(flags), std::end(flags), name) ==
+        std::end(flags)) {
+      return kFlagsWanted;
+    }
+    into.push_back(name);
+  }
+  return into.empty() ? kFlagsWanted : "";
+}
+
+const Option kFailOn = {
+    .name = "--fail-on",
+    .value_name = "FLAG,...",
+    .help =
+        "end with status 1 when a rule carries one of these flags "
+        "(lost-word, changed, one-token, same-as)",
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_flags(v, o.fail_on);
+    }};
 
 // The help of resolve_redirects' PREFIX, with the default it stands for.
 const std::string kPrefixHelp = std::string(
@@ -475,6 +522,46 @@ void publish_synonyms(const Invocation& args, const RunContext& run) {
           << '\n';
 }
 
+// "12 rules, 3 flagged: lost-word 1, changed 2".
+std::string check_summary(const publish::CheckSummary& summary) {
+  std::string text = base::group_thousands(summary.rules) + " rules, " +
+                     base::group_thousands(summary.flagged) + " flagged";
+  const char* separator = ": ";
+  for (const char* flag : publish::kCheckFlags) {
+    const auto at = summary.counts.find(flag);
+    const size_t n = at == summary.counts.end() ? 0 : at->second;
+    text += separator + std::string(flag) + " " + base::group_thousands(n);
+    separator = ", ";
+  }
+  return text;
+}
+
+// The report goes to --out only once it is whole, so a failed check leaves
+// an earlier report as it was.
+void check_list(const Invocation& args, const RunContext& run) {
+  const CommandOptions& o = args.options;
+  if (!o.check_out.empty()) base::check_replaceable(o.check_out, "report");
+  std::ostringstream file_report;
+  std::ostream& report = o.check_out.empty() ? run.out : file_report;
+  const publish::CheckSummary summary = publish::check_list(
+      args.params[0], {.core_url = args.params[1], .field_type = o.field_type},
+      network_options(args, run.startup), report);
+  if (!o.check_out.empty()) {
+    base::replace_file(o.check_out, file_report.str(), "report");
+  }
+  run.err << kProgram << ": check-list: " << check_summary(summary)
+          << std::endl;
+  for (const std::string& flag : o.fail_on) {
+    const auto at = summary.counts.find(flag);
+    if (at != summary.counts.end()) {
+      throw std::runtime_error(base::group_thousands(at->second) +
+                               (at->second == 1 ? " rule" : " rules") +
+                               " flagged " + flag + ", which " +
+                               std::string(kFailOn.name) + " names");
+    }
+  }
+}
+
 // What is wrong with `url`, which `what` names, when it is no http or
 // https URL; `fix` says what to give instead.
 std::string web_url_error(const std::string& what, const std::string& url,
@@ -494,8 +581,7 @@ std::string check_build_args(const Invocation& args, const Startup&) {
 
 // The request paths are joined to CORE_URL, so a query or fragment in it
 // would end up inside them.
-std::string check_chains_args(const Invocation& args, const Startup&) {
-  const std::string& url = args.params[0];
+std::string core_url_error(const std::string& url) {
   const std::string_view fix = "give the core as http://HOST:PORT/solr/CORE";
   std::string error = web_url_error("CORE_URL", url, fix);
   if (error.empty() && url.find_first_of("?#") != std::string::npos) {
@@ -503,6 +589,26 @@ std::string check_chains_args(const Invocation& args, const Startup&) {
             "' holds a query or fragment: " + std::string(fix);
   }
   return error;
+}
+
+std::string check_chains_args(const Invocation& args, const Startup&) {
+  return core_url_error(args.params[0]);
+}
+
+// The analyzer to check against has no default: a core holds many. The
+// report must not overwrite the list it reports on.
+std::string check_check_list_args(const Invocation& args, const Startup&) {
+  if (args.options.field_type.empty()) {
+    return std::string(kFieldType.name) +
+           " T is required: name the field type that reads the list's "
+           "synonym filter";
+  }
+  const std::string& out = args.options.check_out;
+  if (!out.empty() && base::same_file(args.params[0], out)) {
+    return "LIST '" + args.params[0] + "' and " + std::string(kCheckOut.name) +
+           " '" + out + "' are one file: the report would replace the list";
+  }
+  return core_url_error(args.params[1]);
 }
 
 // The prefix given, or else the setting it defaults to; an unset setting is
@@ -617,6 +723,15 @@ const Command kCommands[] = {
                  kStallTimeout, kDataDir},
      .check = check_publish_args,
      .handler = publish_synonyms},
+    {.word = "check-list",
+     .summary = "run each rule of a synonym list through a field type's "
+                "query analyzer and report the rules it changes",
+     .params = {{"LIST", "the Solr synonym list to check"},
+                {"CORE_URL", "a Solr core whose schema has the field type"}},
+     .options = {kFieldType, kCheckOut, kFailOn, kConnectTimeout, kStallTimeout,
+                 kDataDir},
+     .check = check_check_list_args,
+     .handler = check_list},
 };
 
 }  // namespace

@@ -43,6 +43,26 @@ std::string encode_unsafe_uri_chars(const std::string& uri) {
   return out;
 }
 
+std::string encode_component(std::string_view text) {
+  const base::KeepByte unreserved = [](std::string_view t, size_t i) {
+    const char c = t[i];
+    return base::is_ascii_letter(c) || base::is_ascii_digit(c) || c == '-' ||
+           c == '.' || c == '_' || c == '~';
+  };
+  std::string out;
+  base::append_percent_encoded(text, unreserved, &out);
+  return out;
+}
+
+std::string encode_form(const FormFields& fields) {
+  std::string out;
+  for (const auto& [name, value] : fields) {
+    if (!out.empty()) out += '&';
+    out += encode_component(name) + '=' + encode_component(value);
+  }
+  return out;
+}
+
 // A URL without a scheme ("u:p@h/solr") is taken as libcurl takes it, as
 // if "http://" came first, so that its password is hidden too.
 std::string mask_password(const std::string& url) {

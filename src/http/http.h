@@ -25,6 +25,19 @@ struct Response {
   const std::string* header(const std::string& name) const;
 };
 
+// The (name, value) pairs of an HTML form
+// (application/x-www-form-urlencoded), in order; a POST carries values of
+// any length in its body, where a URL would be cut.
+using FormFields = std::vector<std::pair<std::string, std::string>>;
+
+// `text` with every byte but letters, digits and "-._~" percent-encoded (a
+// space too, as "%20"): safe as a path segment or a form's name or value.
+std::string encode_component(std::string_view text);
+
+// `fields` as a form body: "name=value&name=value", each part as
+// `encode_component` gives it.
+std::string encode_form(const FormFields& fields);
+
 // `uri` with the characters that may not stand in a URL as they are (space,
 // control characters, '"', '#', '<', '>', '\', '^', '`', '{', '|', '}',
 // bytes beyond ASCII, and a '%' not followed by two hexadecimal digits)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "http/client.h"
+#include "support/loopback_server.h"
+
 namespace http {
 namespace {
 
@@ -80,6 +83,30 @@ TEST(Response, FindsHeadersWithoutRegardToCase) {
     EXPECT_EQ("/a?p=1", *r.header(name)) << name;
   }
   EXPECT_EQ(nullptr, r.header("Retry-After"));
+}
+
+// A form server (httplib decodes as Solr does) reads every value back
+// whole: line ends, '&', '=', '+', '%' and bytes beyond ASCII included.
+TEST(EncodeForm, IsReadBackWholeByAFormServer) {
+  testsupport::LoopbackServer site;
+  std::string seen;
+  site.server.Post(
+      "/form", [&](const httplib::Request& req, httplib::Response& res) {
+        seen = req.get_param_value("q") + "|" + req.get_param_value("w.-_~");
+        res.set_content("ok", "text/plain");
+      });
+  site.start();
+  const std::string value = "a b&c=d\nsales report\n\xC3\xA9t\xC3\xA9 %2F+";
+  const FormFields form = {{"q", value}, {"w.-_~", "json"}};
+  EXPECT_EQ(
+      "q=a%20b%26c%3Dd%0Asales%20report%0A%C3%A9t%C3%A9%20%252F%2B&"
+      "w.-_~=json",
+      encode_form(form));
+  const Response r = Client().send("POST", site.url("/form"), encode_form(form),
+                                   "application/x-www-form-urlencoded");
+  EXPECT_EQ(200, r.status) << r.error;
+  EXPECT_EQ(value + "|json", seen);
+  EXPECT_EQ("", encode_form({}));
 }
 
 }  // namespace
