@@ -9,7 +9,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "base/percent_encode.h"
 #include "base/thousands.h"
 #include "base/visible_text.h"
 #include "http/client.h"
@@ -24,23 +23,11 @@ using Clock = std::chrono::steady_clock;
 // How long a reloaded core may take to answer again.
 constexpr auto kReloadWait = std::chrono::seconds(120);
 
-bool is_unreserved(std::string_view text, size_t i) {
-  const char c = text[i];
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-         (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
-}
-
 // A managed key as one path segment. Solr decodes the key once more after
 // the servlet has decoded the path ("%25" reaches it as a bare '%', and a
 // '+' would become a space), so it is encoded twice.
-std::string encoded(std::string_view text) {
-  std::string out;
-  base::append_percent_encoded(text, is_unreserved, &out);
-  return out;
-}
-
 std::string path_segment(const std::string& key) {
-  return encoded(encoded(key));
+  return http::encode_component(http::encode_component(key));
 }
 
 // The requests of one publish, over one kept connection; every failure
@@ -181,9 +168,9 @@ void refuse_if_too_large(const ManagedMap& result, const std::string& url) {
 double reload(Solr* solr, const ResourceUrl& target, bool cloud) {
   const Clock::time_point start = Clock::now();
   solr->get(cloud ? target.base + "/admin/collections?action=RELOAD&name=" +
-                        encoded(target.core) + "&wt=json"
+                        http::encode_component(target.core) + "&wt=json"
                   : target.base + "/admin/cores?action=RELOAD&core=" +
-                        encoded(target.core) + "&wt=json");
+                        http::encode_component(target.core) + "&wt=json");
   const std::string ping = target.core_url() + "/select?q=*:*&rows=0&wt=json";
   while (!solr->get(ping, {404, 503})) {
     if (Clock::now() - start > kReloadWait) {
