@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -15,6 +14,7 @@
 
 #include "support/run_binary.h"
 #include "support/solr_server.h"
+#include "support/synonym_list.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -170,19 +170,6 @@ TEST(SolrCloud, GivesTheMappingFileOfTheStandaloneCoreWithAndWithoutCursor) {
 // configset of its own ("splitsyn") as split-list's parts.
 namespace {
 
-// Numbered rules ("multi word 0000042,syn0000042") up to about `bytes`
-// bytes, then "sales report,salesreport", which thus lands in the last
-// part.
-std::string numbered_synonym_list(size_t bytes) {
-  std::string list = "# numbered rules\n";
-  for (int i = 0; list.size() < bytes; ++i) {
-    char line[64];
-    std::snprintf(line, sizeof line, "multi word %07d,syn%07d\n", i, i);
-    list += line;
-  }
-  return list + "sales report,salesreport\n";
-}
-
 // The collection's configset with a query-time synonym filter that reads
 // `files`, on the field "body".
 std::string schema_with_synonyms(const std::string& files) {
@@ -262,7 +249,7 @@ TEST(SolrCloudSplitList, UploadsThePartsWhereTheWholeListFails) {
   ASSERT_EQ(0u, created.find("200 ")) << created;
 
   testsupport::TempDir dir;
-  const std::string list = numbered_synonym_list(1'200'000);
+  const std::string list = testsupport::numbered_synonym_list(1'200'000);
   testsupport::write_file(dir.path() / "list.txt", list);
   const std::string whole = upload("list.txt", list);
   EXPECT_EQ(0u, whole.find("500 ")) << whole;

@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +18,7 @@
 #include "search/json_answer.h"
 #include "support/run_binary.h"
 #include "support/solr_server.h"
+#include "support/synonym_list.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -616,19 +616,6 @@ TEST(RealSolrCheckList, WritesTheReportFileOrNamesAMissingFieldType) {
 // synonyms attribute, in a core of their own ("splitsyn").
 namespace {
 
-// Numbered rules ("multi word 0000042,syn0000042") up to about `bytes`
-// bytes, then "sales report,salesreport", which thus lands in the last
-// part.
-std::string numbered_synonym_list(size_t bytes) {
-  std::string list = "# numbered rules\n";
-  for (int i = 0; list.size() < bytes; ++i) {
-    char line[64];
-    std::snprintf(line, sizeof line, "multi word %07d,syn%07d\n", i, i);
-    list += line;
-  }
-  return list + "sales report,salesreport\n";
-}
-
 TEST(RealSolrSplitList, LoadsThePartsThroughTheSynonymsAttribute) {
   testsupport::SolrServer& solr = SolrEnvironment::server();
   const std::string& base = solr.base_url();
@@ -647,7 +634,7 @@ TEST(RealSolrSplitList, LoadsThePartsThroughTheSynonymsAttribute) {
 
   testsupport::TempDir dir;
   testsupport::write_file(dir.path() / "list.txt",
-                          numbered_synonym_list(1'200'000));
+                          testsupport::numbered_synonym_list(1'200'000));
   const testsupport::RunResult r = testsupport::run_binary(
       SEARCH_VOCAB_BIN,
       {"split-list", "list.txt", (conf / "splitsyn").string()}, dir.path());
