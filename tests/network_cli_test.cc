@@ -545,6 +545,20 @@ TEST(PublishSynonyms, RefusesBadArgumentsAndBadLinesBeforeAnyRequest) {
        "a,b\n",
        2,
        "--out is for --format es-set"},
+      {{"--max-rules", "5", "list.txt", url},
+       "a,b\n",
+       2,
+       "--max-rules is for --format es-set"},
+      {{"--format", "es-set", "--out", "./list.txt", "list.txt"},
+       "a,b\n",
+       2,
+       "SYNONYMS 'list.txt' and --out './list.txt' are one file: the bodies "
+       "would replace the list"},
+      {{"--replace", "list.txt", url},
+       "# an empty corpus gave no rule\n",
+       1,
+       "the list holds no rule, and --replace would remove every rule "
+       "earlier runs published to "},
       {{"list.txt"}, "a,b\n", 2, "URL is missing"},
       {{"list.txt", solr.url("/solr/docs/schema/english")},
        "a,b\n",
@@ -576,6 +590,7 @@ TEST(PublishSynonyms, RefusesBadArgumentsAndBadLinesBeforeAnyRequest) {
     EXPECT_EQ("", r.out);
     EXPECT_EQ(0, requests.load());
     EXPECT_FALSE(fs::exists(dir.path() / "x.json"));
+    EXPECT_EQ(c.list, read_file(dir.path() / "list.txt"));
   }
 }
 
@@ -590,7 +605,7 @@ TEST(PublishSynonyms, WritesTheSameEsSetBodiesToStandardOutputOrOut) {
                                    dir.path());
   ASSERT_EQ(0, out.status) << out.err;
   EXPECT_NE(std::string::npos,
-            out.err.find("1 rules repeat an earlier line and were left out"))
+            out.err.find("1 rule repeats an earlier line and was left out"))
       << out.err;
   std::vector<std::string> texts;
   size_t lines = 0;

@@ -552,6 +552,7 @@ TEST(RealSolrCheckList, FlagsTheRulesTheAnalyzerChanges) {
     std::vector<std::string> options;
     int status;
     std::string err_tail;  // after the summary
+    std::string core_end = "";
   } cases[] = {
       {{}, 0, ""},
       {{"--fail-on", "same-as"},
@@ -560,15 +561,16 @@ TEST(RealSolrCheckList, FlagsTheRulesTheAnalyzerChanges) {
        "names\n"},
       {{"--fail-on", "one-token,same-as"},
        1,
-       "search-vocab: error: 1 rule flagged one-token, which --fail-on "
-       "names\n"},
+       "search-vocab: error: 1 rule flagged one-token, 2 rules flagged "
+       "same-as, which --fail-on names\n"},
+      {{}, 0, "", "/"},  // one slash before the request paths all the same
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.options));
     std::vector<std::string> args = {"check-list", "--field-type",
                                      "text_check"};
     args.insert(args.end(), c.options.begin(), c.options.end());
-    args.insert(args.end(), {"list.txt", core});
+    args.insert(args.end(), {"list.txt", core + c.core_end});
     const testsupport::RunResult r =
         testsupport::run_binary(SEARCH_VOCAB_BIN, args, dir.path());
     EXPECT_EQ(c.status, r.status) << r.err;

@@ -462,8 +462,8 @@ void write_es_sets(const std::vector<publish::SynonymRule>& rules,
   const publish::PublishOptions& o = args.options.publish;
   size_t repeats = 0;
   std::string text;
-  const std::vector<std::string> bodies =
-      publish::es_set_bodies(rules, o.max_rules, &repeats);
+  const std::vector<std::string> bodies = publish::es_set_bodies(
+      rules, o.max_rules.value_or(publish::kDefaultMaxRules), &repeats);
   for (const std::string& body : bodies) text += body + "\n";
   if (o.out_file.empty()) {
     run.out << text;
@@ -472,7 +472,9 @@ void write_es_sets(const std::vector<publish::SynonymRule>& rules,
   }
   if (repeats > 0) {
     warn(run, base::group_thousands(repeats) +
-                  " rules repeat an earlier line and were left out");
+                  (repeats == 1 ? " rule repeats" : " rules repeat") +
+                  " an earlier line and " + (repeats == 1 ? "was" : "were") +
+                  " left out");
   }
   if (run.progress) {
     run.progress->line(base::group_thousands(rules.size() - repeats) +
@@ -536,6 +538,13 @@ std::string check_summary(const publish::CheckSummary& summary) {
   return text;
 }
 
+// The request paths are joined to a core URL with one slash, whatever it
+// ends with.
+std::string without_trailing_slashes(std::string url) {
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  return url;
+}
+
 // The report goes to --out only once it is whole, so a failed check leaves
 // an earlier report as it was.
 void check_list(const Invocation& args, const RunContext& run) {
@@ -543,22 +552,26 @@ void check_list(const Invocation& args, const RunContext& run) {
   if (!o.check_out.empty()) base::check_replaceable(o.check_out, "report");
   std::ostringstream file_report;
   std::ostream& report = o.check_out.empty() ? run.out : file_report;
-  const publish::CheckSummary summary = publish::check_list(
-      args.params[0], {.core_url = args.params[1], .field_type = o.field_type},
-      network_options(args, run.startup), report);
+  const publish::CheckSummary summary =
+      publish::check_list(args.params[0],
+                          {.core_url = without_trailing_slashes(args.params[1]),
+                           .field_type = o.field_type},
+                          network_options(args, run.startup), report);
   if (!o.check_out.empty()) {
     base::replace_file(o.check_out, file_report.str(), "report");
   }
   run.err << kProgram << ": check-list: " << check_summary(summary)
           << std::endl;
+  std::string hits;
   for (const std::string& flag : o.fail_on) {
     const auto at = summary.counts.find(flag);
-    if (at != summary.counts.end()) {
-      throw std::runtime_error(base::group_thousands(at->second) +
-                               (at->second == 1 ? " rule" : " rules") +
-                               " flagged " + flag + ", which " +
-                               std::string(kFailOn.name) + " names");
-    }
+    if (at == summary.counts.end() || at->second == 0) continue;
+    hits += (hits.empty() ? "" : ", ") + base::group_thousands(at->second) +
+            (at->second == 1 ? " rule" : " rules") + " flagged " + flag;
+  }
+  if (!hits.empty()) {
+    throw std::runtime_error(hits + ", which " + std::string(kFailOn.name) +
+                             " names");
   }
 }
 
@@ -654,9 +667,14 @@ std::string check_publish_args(const Invocation& args, const Startup&) {
       return "--format es-set writes the bodies and sends nothing: give "
              "neither URL nor --reload nor --replace";
     }
+    if (!o.out_file.empty() && base::same_file(args.params[0], o.out_file)) {
+      return "SYNONYMS '" + args.params[0] + "' and --out '" + o.out_file +
+             "' are one file: the bodies would replace the list";
+    }
     return "";
   }
   if (!o.out_file.empty()) return "--out is for --format es-set";
+  if (o.max_rules) return "--max-rules is for --format es-set";
   if (!has_url) return "URL is missing: give the managed synonym resource";
   const std::string_view fix =
       "give it as http://HOST:PORT/solr/CORE/schema/analysis/synonyms/NAME";

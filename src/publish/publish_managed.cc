@@ -221,6 +221,10 @@ void send_changes(Solr* solr, const ResourceUrl& target, const ManagedMap& map,
     for (const auto& entry : map) keys[entry.first] = {entry.first};
     solr->put(target.marker_url(), compact_json(keys));
   }
+  if (!stale.empty()) {
+    say("removing " + base::group_thousands(stale.size()) +
+        " keys the list no longer holds, one request each");
+  }
   for (const std::string& key : stale) {
     solr->remove(target.url + "/" + path_segment(key));
   }
@@ -241,6 +245,14 @@ PublishReport publish_managed(
     const ResourceUrl& target, const ManagedMap& map,
     const PublishOptions& options, const http::Options& network,
     const std::function<void(const std::string&)>& say) {
+  if (options.replace && map.empty()) {
+    throw std::runtime_error(
+        "the list holds no rule, and --replace would remove every rule "
+        "earlier runs published to " +
+        http::mask_password(target.url) +
+        "; nothing was sent (is the corpus empty? remove them by hand if "
+        "that is meant)");
+  }
   Solr solr(network);
   PublishReport report;
   report.cloud = is_cloud(&solr, target.base);

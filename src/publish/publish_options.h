@@ -4,6 +4,7 @@
 #define SRC_PUBLISH_PUBLISH_OPTIONS_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "publish/es_sets.h"
@@ -20,8 +21,8 @@ struct PublishOptions {
   bool replace = false;
   // es-set: where the bodies go; standard output when empty.
   std::string out_file;
-  // es-set: the most rules of one body.
-  size_t max_rules = kDefaultMaxRules;
+  // es-set: the most rules of one body; unset for the default.
+  std::optional<size_t> max_rules;
 };
 
 }  // namespace publish
