@@ -103,8 +103,8 @@ TEST(SplitList, WritesNothingWhenALineIsTooLongOrOutprefixIsUnusable) {
   } cases[] = {
       {{"--max-bytes", "8", "syn.txt", "p"},
        1,
-       "search-vocab: error: LIST 'syn.txt' line 3: 10 bytes with its line "
-       "end, more than the 8 a part may hold; nothing was written: raise "
+       "search-vocab: error: LIST 'syn.txt' line 3: 10 bytes, more than the 8 "
+       "a part may hold; nothing was written: raise "
        "--max-bytes or shorten the line\n"},
       {{"syn.txt", "sub/"},
        2,

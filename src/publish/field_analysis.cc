@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/visible_text.h"
 #include "http/http.h"
 #include "search/json_answer.h"
 #include "search/server_error.h"
@@ -81,9 +82,10 @@ void split_by_offsets(array stage, const std::vector<int64_t>& starts,
     const auto at = std::upper_bound(starts.begin(), starts.end(), start);
     if (at == starts.begin() || at == starts.end() || end >= *at) {
       throw std::runtime_error(
-          "the token '" + std::string(text) +
+          "the token '" + base::visible_text(text, 80) +
           "' spans the line end between two terms, so the terms cannot be "
-          "told apart: is the field type's tokenizer a keyword tokenizer?");
+          "told apart: does the field type keep its value whole (a keyword "
+          "tokenizer, or no text field at all)?");
     }
     const auto k = at - starts.begin() - 1;
     (first[k].*into)

@@ -154,7 +154,7 @@ TEST(AnalyzeTerms, FailsOnARefusalOrAnAnswerWithoutTheFieldType) {
     const char* message;
   } cases[] = {
       {"/solr/keyword",
-       "the token 'a\nb' spans the line end between two "
+       "the token 'a\\nb' spans the line end between two "
        "terms"},
       {"/solr/bad",
        "analysis/field: search server answered 400: Unknown "

@@ -68,8 +68,8 @@ class Packer {
                                  size_t bytes, size_t max_bytes) {
   throw std::runtime_error(
       what + " line " + std::to_string(line) + ": " +
-      base::group_thousands(bytes) + " bytes with its line end, more than " +
-      "the " + base::group_thousands(max_bytes) +
+      base::group_thousands(bytes) + " bytes, more than " + "the " +
+      base::group_thousands(max_bytes) +
       " a part may hold; nothing was written: raise --max-bytes or shorten "
       "the line");
 }

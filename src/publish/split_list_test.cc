@@ -70,12 +70,9 @@ TEST(CutIntoParts, RefusesALineLongerThanAPartNamingIt) {
     const char* text;
     const char* message;
   } cases[] = {
-      {"a,b\nabcd,ef\n",
-       "syn.txt line 2: 8 bytes with its line end, more than the 7"},
-      {"a,b\nabcd,e\r\n",
-       "syn.txt line 2: 8 bytes with its line end, more than the 7"},
-      {"abcd,efg",
-       "syn.txt line 1: 8 bytes with its line end, more than the 7"},
+      {"a,b\nabcd,ef\n", "syn.txt line 2: 8 bytes, more than the 7"},
+      {"a,b\nabcd,e\r\n", "syn.txt line 2: 8 bytes, more than the 7"},
+      {"abcd,efg", "syn.txt line 1: 8 bytes, more than the 7"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
