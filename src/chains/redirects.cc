@@ -14,6 +14,7 @@
 #include "chains/bands.h"
 #include "chains/json_object.h"
 #include "chains/settings.h"
+#include "http/http.h"
 
 namespace chains {
 namespace {
@@ -250,12 +251,12 @@ KeyPrefix article_prefix(std::optional<std::string> prefix,
                          std::optional<std::string> documentationBaseUrl) {
   return [prefix = std::move(prefix), base = std::move(documentationBaseUrl)] {
     if (prefix) return *prefix;
-    std::string site = require_documentation_base_url(
-        base, "resolving redirects without a PREFIX");
     // "https://docs.example.com/" is as natural a setting as one without
-    // the slash, and "//halvane" is another path on many servers.
-    while (site.ends_with('/')) site.pop_back();
-    return site + kArticlePath;
+    // the slash.
+    return std::string(
+               http::without_trailing_slashes(require_documentation_base_url(
+                   base, "resolving redirects without a PREFIX"))) +
+           kArticlePath;
   };
 }
 

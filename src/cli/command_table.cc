@@ -538,13 +538,6 @@ std::string check_summary(const publish::CheckSummary& summary) {
   return text;
 }
 
-// The request paths are joined to a core URL with one slash, whatever it
-// ends with.
-std::string without_trailing_slashes(std::string url) {
-  while (!url.empty() && url.back() == '/') url.pop_back();
-  return url;
-}
-
 // The report goes to --out only once it is whole, so a failed check leaves
 // an earlier report as it was.
 void check_list(const Invocation& args, const RunContext& run) {
@@ -552,11 +545,9 @@ void check_list(const Invocation& args, const RunContext& run) {
   if (!o.check_out.empty()) base::check_replaceable(o.check_out, "report");
   std::ostringstream file_report;
   std::ostream& report = o.check_out.empty() ? run.out : file_report;
-  const publish::CheckSummary summary =
-      publish::check_list(args.params[0],
-                          {.core_url = without_trailing_slashes(args.params[1]),
-                           .field_type = o.field_type},
-                          network_options(args, run.startup), report);
+  const publish::CheckSummary summary = publish::check_list(
+      args.params[0], {.core_url = args.params[1], .field_type = o.field_type},
+      network_options(args, run.startup), report);
   if (!o.check_out.empty()) {
     base::replace_file(o.check_out, file_report.str(), "report");
   }

@@ -86,6 +86,11 @@ bool is_web_url(std::string_view url) {
   return false;
 }
 
+std::string_view without_trailing_slashes(std::string_view url) {
+  while (!url.empty() && url.back() == '/') url.remove_suffix(1);
+  return url;
+}
+
 const std::string* Response::header(const std::string& name) const {
   for (const auto& [field, value] : headers) {
     if (base::iequals(field, name)) return &value;

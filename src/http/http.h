@@ -54,6 +54,11 @@ std::string mask_password(const std::string& url);
 // guess one, and with another it would speak another protocol.
 bool is_web_url(std::string_view url);
 
+// `url` without the slashes it ends in, so that a path joined to it with
+// one slash ("http://h/solr/core/" + "/select") names what it would without
+// them: "//select" is another path to most servers.
+std::string_view without_trailing_slashes(std::string_view url);
+
 }  // namespace http
 
 #endif  // SRC_HTTP_HTTP_H_

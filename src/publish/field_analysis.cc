@@ -119,7 +119,9 @@ void analyze_batch(const std::vector<std::string>& terms, size_t from,
     offset += utf16_length(terms[i]) + 1;
   }
   starts.push_back(offset);
-  const std::string url = where.core_url + "/analysis/field";
+  const std::string url =
+      std::string(http::without_trailing_slashes(where.core_url)) +
+      "/analysis/field";
   const std::string what = "analysis at " + http::mask_password(url);
   const http::Response r =
       client.send("POST", url,
@@ -150,8 +152,10 @@ void analyze_batch(const std::vector<std::string>& terms, size_t from,
 }  // namespace
 
 void require_field_type(const FieldAnalysis& where, http::Client& client) {
-  const std::string url = where.core_url + "/schema/fieldtypes/" +
-                          http::encode_component(where.field_type) + "?wt=json";
+  const std::string url =
+      std::string(http::without_trailing_slashes(where.core_url)) +
+      "/schema/fieldtypes/" + http::encode_component(where.field_type) +
+      "?wt=json";
   require_answer(client.get(url),
                  "the field type at " + http::mask_password(url));
 }

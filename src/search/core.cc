@@ -30,12 +30,6 @@ std::optional<int64_t> parse_index(std::string_view text) {
   return base::parse_int64(text);
 }
 
-// "http://h/solr/core/" names the core "http://h/solr/core" names.
-std::string_view without_trailing_slashes(std::string_view url) {
-  while (!url.empty() && url.back() == '/') url.remove_suffix(1);
-  return url;
-}
-
 bool is_empty(const QueryParamValue& v) {
   if (v.is_json()) return std::get<nlohmann::ordered_json>(v.value).empty();
   if (v.is_list()) return std::get<QueryParamValue::List>(v.value).empty();
@@ -198,7 +192,7 @@ std::string Core::query_string() const {
 }
 
 std::string Core::request_uri(const std::string& extraParamString) const {
-  return std::string(without_trailing_slashes(url)) + "/select?wt=json&" +
+  return std::string(http::without_trailing_slashes(url)) + "/select?wt=json&" +
          query_string() + extraParamString;
 }
 
@@ -268,7 +262,8 @@ std::string Core::replaceAll(
 }
 
 std::optional<std::string> Core::unique_key() {
-  return search::unique_key(http_, std::string(without_trailing_slashes(url)));
+  return search::unique_key(http_,
+                            std::string(http::without_trailing_slashes(url)));
 }
 
 }  // namespace search
