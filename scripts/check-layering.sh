@@ -7,12 +7,13 @@ cd "$(dirname "$0")/.."
 # room: the rooms it may include besides itself
 declare -A allowed=(
   [base]=""
+  [stats]=""
   [http]="base"
   [search]="http base"
-  [phrases]="base"
-  [chains]="search http base"
+  [phrases]="stats base"
+  [chains]="stats search http base"
   [publish]="search http base"
-  [cli]="chains phrases publish search http base"
+  [cli]="chains phrases publish search http stats base"
 )
 
 status=0

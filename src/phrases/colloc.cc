@@ -1,7 +1,6 @@
 #include "phrases/colloc.h"
 
 #include <algorithm>
-#include <cmath>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -13,33 +12,9 @@
 #include "phrases/language_data.h"
 #include "phrases/pair_counts.h"
 #include "phrases/second_thread.h"
+#include "stats/association.h"
 
 namespace phrases {
-namespace {
-
-double term(double observed, double expected) {
-  return observed > 0 ? observed * std::log(observed / expected) : 0.0;
-}
-
-}  // namespace
-
-double log_likelihood(uint64_t n, uint64_t ca, uint64_t cb, uint64_t total) {
-  const double o11 = static_cast<double>(n);
-  const double o12 = static_cast<double>(ca - n);
-  const double o21 = static_cast<double>(cb - n);
-  const double o22 = static_cast<double>(total - ca - cb + n);
-  const double a = static_cast<double>(ca);
-  const double b = static_cast<double>(cb);
-  const double N = static_cast<double>(total);
-  return 2 * (term(o11, a * b / N) + term(o12, a * (N - b) / N) +
-              term(o21, (N - a) * b / N) + term(o22, (N - a) * (N - b) / N));
-}
-
-double expected_count(uint64_t ca, uint64_t cb, uint64_t total) {
-  return static_cast<double>(ca) * static_cast<double>(cb) /
-         static_cast<double>(total);
-}
-
 namespace {
 
 // Which words a pair may hold: the word filter depends on the word alone, so
@@ -91,8 +66,8 @@ bool selected(const Collocation& c, const TokenCounts& counts,
   if (c.count < options.min_count) return false;
   if (options.min_score && !(c.score >= *options.min_score)) return false;
   return !options.attraction ||
-         c.count > expected_count(counts.counts[c.first],
-                                  counts.counts[c.second], counts.total);
+         c.count > stats::expected({c.count, counts.counts[c.first],
+                                    counts.counts[c.second], counts.total});
 }
 
 // What the word filter and the pairs named to be dropped leave.
@@ -118,9 +93,9 @@ std::vector<Collocation> score_pairs(const TokenCounts& counts,
     if (counts.word(b).find(counts.word(a)) != std::string_view::npos) {
       continue;
     }
-    const Collocation c{log_likelihood(p.count, counts.counts[a],
-                                       counts.counts[b], counts.total),
-                        a, b, p.count};
+    const Collocation c{
+        stats::g2({p.count, counts.counts[a], counts.counts[b], counts.total}),
+        a, b, p.count};
     if (selected(c, counts, options)) scored.push_back(c);
   }
   return scored;

@@ -72,10 +72,6 @@ struct CollocOptions {
 // ("counting 98.1 MB of cleaned text"); may be empty.
 using StageFn = std::function<void(std::string_view stage)>;
 
-// Dunning's log-likelihood ratio G² of a pair seen `n` times whose first word
-// occurs `ca` times and second word `cb` times among `total` tokens.
-double log_likelihood(uint64_t n, uint64_t ca, uint64_t cb, uint64_t total);
-
 // Finds the collocations of `text` with the stop words and sentence model of
 // `language`.
 //
@@ -84,7 +80,7 @@ double log_likelihood(uint64_t n, uint64_t ca, uint64_t cb, uint64_t total);
 // pair of adjacent tokens. A pair is dropped when either word has fewer than
 // three characters or is in `language.stop`, or when its first word occurs
 // inside its second; word counts and the token total still include everything.
-// The remaining pairs are scored with `log_likelihood` and sorted by score,
+// The remaining pairs are scored with G² (`stats::g2`) and sorted by score,
 // highest first. Pairs with equal scores are ordered by the first appearance
 // of their first word, then of their second word, so the result depends on
 // the text alone. `options` then count only adjacent pairs and drop pairs by
@@ -101,10 +97,6 @@ Collocations rank_colloc(TokenCounts counts,
                          const std::vector<std::string>& stop,
                          const StageFn& stage = nullptr,
                          const CollocOptions& options = {});
-
-// The expected count ca * cb / N of a pair whose words occur `ca` and `cb`
-// times among `total` tokens, were they independent.
-double expected_count(uint64_t ca, uint64_t cb, uint64_t total);
 
 }  // namespace phrases
 

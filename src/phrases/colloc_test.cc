@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <string>
+
+#include "stats/association.h"
 
 namespace phrases {
 namespace {
@@ -159,7 +160,7 @@ TEST_F(FindColloc, OptionsFilterByCountScoreAndAttractionThenKeepTheTop) {
        "sales report,query parser,"},
       {"min-score 0 keeps all", Opt{.min_score = 0}, all},
       {"min-score at a tie keeps both",
-       Opt{.min_score = log_likelihood(1, 6, 1, 21)},
+       Opt{.min_score = stats::g2({1, 6, 1, 21})},
        "sales report,query parser,cache index,report query,query cache,"
        "index query,"},
       {"attraction", Opt{.attraction = true},
@@ -211,27 +212,6 @@ TEST_F(FindColloc, AttractionDropsAPairSeenExactlyAsOftenAsExpected) {
     pairs.append(",");
   }
   EXPECT_EQ("alpha beta,beta gamma,gamma alpha,", pairs);
-}
-
-TEST(LogLikelihood, MatchesTheContingencyTable) {
-  // Worked by hand: n=2, ca=2, cb=2, N=6.
-  const double expected =
-      2 * (2 * std::log(2 / (4.0 / 6)) + 4 * std::log(4 / (16.0 / 6)));
-  EXPECT_DOUBLE_EQ(expected, log_likelihood(2, 2, 2, 6));
-  // Cells with nothing observed add nothing.
-  EXPECT_DOUBLE_EQ(2 * 2 * std::log(2.0), log_likelihood(1, 1, 1, 2));
-  EXPECT_GE(log_likelihood(1, 50, 50, 2500), 0.0);
-}
-
-TEST(LogLikelihood, KeepsRowsAndColumnsApartWhenTheMarginalsDiffer) {
-  // n=1, ca=2, cb=3, N=10:
-  //   O11 = 1, O12 = ca-n = 1, O21 = cb-n = 2, O22 = N-ca-cb+n = 6
-  //   E11 = 2*3/10 = 0.6, E12 = 2*7/10 = 1.4, E21 = 8*3/10 = 2.4,
-  //   E22 = 8*7/10 = 5.6
-  //   G² = 2 * (ln(1/0.6) + ln(1/1.4) + 2 ln(2/2.4) + 6 ln(6/5.6))
-  //      = 2 * (0.510826 - 0.336472 - 0.364643 + 0.413958) = 0.447335
-  // Swapping E12 and E21, or O12 and O21, gives 1.525328 instead.
-  EXPECT_NEAR(0.447335, log_likelihood(1, 2, 3, 10), 1e-6);
 }
 
 }  // namespace

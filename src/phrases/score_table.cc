@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "stats/association.h"
+
 namespace phrases {
 namespace {
 
@@ -32,7 +34,7 @@ std::string score_table(const Collocations& coll,
       append_number(&out, n);
       out.append(1, '\t');
     }
-    append_number(&out, expected_count(ca, cb, coll.total));
+    append_number(&out, stats::expected({c.count, ca, cb, coll.total}));
     out.append(1, '\t');
     append_number(&out, c.score);
     out.append(1, '\n');

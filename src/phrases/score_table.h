@@ -16,7 +16,7 @@ namespace phrases {
 //   rank first second pair_count first_count second_count tokens expected g2
 // then one row per pair: its rank (index + 1), its words, its count, the
 // counts of its words, the token total, the expected pair count
-// (`expected_count`) and its G². Doubles are written as the shortest text
+// (`stats::expected`) and its G². Doubles are written as the shortest text
 // that reads back as the same double. Needs `coll.counts` and `coll.total`.
 std::string score_table(const Collocations& coll, std::span<const size_t> rows);
 
