@@ -58,10 +58,19 @@ const Option kMinCount = {.name = "--min-count",
                           .set = [](std::string_view v, CommandOptions& o) {
                             return read_count(v, o.build.colloc.min_count);
                           }};
+const Option kMeasure = {.name = "--measure",
+                         .value_name = "NAME",
+                         .help = "rank by NAME: " + phrases::measure_names() +
+                                 " (default g2); ties keep the order of G2",
+                         .set = [](std::string_view v, CommandOptions& o) {
+                           return read_measure(v, o.build.colloc.measure);
+                         }};
 const Option kMinScore = {
     .name = "--min-score",
     .value_name = "X",
-    .help = "keep pairs whose G2 is at least X (10.83: p < 0.001)",
+    .help =
+        "keep pairs whose score (G2, or --measure's) is at least X (G2 "
+        "10.83: p < 0.001)",
     .set = [](std::string_view v, CommandOptions& o) {
       return read_non_negative(v, o.build.colloc.min_score);
     }};
@@ -686,9 +695,9 @@ const Command kCommands[] = {
                  "input"},
                 {"SYNONYMS", "the Solr synonym list to append to"},
                 {"PHRASES", "the phrase list to append to"}},
-     .options = {kMinCount, kMinScore, kAttraction, kTop, kAdjacentOnly,
-                 kScores, kSkipExisting, kStopwords, kExclude, kVerbose,
-                 kDataDir},
+     .options = {kMinCount, kMeasure, kMinScore, kAttraction, kTop,
+                 kAdjacentOnly, kScores, kSkipExisting, kStopwords, kExclude,
+                 kVerbose, kDataDir},
      .check = check_build_args,
      .handler = buildphrase},
     {.word = "create_search_chains",

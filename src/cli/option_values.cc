@@ -1,5 +1,7 @@
 #include "cli/option_values.h"
 
+#include <string>
+
 #include "base/numbers.h"
 
 namespace cli {
@@ -43,6 +45,15 @@ std::string_view read_non_negative(std::string_view value,
 std::string_view read_not_empty(std::string_view value, std::string& into) {
   if (value.empty()) return "a value that is not empty";
   into = value;
+  return "";
+}
+
+std::string_view read_measure(std::string_view value, phrases::Measure& into) {
+  // Built once: the answer outlives the call.
+  static const std::string wanted = "one of " + phrases::measure_names();
+  const std::optional<phrases::Measure> measure = phrases::measure_named(value);
+  if (!measure) return wanted;
+  into = *measure;
   return "";
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "phrases/measure.h"
+
 namespace cli {
 
 // Readers for `Option::set`: each stores the value it takes in `into` and
@@ -21,6 +23,8 @@ std::string_view read_count(std::string_view value,
 std::string_view read_non_negative(std::string_view value,
                                    std::optional<double>& into);
 std::string_view read_not_empty(std::string_view value, std::string& into);
+// The name of an association measure (see phrases::measure_named).
+std::string_view read_measure(std::string_view value, phrases::Measure& into);
 // A whole number of seconds from 1 to a day, of bytes from 1 on, of
 // requests at once from 1 to 100.
 std::string_view read_seconds(std::string_view value, int64_t& into);

@@ -76,13 +76,24 @@ struct Kept {
   std::unordered_set<uint64_t> excluded;
 };
 
-// The pairs of `pairs` that pass the word, pair and `options` filters,
-// with their scores.
-std::vector<Collocation> score_pairs(const TokenCounts& counts,
-                                     std::span<const PairCount> pairs,
-                                     const Kept& kept,
-                                     const CollocOptions& options) {
-  std::vector<Collocation> scored;
+// A pair ranked by a measure other than G², with its G² for the order among
+// equal scores. Only such runs pay for the wider pair.
+struct Measured {
+  Collocation c;
+  double g2;
+};
+
+const Collocation& plain(const Collocation& c) { return c; }
+const Collocation& plain(const Measured& m) { return m.c; }
+
+// The pairs of `pairs` that pass the word, pair and `options` filters, each
+// as `score` makes it from the pair and its table.
+template <typename Pair, typename Scorer>
+std::vector<Pair> score_pairs(const TokenCounts& counts,
+                              std::span<const PairCount> pairs,
+                              const Kept& kept, const CollocOptions& options,
+                              const Scorer& score) {
+  std::vector<Pair> scored;
   for (const PairCount& p : pairs) {
     const uint32_t a = p.first;
     const uint32_t b = p.second;
@@ -93,10 +104,9 @@ std::vector<Collocation> score_pairs(const TokenCounts& counts,
     if (counts.word(b).find(counts.word(a)) != std::string_view::npos) {
       continue;
     }
-    const Collocation c{
-        stats::g2({p.count, counts.counts[a], counts.counts[b], counts.total}),
-        a, b, p.count};
-    if (selected(c, counts, options)) scored.push_back(c);
+    const Pair c =
+        score(p, {p.count, counts.counts[a], counts.counts[b], counts.total});
+    if (selected(plain(c), counts, options)) scored.push_back(c);
   }
   return scored;
 }
@@ -114,47 +124,87 @@ struct Better {
   }
 };
 
-void rank(std::vector<Collocation>* pairs, std::optional<uint64_t> top) {
+// As `Better`, with G² between the score and the first appearances.
+struct BetterMeasured {
+  bool operator()(const Measured& x, const Measured& y) const {
+    if (x.c.score != y.c.score) return x.c.score > y.c.score;
+    if (x.g2 != y.g2) return x.g2 > y.g2;
+    return Better()(x.c, y.c);
+  }
+};
+
+template <typename Pair, typename Order>
+void rank(std::vector<Pair>* pairs, std::optional<uint64_t> top) {
   if (top && *top < pairs->size()) {
     const auto end = pairs->begin() + static_cast<std::ptrdiff_t>(*top);
-    std::nth_element(pairs->begin(), end, pairs->end(), Better());
+    std::nth_element(pairs->begin(), end, pairs->end(), Order());
     pairs->erase(end, pairs->end());
   }
-  std::sort(pairs->begin(), pairs->end(), Better());
+  std::sort(pairs->begin(), pairs->end(), Order());
 }
 
-std::vector<Collocation> ranked_share(const TokenCounts& counts,
-                                      std::span<const PairCount> pairs,
-                                      const Kept& kept,
-                                      const CollocOptions& options) {
-  std::vector<Collocation> share = score_pairs(counts, pairs, kept, options);
-  rank(&share, options.top);
+template <typename Pair, typename Order, typename Scorer>
+std::vector<Pair> ranked_share(const TokenCounts& counts,
+                               std::span<const PairCount> pairs,
+                               const Kept& kept, const CollocOptions& options,
+                               const Scorer& score) {
+  std::vector<Pair> share =
+      score_pairs<Pair>(counts, pairs, kept, options, score);
+  rank<Pair, Order>(&share, options.top);
   return share;
 }
 
 // Scoring and sorting take much of a run on a large text: each half of the
 // pairs is ranked on a thread of its own, then the two are merged. The pairs
 // are freed before the merge.
-std::vector<Collocation> ranked_pairs(TokenCounts* counts, const Kept& kept,
-                                      const CollocOptions& options) {
+template <typename Pair, typename Order, typename Scorer>
+std::vector<Pair> ranked_pairs(TokenCounts* counts, const Kept& kept,
+                               const CollocOptions& options,
+                               const Scorer& score) {
   const std::span<const PairCount> all(counts->pairs);
   const std::span<const PairCount> first_half = all.first(all.size() / 2);
   const std::span<const PairCount> second_half = all.subspan(all.size() / 2);
-  std::vector<Collocation> first;
-  std::vector<Collocation> second;
+  std::vector<Pair> first;
+  std::vector<Pair> second;
   {
     const std::jthread helper = run_beside(all.size(), [&] {
-      second = ranked_share(*counts, second_half, kept, options);
+      second =
+          ranked_share<Pair, Order>(*counts, second_half, kept, options, score);
     });
-    first = ranked_share(*counts, first_half, kept, options);
+    first =
+        ranked_share<Pair, Order>(*counts, first_half, kept, options, score);
   }
   PairCounts().swap(counts->pairs);
-  std::vector<Collocation> ranked(first.size() + second.size());
+  std::vector<Pair> ranked(first.size() + second.size());
   std::merge(first.begin(), first.end(), second.begin(), second.end(),
-             ranked.begin(), Better());
+             ranked.begin(), Order());
   if (options.top && *options.top < ranked.size()) {
     ranked.resize(static_cast<size_t>(*options.top));
   }
+  return ranked;
+}
+
+// The pairs ranked by `options.measure`. G² needs nothing but the score;
+// another measure carries G² along while it ranks, then sheds it.
+std::vector<Collocation> ranked_by_measure(TokenCounts* counts,
+                                           const Kept& kept,
+                                           const CollocOptions& options) {
+  if (options.measure == Measure::g2) {
+    return ranked_pairs<Collocation, Better>(
+        counts, kept, options,
+        [](const PairCount& p, const stats::Contingency& t) {
+          return Collocation{stats::g2(t), p.first, p.second, p.count};
+        });
+  }
+  const MeasureFn measure = measure_function(options.measure);
+  const std::vector<Measured> measured = ranked_pairs<Measured, BetterMeasured>(
+      counts, kept, options,
+      [measure](const PairCount& p, const stats::Contingency& t) {
+        return Measured{{measure(t), p.first, p.second, p.count}, stats::g2(t)};
+      });
+  std::vector<Collocation> ranked;
+  ranked.reserve(measured.size());
+  for (const Measured& m : measured) ranked.push_back(m.c);
   return ranked;
 }
 
@@ -178,7 +228,8 @@ Collocations rank_colloc(TokenCounts counts,
   Collocations result;
   const Kept kept{kept_words(counts, stop),
                   excluded_ids(counts, options.excluded)};
-  result.ranked = ranked_pairs(&counts, kept, options);
+  result.ranked = ranked_by_measure(&counts, kept, options);
+  result.measure = options.measure;
   result.words.reserve(counts.distinct_words());
   for (uint32_t id = 0; id < counts.distinct_words(); ++id) {
     result.words.push_back(counts.word(id));

@@ -1,5 +1,5 @@
 // The collocation finder: two-word collocations ranked by Dunning's
-// log-likelihood ratio.
+// log-likelihood ratio, or by another association measure.
 
 #ifndef SRC_PHRASES_COLLOC_H_
 #define SRC_PHRASES_COLLOC_H_
@@ -13,12 +13,14 @@
 
 #include "phrases/excluded_pairs.h"
 #include "phrases/language_data.h"
+#include "phrases/measure.h"
 #include "phrases/pair_counts.h"
 
 namespace phrases {
 
-// One ranked pair: indices into `Collocations::words`, its G² score and
-// the number of places where it stands.
+// One ranked pair: indices into `Collocations::words`, its score by the
+// measure it was ranked by (G² unless `CollocOptions::measure` names
+// another) and the number of places where it stands.
 struct Collocation {
   double score;
   uint32_t first;
@@ -42,6 +44,7 @@ struct Collocations {
   std::vector<uint64_t> counts;  // occurrences of each word, if known
   uint64_t total = 0;            // tokens of the text
   std::vector<Collocation> ranked;
+  Measure measure = Measure::g2;  // what `Collocation::score` holds
 
   std::string_view first(const Collocation& c) const { return words[c.first]; }
   std::string_view second(const Collocation& c) const {
@@ -57,7 +60,10 @@ struct CollocOptions {
   bool adjacent_only = false;
   // Keep pairs seen at least this often.
   uint64_t min_count = 0;
-  // Keep pairs whose G² is at least this.
+  // Rank by this measure, best first; among equal scores the order is that
+  // of G² (see `find_colloc`). `min_score` and `top` then go by it too.
+  Measure measure = Measure::g2;
+  // Keep pairs whose score is at least this.
   std::optional<double> min_score = std::nullopt;
   // Keep only pairs seen more often than expected, n > ca * cb / N.
   bool attraction = false;
@@ -83,9 +89,11 @@ using StageFn = std::function<void(std::string_view stage)>;
 // The remaining pairs are scored with G² (`stats::g2`) and sorted by score,
 // highest first. Pairs with equal scores are ordered by the first appearance
 // of their first word, then of their second word, so the result depends on
-// the text alone. `options` then count only adjacent pairs and drop pairs by
-// count, score, attraction and name, and last keep the `top` best; word counts
-// and the token total always cover every token.
+// the text alone. With another `options.measure`, pairs are scored and
+// sorted by it, and pairs with equal scores keep the order above: G²
+// first, then the first appearances. `options` then count only adjacent pairs
+// and drop pairs by count, score, attraction and name, and last keep the `top`
+// best; word counts and the token total always cover every token.
 Collocations find_colloc(std::string_view text, const LanguageData& language,
                          const StageFn& stage = nullptr,
                          const CollocOptions& options = {});

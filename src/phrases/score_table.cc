@@ -20,23 +20,30 @@ void append_number(std::string* out, Number value) {
 
 std::string score_table(const Collocations& coll,
                         std::span<const size_t> rows) {
+  const bool by_g2 = coll.measure == Measure::g2;
   std::string out =
       "rank\tfirst\tsecond\tpair_count\tfirst_count\tsecond_count\ttokens\t"
-      "expected\tg2\n";
+      "expected\tg2";
+  if (!by_g2) out.append(1, '\t').append(measure_column(coll.measure));
+  out.append(1, '\n');
   for (const size_t i : rows) {
     const Collocation& c = coll.ranked[i];
-    const uint64_t ca = coll.counts[c.first];
-    const uint64_t cb = coll.counts[c.second];
+    const stats::Contingency table{c.count, coll.counts[c.first],
+                                   coll.counts[c.second], coll.total};
     append_number(&out, i + 1);
     out.append(1, '\t').append(coll.first(c));
     out.append(1, '\t').append(coll.second(c)).append(1, '\t');
-    for (const uint64_t n : {uint64_t{c.count}, ca, cb, coll.total}) {
+    for (const uint64_t n : {table.k, table.n_row, table.n_col, table.n}) {
       append_number(&out, n);
       out.append(1, '\t');
     }
-    append_number(&out, stats::expected({c.count, ca, cb, coll.total}));
+    append_number(&out, stats::expected(table));
     out.append(1, '\t');
-    append_number(&out, c.score);
+    append_number(&out, by_g2 ? c.score : stats::g2(table));
+    if (!by_g2) {
+      out.append(1, '\t');
+      append_number(&out, c.score);
+    }
     out.append(1, '\n');
   }
   return out;
