@@ -198,6 +198,63 @@ TEST_F(FindColloc, OptionsFilterByCountScoreAndAttractionThenKeepTheTop) {
   }
 }
 
+// kOptionsText ranked by other measures. By count (freq) the ties are many:
+// report sales and parser query (2 each) go by G², 1.6636 before 1.0319;
+// query cache and index query (1 each, G² 2.6339 each) by first appearance.
+// By Dice, 2k / (ca + cb): cache index 1, sales report 8/9, query parser
+// 8/10, report query 6/11, report sales 4/9, parser query 4/10, query cache
+// and index query 2/7, parser report 2/9, query sales 2/10.
+TEST_F(FindColloc, RanksByTheMeasureChosenWithTiesInTheOrderOfG2) {
+  stop = {};
+  using Opt = CollocOptions;
+  const std::string_view by_freq =
+      "sales report,query parser,report query,report sales,parser query,"
+      "cache index,query cache,index query,query sales,parser report,";
+  const std::string_view by_dice =
+      "cache index,sales report,query parser,report query,report sales,"
+      "parser query,query cache,index query,parser report,query sales,";
+  const struct {
+    std::string_view name;
+    CollocOptions options;
+    std::string_view expected;
+  } cases[] = {
+      {"freq", Opt{.measure = Measure::freq}, by_freq},
+      {"dice", Opt{.measure = Measure::dice}, by_dice},
+      {"g2 named is the default", Opt{.measure = Measure::g2},
+       "sales report,query parser,cache index,report query,query cache,"
+       "index query,report sales,parser query,query sales,parser report,"},
+      {"min-score compares the measure, a tie at it kept",
+       Opt{.measure = Measure::dice, .min_score = 0.4},
+       "cache index,sales report,query parser,report query,report sales,"
+       "parser query,"},
+      {"top keeps the best by the measure",
+       Opt{.measure = Measure::dice, .top = 3},
+       "cache index,sales report,query parser,"},
+      {"top cuts a tie in the measure by G²",
+       Opt{.measure = Measure::freq, .top = 4},
+       "sales report,query parser,report query,report sales,"},
+      {"the other filters stay as they are",
+       Opt{.min_count = 2, .measure = Measure::dice, .attraction = true},
+       "sales report,query parser,report query,report sales,parser query,"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Collocations coll =
+        find_colloc(kOptionsText, LanguageData{stop, {}}, nullptr, c.options);
+    std::string pairs;
+    for (const Collocation& p : coll.ranked) {
+      pairs.append(coll.first(p)).append(" ").append(coll.second(p));
+      pairs.append(",");
+      const stats::Contingency t{p.count, coll.counts[p.first],
+                                 coll.counts[p.second], coll.total};
+      EXPECT_EQ(measure_function(c.options.measure)(t), p.score)
+          << "the score is the measure's";
+    }
+    EXPECT_EQ(c.expected, pairs);
+    EXPECT_EQ(c.options.measure, coll.measure);
+  }
+}
+
 // N = 6; alpha 3, beta 2, gamma 1. "beta alpha" is seen once, exactly as
 // often as expected (2 * 3 / 6 = 1): not more, so attraction drops it.
 TEST_F(FindColloc, AttractionDropsAPairSeenExactlyAsOftenAsExpected) {

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <vector>
 
+#include "stats/association.h"
+
 namespace phrases {
 namespace {
 
@@ -46,6 +48,48 @@ TEST(ScoreTable, ListsCountsExpectedCountAndG2OfEachRowInListOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.rows));
     EXPECT_EQ(std::string(kHeader) + c.rows_text, score_table(coll, c.rows));
+  }
+}
+
+// Ranked by another measure, the table keeps G² and adds the measure's
+// score in a last column named after it.
+TEST(ScoreTable, AddsTheColumnOfTheMeasureRankedBy) {
+  const struct {
+    Measure measure;
+    std::string_view column;
+  } cases[] = {{Measure::pmi, "pmi"},
+               {Measure::npmi, "npmi"},
+               {Measure::t, "t"},
+               {Measure::chi2, "chi2"},
+               {Measure::dice, "dice"},
+               {Measure::jaccard, "jaccard"},
+               {Measure::poisson_stirling, "poisson_stirling"},
+               {Measure::freq, "freq"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.column);
+    const Collocations coll = find_colloc(kText, LanguageData{}, nullptr,
+                                          CollocOptions{.measure = c.measure});
+    std::vector<size_t> rows(coll.ranked.size());
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = i;
+    std::istringstream table(score_table(coll, rows));
+    std::string line;
+    std::getline(table, line);
+    EXPECT_EQ(std::string(kHeader.substr(0, kHeader.size() - 1)) + "\t" +
+                  std::string(c.column),
+              line);
+    for (const Collocation& p : coll.ranked) {
+      ASSERT_TRUE(std::getline(table, line));
+      const stats::Contingency t{p.count, coll.counts[p.first],
+                                 coll.counts[p.second], coll.total};
+      const size_t last = line.rfind('\t');
+      const size_t g2 = line.rfind('\t', last - 1);
+      EXPECT_EQ(
+          stats::g2(t),
+          std::strtod(line.substr(g2 + 1, last - g2 - 1).c_str(), nullptr))
+          << line;
+      EXPECT_EQ(p.score, std::strtod(line.substr(last + 1).c_str(), nullptr))
+          << line;
+    }
   }
 }
 

@@ -75,6 +75,25 @@ const Case kCases[] = {
      0,
      // (0 + 10·0.1) / (10 + 10) / 0.1
      0.5},
+    // Every measure with a direction turns negative while k > 0; χ² stays
+    // positive. The margins differ, so lift's row and column cannot be
+    // swapped unseen.
+    {"repulsion: 0 < k < E",
+     {2, 40, 50, 100},
+     // 2 (2 ln(2/20) + 38 ln(38/20) + 48 ln(48/30) + 12 ln(12/30))
+     62.69992581973672,
+     -std::log2(10.0),
+     -std::log2(10.0) / std::log2(50.0),
+     -18 / std::sqrt(2.0),
+     // 100 (2·12 − 38·48)² / (40·50·60·50)
+     54,
+     -54,
+     4.0 / 90,
+     2.0 / 88,
+     2 * (-std::log2(10.0) - 1),
+     0.02,
+     // (2 + 10·0.5) / (40 + 10) / 0.5
+     0.28},
     {"full column margin",
      {10, 10, 100, 100},
      0,
