@@ -221,8 +221,9 @@ TEST_F(CopiedBinary, LeavesBothListsAsTheyWereWhenTheSentenceModelIsMissing) {
 TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
   const std::string usage = "usage:\n";
   const std::string buildphrase =
-      "search-vocab buildphrase [--min-count N] [--min-score X] "
-      "[--attraction] [--top N] [--adjacent-only] [--scores FILE] "
+      "search-vocab buildphrase [--min-count N] [--measure NAME] "
+      "[--min-score X] [--attraction] [--top N] [--adjacent-only] "
+      "[--scores FILE] "
       "[--skip-existing] [--stopwords FILE] [--exclude FILE] [--verbose] "
       "[--data-dir DIR] CORPUS SYNONYMS PHRASES\n";
   const std::string commands[] = {
@@ -289,8 +290,9 @@ TEST(Errors, SayExactlyWhatIsWrong) {
   const std::string usage = run_binary(kBinary, {"--help"}, dir.path()).out;
   ASSERT_EQ(0u, usage.find("usage:\n"));
   const std::string build_usage =
-      "usage: search-vocab buildphrase [--min-count N] [--min-score X] "
-      "[--attraction] [--top N] [--adjacent-only] [--scores FILE] "
+      "usage: search-vocab buildphrase [--min-count N] [--measure NAME] "
+      "[--min-score X] [--attraction] [--top N] [--adjacent-only] "
+      "[--scores FILE] "
       "[--skip-existing] [--stopwords FILE] [--exclude FILE] [--verbose] "
       "[--data-dir DIR] CORPUS SYNONYMS PHRASES\n"
       "See 'search-vocab buildphrase --help'.\n";
@@ -339,6 +341,12 @@ TEST(Errors, SayExactlyWhatIsWrong) {
       {{"buildphrase", "--min-score", "high", "corpus.txt", "s", "p"},
        2,
        build + "--min-score takes a number of 0 or more, not 'high'\n" +
+           build_usage},
+      {{"buildphrase", "--measure", "lift", "corpus.txt", "s", "p"},
+       2,
+       build +
+           "--measure takes one of g2, pmi, npmi, t, chi2, dice, jaccard, "
+           "poisson-stirling, freq, not 'lift'\n" +
            build_usage},
       {{"buildphrase", "--scores", "", "corpus.txt", "s", "p"},
        2,
@@ -601,8 +609,11 @@ TEST(Help, ListsEachOptionWithItsDefault) {
       {"buildphrase",
        "options:\n"
        "      --min-count N     keep pairs seen at least N times\n"
-       "      --min-score X     keep pairs whose G2 is at least X (10.83: p < "
-       "0.001)\n"
+       "      --measure NAME    rank by NAME: g2, pmi, npmi, t, chi2, dice, "
+       "jaccard, poisson-stirling, freq (default g2); ties keep the order of "
+       "G2\n"
+       "      --min-score X     keep pairs whose score (G2, or --measure's) is "
+       "at least X (G2 10.83: p < 0.001)\n"
        "      --attraction      keep only pairs seen more often than "
        "expected\n"
        "      --top N           after the other filters, keep the N best "
@@ -1029,6 +1040,11 @@ TEST(BuildPhraseOptions, RefuseBadValuesBeforeAnyFileIsTouched) {
       {{"--min-score", "high"}, "--min-score takes a number of 0 or more"},
       {{"--min-score=-3"}, "--min-score takes a number of 0 or more, not '-3'"},
       {{"--min-score", "nan"}, "not 'nan'"},
+      {{"--measure", "PMI"}, "--measure takes one of g2, pmi, "},
+      {{"--measure=poisson_stirling"}, "not 'poisson_stirling'"},
+      {{"--measure="}, "--measure takes one of g2, pmi, "},
+      {{"--measure", "dice", "--min-score=-0.5"},
+       "--min-score takes a number of 0 or more, not '-0.5'"},
       {{"--top", "x", "--top", "5"}, "not 'x'"},
       {{"--scores="}, "buildphrase: "},
       {{"--topp", "5"}, "unknown option '--topp'"},
@@ -1088,6 +1104,105 @@ TEST(BuildPhraseOptions, CutTheListsWriteScoresAndSkipWhatIsListed) {
   const std::string all = read_file(dir.path() / "all.txt");
   EXPECT_NE(std::string::npos, all.find("query parser,queryparser\n"));
   EXPECT_EQ(std::string::npos, all.find("n't")) << all;
+}
+
+// N = 21; sales 4, report 5, query 6, parser 4, cache 1, index 1. By Dice,
+// 2k / (ca + cb), best first: cache index 1, sales report 8/9, query parser
+// 8/10, report query 6/11, report sales 4/9, parser query 4/10, query cache
+// and index query 2/7 each (G² ties too: first appearance decides), parser
+// report 2/9, query sales 2/10. By count, report sales and parser query (2
+// each) go by G², 1.66 before 1.03. By G², cache index is third.
+constexpr std::string_view kMeasureCorpus =
+    "sales report sales report sales report query parser query cache index "
+    "query parser query parser report query sales report query parser\n";
+
+TEST(BuildPhraseMeasure, RanksFiltersAndCutsByTheMeasureChosen) {
+  const struct {
+    std::vector<std::string> options;
+    std::string column;  // the score table's last
+    std::string phrases;
+  } cases[] = {
+      {{"--measure", "dice"},
+       "dice",
+       "cache index\nsales report\nquery parser\nreport query\nreport sales\n"
+       "parser query\nquery cache\nindex query\nparser report\nquery sales\n"},
+      {{"--measure", "dice", "--min-score", "0.4"},
+       "dice",
+       "cache index\nsales report\nquery parser\nreport query\nreport sales\n"
+       "parser query\n"},
+      {{"--top", "3", "--measure=dice"},
+       "dice",
+       "cache index\nsales report\nquery parser\n"},
+      {{"--measure", "freq", "--top", "4"},
+       "freq",
+       "sales report\nquery parser\nreport query\nreport sales\n"},
+      {{"--measure", "g2", "--top", "3"},
+       "g2",
+       "sales report\nquery parser\ncache index\n"},
+      {{"--measure", "pmi", "--top", "1"}, "pmi", "cache index\n"},
+      {{"--measure", "npmi", "--top", "1"}, "npmi", "cache index\n"},
+      {{"--measure", "t", "--top", "1"}, "t", "sales report\n"},
+      {{"--measure", "chi2", "--top", "1"}, "chi2", "cache index\n"},
+      {{"--measure", "jaccard", "--top", "1"}, "jaccard", "cache index\n"},
+      {{"--measure", "poisson-stirling", "--top", "1"},
+       "poisson_stirling",
+       "sales report\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    TempDir dir;
+    write_file(dir.path() / "c.txt", std::string(kMeasureCorpus));
+    std::vector<std::string> args = {"buildphrase", "--scores", "t.tsv"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"c.txt", "s.txt", "p.txt"});
+    const RunResult r = run_binary(kBinary, args, dir.path());
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(c.phrases, read_file(dir.path() / "p.txt"));
+    const std::string table = read_file(dir.path() / "t.tsv");
+    const std::string header = table.substr(0, table.find('\n') + 1);
+    EXPECT_EQ(
+        "rank\tfirst\tsecond\tpair_count\tfirst_count\tsecond_count\t"
+        "tokens\texpected\tg2" +
+            (c.column == "g2" ? "" : "\t" + c.column) + "\n",
+        header);
+    std::string rows_in_order;
+    for (size_t at = header.size(); at < table.size();
+         at = table.find('\n', at) + 1) {
+      const size_t first = table.find('\t', at) + 1;
+      const size_t second = table.find('\t', first) + 1;
+      rows_in_order += table.substr(first, second - first - 1) + " " +
+                       table.substr(second, table.find('\t', second) - second) +
+                       "\n";
+    }
+    EXPECT_EQ(c.phrases, rows_in_order) << table;
+  }
+}
+
+// --measure g2 is the run without it, to the byte, whatever else is given.
+TEST(BuildPhraseMeasure, G2NamedChangesNoByte) {
+  TempDir dir;
+  write_file(dir.path() / "c.txt", std::string(kMeasureCorpus));
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{},
+        {"--min-score", "1", "--top", "4", "--attraction"}}) {
+    SCOPED_TRACE(testing::PrintToString(options));
+    std::string outputs[2];
+    for (const bool named : {false, true}) {
+      std::vector<std::string> args = {"buildphrase", "--scores", "t.tsv"};
+      args.insert(args.end(), options.begin(), options.end());
+      if (named) args.insert(args.end(), {"--measure", "g2"});
+      args.insert(args.end(), {"c.txt", "s.txt", "p.txt"});
+      fs::remove(dir.path() / "s.txt");
+      fs::remove(dir.path() / "p.txt");
+      const RunResult r = run_binary(kBinary, args, dir.path());
+      ASSERT_EQ(0, r.status) << r.err;
+      outputs[named] = r.out + "|" + r.err + "|" +
+                       read_file(dir.path() / "s.txt") + "|" +
+                       read_file(dir.path() / "p.txt") + "|" +
+                       read_file(dir.path() / "t.tsv");
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+  }
 }
 
 // A run's own stop words and excluded pairs never reach the lists nor the

@@ -76,6 +76,10 @@ struct Kept {
   std::unordered_set<uint64_t> excluded;
 };
 
+// A large corpus ranks tens of millions of pairs: the default ranking keeps
+// them at 24 bytes each.
+static_assert(sizeof(Collocation) == 24);
+
 // A pair ranked by a measure other than G², with its G² for the order among
 // equal scores. Only such runs pay for the wider pair.
 struct Measured {
