@@ -18,7 +18,11 @@ import random
 import subprocess
 import sys
 
-from nltk.metrics import BigramAssocMeasures as M
+try:
+    from nltk.metrics import BigramAssocMeasures as M
+except ImportError as e:
+    sys.exit("%s: install Debian's python3-nltk (scripts/install-deps.sh) and "
+             "run with /usr/bin/python3" % e)
 
 RELATIVE = 1e-9
 TABLES = 400
@@ -39,8 +43,8 @@ def log_uniform(rng, low, high):
 def random_tables():
     """(k, n_row, n_col, n) with 1 <= k, margins below n so that χ² is
     defined (NLTK divides by zero on a full margin), and the four cells
-    non-negative. Each fourth table takes k at random, at the expected count,
-    at its least or at its most."""
+    non-negative. k is taken in turn at random, at the expected count (where
+    G², t and Poisson-Stirling cancel most), at its least and at its most."""
     rng = random.Random(SEED)
     tables = []
     while len(tables) < TABLES:

@@ -30,8 +30,12 @@ import subprocess
 import sys
 import tempfile
 
-from nltk.collocations import BigramCollocationFinder
-from nltk.metrics import BigramAssocMeasures as M
+try:
+    from nltk.collocations import BigramCollocationFinder
+    from nltk.metrics import BigramAssocMeasures as M
+except ImportError as e:
+    sys.exit("%s: install Debian's python3-nltk (scripts/install-deps.sh) and "
+             "run with /usr/bin/python3" % e)
 
 # --measure NAME, the score table's column, NLTK's scoring function.
 MEASURES = [
