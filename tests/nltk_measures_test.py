@@ -35,6 +35,24 @@ SEED = 22
 # is still far below any G² that ranks a pair.
 G2_FLOOR_PER_COUNT = 16 * 2.0**-52
 
+# NLTK takes PMI as the difference log2(k·n) − log2(n_row·n_col), whose
+# absolute error is a few ε·log2(k·n) however small the difference; ours is
+# the logarithm of one quotient, a few ε absolute. Near independence (PMI ≈ 0)
+# the two may then differ far beyond 1e-9 of PMI (log2(k·n) < 64 here). NPMI
+# is PMI over −log2(k/n), which divides that error too.
+PMI_FLOOR = 16 * 2.0**-52 * 64
+
+
+def floor_of(name, table):
+    k, n = table[0], table[3]
+    if name == "g2":
+        return G2_FLOOR_PER_COUNT * n
+    if name == "pmi":
+        return PMI_FLOOR
+    if name == "npmi":
+        return PMI_FLOOR / -math.log2(k / n) if k < n else 0.0
+    return 0.0
+
 
 def log_uniform(rng, low, high):
     return round(math.exp(rng.uniform(math.log(low), math.log(high))))
@@ -101,7 +119,7 @@ def main():
         if len(values) != len(expected):
             sys.exit("measure_table printed %d values, not %d" % (len(values), len(expected)))
         for (name, theirs), mine in zip(expected.items(), values):
-            floor = G2_FLOOR_PER_COUNT * table[3] if name == "g2" else 0.0
+            floor = floor_of(name, table)
             if abs(mine - theirs) > RELATIVE * max(abs(mine), abs(theirs)) + floor:
                 failures.append("%s of %s: ours %r, NLTK's %r" % (name, table, mine, theirs))
     for f in failures:

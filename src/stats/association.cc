@@ -41,7 +41,9 @@ double g2(const Contingency& t) {
 
 double pmi(const Contingency& t) {
   if (t.k == 0) return -HUGE_VAL;
-  return std::log2(d(t.k) * d(t.n)) - std::log2(d(t.n_row) * d(t.n_col));
+  // One quotient of two products, each exact below 2^53, so that tables of
+  // equal ratios get equal scores and rank by the tie order, not by noise.
+  return std::log2(d(t.k) * d(t.n) / (d(t.n_row) * d(t.n_col)));
 }
 
 double npmi(const Contingency& t) {
