@@ -5,7 +5,13 @@
 #define SRC_CHAINS_ENTRY_SCORES_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "chains/mappings.h"
+#include "chains/term_counts.h"
 
 namespace chains {
 
@@ -42,6 +48,45 @@ inline double score_of(const ScoredEntry& e, ChainScore which) {
   }
   return e.g2;
 }
+
+// How the terms are banded by score: a term enters a band when it was
+// counted at least `min_count` times, more often than expected, and its
+// score reaches `min_score`; it is high from `high_score` on.
+struct ScoreRule {
+  ChainScore score = ChainScore::kG2;
+  int64_t min_count = 2;
+  double min_score = 10.83;
+  double high_score = 30;
+  // The weight μ of lift's prior (see stats::lift).
+  double prior = 10;
+};
+
+// The bounds a score bands with when none are given: {min, high}.
+struct ScoreBounds {
+  double min_score;
+  double high_score;
+};
+ScoreBounds default_bounds(ChainScore which);
+
+// "g2", "npmi" or "lift"; nullopt for any other name.
+std::optional<ChainScore> chain_score_named(std::string_view name);
+
+// The table (k, n_t, n_a, n) with its expected count and its scores, lift
+// with the prior `prior`; article, term and band are left empty.
+ScoredEntry score_counts(int64_t k, int64_t n_t, int64_t n_a, int64_t n,
+                         double prior);
+
+// Whether the term was counted more often than the article's share of the
+// chains predicts: k > n_t·n_a / n, compared in whole numbers.
+bool attracted(const ScoredEntry& e);
+
+// n_t of each term: the sum of its counts over the articles of `counts`,
+// by term id; `term_ids` is the number of ids.
+std::vector<int64_t> term_totals(const OrderedMap<TermCounts>& counts,
+                                 size_t term_ids);
+
+// n: the sum of the articles' ends.
+int64_t total_ends(const OrderedMap<TermCounts>& counts);
 
 }  // namespace chains
 
