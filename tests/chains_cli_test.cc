@@ -885,11 +885,12 @@ TEST(CreateSearchChains, RefusesScoreOptionsThatCannotApply) {
       {{"--score", "g2", "--prior", "5"}, "--prior is for --score lift alone"},
       {{"--score", "lift", "--min-score", "-1"}, "--min-score"},
       {{"--score", "g2", "--high-score", "10"},
-       "--high-score 10 is below --min-score 10.83"},
+       "--high-score 10 is below --min-score 10.83 (its default): give a "
+       "high band bound at or above the low one"},
       {{"--score", "npmi", "--high-score", "0.1"},
-       "--high-score 0.1 is below --min-score 0.2"},
+       "--high-score 0.1 is below --min-score 0.2 (its default)"},
       {{"--score", "lift", "--min-score", "6"},
-       "--high-score 5 is below --min-score 6"},
+       "--high-score 5 (its default) is below --min-score 6"},
       {{"--score", "g2", "--scores", "./out.json"},
        "DEST 'out.json' and --scores './out.json' are one file"},
   };

@@ -4,18 +4,6 @@
 
 namespace chains {
 
-ScoreBounds default_bounds(ChainScore which) {
-  switch (which) {
-    case ChainScore::kG2:
-      return {10.83, 30};
-    case ChainScore::kNpmi:
-      return {0.2, 0.5};
-    case ChainScore::kLift:
-      return {2, 5};
-  }
-  return {10.83, 30};
-}
-
 std::optional<ChainScore> chain_score_named(std::string_view name) {
   if (name == "g2") return ChainScore::kG2;
   if (name == "npmi") return ChainScore::kNpmi;

@@ -49,24 +49,37 @@ inline double score_of(const ScoredEntry& e, ChainScore which) {
   return e.g2;
 }
 
+// The bounds a score bands with when none are given: {min, high}. G²'s
+// 10.83 is p < 0.001 at one degree of freedom. NPMI 0.2 and lift 2 keep a
+// term clearly tied to the article (lift: twice the article's base rate);
+// 0.5 and 5 leave the high band to terms that nearly always lead there.
+struct ScoreBounds {
+  double min_score;
+  double high_score;
+};
+constexpr ScoreBounds default_bounds(ChainScore which) {
+  switch (which) {
+    case ChainScore::kG2:
+      return {10.83, 30};
+    case ChainScore::kNpmi:
+      return {0.2, 0.5};
+    case ChainScore::kLift:
+      return {2, 5};
+  }
+  return {10.83, 30};
+}
+
 // How the terms are banded by score: a term enters a band when it was
 // counted at least `min_count` times, more often than expected, and its
 // score reaches `min_score`; it is high from `high_score` on.
 struct ScoreRule {
   ChainScore score = ChainScore::kG2;
   int64_t min_count = 2;
-  double min_score = 10.83;
-  double high_score = 30;
+  double min_score = default_bounds(ChainScore::kG2).min_score;
+  double high_score = default_bounds(ChainScore::kG2).high_score;
   // The weight μ of lift's prior (see stats::lift).
   double prior = 10;
 };
-
-// The bounds a score bands with when none are given: {min, high}.
-struct ScoreBounds {
-  double min_score;
-  double high_score;
-};
-ScoreBounds default_bounds(ChainScore which);
 
 // "g2", "npmi" or "lift"; nullopt for any other name.
 std::optional<ChainScore> chain_score_named(std::string_view name);

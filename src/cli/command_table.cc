@@ -701,9 +701,13 @@ std::string check_score_args(const Invocation& args) {
   }
   const chains::ScoreRule rule = score_banding(o)->rule;
   if (rule.high_score < rule.min_score) {
+    const auto given = [](const std::optional<double>& bound) {
+      return bound ? "" : " (its default)";
+    };
     return std::string(kHighScore.name) + " " + number_text(rule.high_score) +
-           " is below " + std::string(kChainMinScore.name) + " " +
-           number_text(rule.min_score) +
+           given(o.score_high) + " is below " +
+           std::string(kChainMinScore.name) + " " +
+           number_text(rule.min_score) + given(o.score_min) +
            ": give a high band bound at or above the low one";
   }
   const std::string& table = o.chain_scores_file;
