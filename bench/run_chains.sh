@@ -4,7 +4,12 @@
 # /dev/null in the same run; then the cursor mode (`--cursor`) against the
 # default, and the time of each page request by start and by cursorMark.
 #
-#   [ROUNDS=5] bash bench/run_chains.sh [EVENTS] [SSIDS]   (default: 1000000 100000)
+#   [ROUNDS=5] [SCORES="g2 npmi lift"] bash bench/run_chains.sh [EVENTS] [SSIDS]
+#   (default: 1000000 100000)
+#
+# With SCORES, each score's run (`--score S --scores FILE`) is then timed
+# against the default in alternating rounds, and the entries of each band
+# are counted by raw counts and by each score.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 events=${1:-1000000}
@@ -92,3 +97,30 @@ read -r k_wall <"$work/cursor.time"
 awk -v sw="$s_wall" -v kw="$k_wall" 'BEGIN {
   printf "create_search_chains --cursor %.2f s, default %.2f s (ratio %.2f); same mapping file\n", kw, sw, kw / sw }'
 for mode in start cursor; do python3 bench/page_times.py "$core" "$mode"; done
+
+# Each score against raw counts, alternating, ROUNDS rounds: the median of the
+# ratios taken within a round, and how many entries each band holds.
+[ -n "${SCORES:-}" ] || exit 0
+band_sizes() {
+  python3 -c 'import json, sys
+bands = json.load(open(sys.argv[1]))
+print(", ".join("%s %d" % (b, sum(map(len, a.values()))) for b, a in bands.items()))' "$1"
+}
+echo "raw counts: $(band_sizes "$work/out.json")"
+for score in $SCORES; do
+  : >"$work/score.rounds"
+  for _ in $(seq "$rounds"); do
+    (cd "$work" && /usr/bin/time -f '%e' -o "$work/plain.time" \
+      "$bin" create_search_chains "$core" plain.json 100000 2 10 >/dev/null)
+    (cd "$work" && /usr/bin/time -f '%e' -o "$work/scored.time" \
+      "$bin" create_search_chains --score "$score" --scores "scores-$score.tsv" \
+      "$core" "score-$score.json" 100000 2 10 >/dev/null)
+    echo "$(cat "$work/plain.time") $(cat "$work/scored.time")" >>"$work/score.rounds"
+  done
+  p_wall=$(awk '{ print $1 }' "$work/score.rounds" | median)
+  q_wall=$(awk '{ print $2 }' "$work/score.rounds" | median)
+  q_ratio=$(awk '{ print $2 / $1 }' "$work/score.rounds" | median)
+  awk -v s="$score" -v p="$p_wall" -v q="$q_wall" -v r="$q_ratio" 'BEGIN {
+    printf "--score %s %.2f s, raw counts %.2f s (ratio %.3f, required <= 1.05)\n", s, q, p, r }'
+  echo "--score $score: $(band_sizes "$work/score-$score.json")"
+done

@@ -773,3 +773,153 @@ TEST(ResolveRedirects, KeepsKeysWhenTheSiteRefusesConnections) {
 }
 
 }  // namespace
+
+// 32 chains: 24 visitors search "install" and 2 "error" before clicking the
+// popular p=pop; one visitor, w, six times searches "install", then
+// "rotate keys", and clicks p=rare. So install is everywhere (30 of 32
+// chains), rotate keys only before p=rare.
+std::vector<std::string> popular_and_rare() {
+  const int64_t t = now_ms() - 86400000;
+  std::vector<std::string> e;
+  int64_t at = t;
+  const auto chain = [&](const std::string& ssid,
+                         const std::vector<std::string>& words,
+                         const std::string& article) {
+    for (const std::string& w : words)
+      e.push_back(event(ssid, ++at, 2, w, "0"));
+    e.push_back(
+        event(ssid, ++at, 2, words.back(), "1", "/a/article?" + article));
+  };
+  for (int i = 0; i < 26; ++i) {
+    chain("v" + std::to_string(i), {i < 24 ? "install" : "error"}, "p=pop");
+  }
+  for (int i = 0; i < 6; ++i) chain("w", {"install", "rotate keys"}, "p=rare");
+  return e;
+}
+
+const std::string kScoreHeader =
+    "article\tterm\tk\tn_t\tn_a\tN\texpected\tg2\tnpmi\tlift\tband\n";
+
+// Raw counts band the generic "install" high at p=pop; a score bands
+// "rotate keys" at p=rare instead. With visitors counted, w is one visitor
+// of p=rare: N is 27 and its terms are counted once.
+TEST(CreateSearchChains, BandsByScoreAndWritesTheScoreTable) {
+  const std::string none =
+      R"({"conceptTermsLowFreq": {}, "conceptTermsHighFreq": {}})";
+  const struct {
+    std::vector<std::string> options;
+    const char* low;
+    std::string expected;
+    std::string table;  // without the header; none when empty
+  } cases[] = {
+      {{},
+       "2",
+       R"({"conceptTermsLowFreq": {"p=pop": ["error"], "p=rare": )"
+       R"(["install", "rotate keys"]}, "conceptTermsHighFreq": {"p=pop": )"
+       R"(["install"]}})",
+       ""},
+      {{"--score", "g2", "--scores", "s.tsv"},
+       "2",
+       R"({"conceptTermsLowFreq": {}, "conceptTermsHighFreq": {"p=rare": )"
+       R"(["rotate keys"]}})",
+       "p=rare\trotate keys\t6\t6\t6\t32\t1.125\t30.884964171328775\t1\t2.625\t"
+       "conceptTermsHighFreq\n"},
+      {{"--score=npmi"},
+       "2",
+       R"({"conceptTermsLowFreq": {}, "conceptTermsHighFreq": {"p=rare": )"
+       R"(["rotate keys"]}})",
+       ""},
+      {{"--score", "lift", "--prior", "0"},
+       "2",
+       R"({"conceptTermsLowFreq": {}, "conceptTermsHighFreq": {"p=rare": )"
+       R"(["rotate keys"]}})",
+       ""},
+      {{"--score", "lift"},
+       "2",
+       R"({"conceptTermsLowFreq": {"p=rare": ["rotate keys"]}, )"
+       R"("conceptTermsHighFreq": {}})",
+       ""},
+      {{"--score", "g2", "--min-score", "0.5", "--high-score", "31"},
+       "2",
+       R"({"conceptTermsLowFreq": {"p=pop": ["error"], "p=rare": )"
+       R"(["install", "rotate keys"]}, "conceptTermsHighFreq": {}})",
+       ""},
+      {{"--score", "g2", "--count-visitors"}, "2", none, ""},
+      {{"--count-visitors", "--score", "g2", "--min-score", "0", "--scores",
+        "s.tsv"},
+       "1",
+       R"({"conceptTermsLowFreq": {"p=pop": ["error"], "p=rare": )"
+       R"(["install", "rotate keys"]}, "conceptTermsHighFreq": {}})",
+       "p=pop\terror\t2\t2\t26\t27\t1.9259259259259258\t"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    FakeSolr solr(popular_and_rare());
+    TempDir dir;
+    const RunResult r = run_chains(solr, c.options, dir, c.low, "10");
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("", r.err);
+    EXPECT_EQ(c.expected, read_file(dir.path() / "out.json"));
+    if (c.table.empty()) {
+      EXPECT_FALSE(fs::exists(dir.path() / "s.tsv"));
+    } else {
+      const std::string table = read_file(dir.path() / "s.tsv");
+      EXPECT_EQ(0u, table.find(kScoreHeader + c.table)) << table;
+    }
+  }
+}
+
+// The score options are read, and checked against each other and against
+// DEST, before any request; nothing is written.
+TEST(CreateSearchChains, RefusesScoreOptionsThatCannotApply) {
+  const struct {
+    std::vector<std::string> options;
+    std::string err_has;
+  } cases[] = {
+      {{"--min-score", "3"},
+       "--min-score is for --score: give --score g2, npmi or lift too"},
+      {{"--high-score", "3"}, "--high-score is for --score"},
+      {{"--prior", "3"}, "--prior is for --score"},
+      {{"--scores", "s.tsv"}, "--scores is for --score"},
+      {{"--score", "pmi"}, "--score takes g2, npmi or lift, not 'pmi'"},
+      {{"--score", "g2", "--prior", "5"}, "--prior is for --score lift alone"},
+      {{"--score", "lift", "--min-score", "-1"}, "--min-score"},
+      {{"--score", "g2", "--high-score", "10"},
+       "--high-score 10 is below --min-score 10.83 (its default): give a "
+       "high band bound at or above the low one"},
+      {{"--score", "npmi", "--high-score", "0.1"},
+       "--high-score 0.1 is below --min-score 0.2 (its default)"},
+      {{"--score", "lift", "--min-score", "6"},
+       "--high-score 5 (its default) is below --min-score 6"},
+      {{"--score", "g2", "--scores", "./out.json"},
+       "DEST 'out.json' and --scores './out.json' are one file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    FakeSolr solr(popular_and_rare());
+    TempDir dir;
+    const RunResult r = run_chains(solr, c.options, dir, "2", "10");
+    EXPECT_EQ(2, r.status);
+    EXPECT_NE(std::string::npos, r.err.find(c.err_has)) << r.err;
+    EXPECT_TRUE(solr.requests().empty());
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+  }
+}
+
+// A score table that cannot be written fails the run before the first
+// request, as DEST does; LOW above HIGH is no warning with --score.
+TEST(CreateSearchChains, RefusesAnUnwritableScoreTableBeforeAnyRequest) {
+  FakeSolr solr(popular_and_rare());
+  TempDir dir;
+  write_file(dir.path() / "out.json", "old");
+  const RunResult r = run_chains(
+      solr, {"--score", "g2", "--scores", "missing/s.tsv"}, dir, "2", "10");
+  EXPECT_EQ(1, r.status);
+  EXPECT_NE(std::string::npos, r.err.find("score table 'missing/s.tsv'"))
+      << r.err;
+  EXPECT_TRUE(solr.requests().empty());
+  EXPECT_EQ("old", read_file(dir.path() / "out.json"));
+  const RunResult high = run_chains(solr, {"--score", "g2"}, dir, "10", "2");
+  EXPECT_EQ(0, high.status);
+  EXPECT_EQ("", high.err);
+}

@@ -229,7 +229,9 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
   const std::string commands[] = {
       "  " + buildphrase,
       "  search-vocab create_search_chains [--cursor] [--session-gap MINUTES] "
-      "[--count-visitors] [--keep-if-empty] [--connect-timeout SECONDS] "
+      "[--count-visitors] [--keep-if-empty] [--score MEASURE] [--min-score X] "
+      "[--high-score Y] [--prior MU] [--scores FILE] [--connect-timeout "
+      "SECONDS] "
       "[--stall-timeout SECONDS] [--max-page-bytes BYTES] [--data-dir DIR] "
       "CORE_URL DEST DAYS LOW HIGH\n",
       "  search-vocab resolve_redirects [--connect-timeout SECONDS] "
@@ -254,8 +256,10 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
       {{"help", "buildphrase"}, "usage: " + buildphrase},
       {{"create_search_chains", "-h"},
        "usage: search-vocab create_search_chains [--cursor] [--session-gap "
-       "MINUTES] [--count-visitors] [--keep-if-empty] [--connect-timeout "
-       "SECONDS] [--stall-timeout SECONDS] [--max-page-bytes BYTES] "
+       "MINUTES] [--count-visitors] [--keep-if-empty] [--score MEASURE] "
+       "[--min-score X] [--high-score Y] [--prior MU] [--scores FILE] "
+       "[--connect-timeout SECONDS] [--stall-timeout SECONDS] "
+       "[--max-page-bytes BYTES] "
        "[--data-dir DIR] CORE_URL DEST DAYS LOW HIGH\n"},
       {{"resolve_redirects", "--help"},
        "usage: search-vocab resolve_redirects [--connect-timeout SECONDS] "
@@ -298,8 +302,10 @@ TEST(Errors, SayExactlyWhatIsWrong) {
       "See 'search-vocab buildphrase --help'.\n";
   const std::string chains_usage =
       "usage: search-vocab create_search_chains [--cursor] [--session-gap "
-      "MINUTES] [--count-visitors] [--keep-if-empty] [--connect-timeout "
-      "SECONDS] [--stall-timeout SECONDS] [--max-page-bytes BYTES] "
+      "MINUTES] [--count-visitors] [--keep-if-empty] [--score MEASURE] "
+      "[--min-score X] [--high-score Y] [--prior MU] [--scores FILE] "
+      "[--connect-timeout SECONDS] [--stall-timeout SECONDS] [--max-page-bytes "
+      "BYTES] "
       "[--data-dir DIR] CORE_URL DEST DAYS LOW HIGH\n"
       "See 'search-vocab create_search_chains --help'.\n";
   const std::string redirects_usage =
@@ -645,6 +651,18 @@ TEST(Help, ListsEachOptionWithItsDefault) {
        "per article\n"
        "      --keep-if-empty            when no event is read, leave DEST as "
        "it was (not created when missing) instead of writing empty bands\n"
+       "      --score MEASURE            band by the association score MEASURE "
+       "(g2, npmi or lift) instead of by counts: LOW is then the least count, "
+       "HIGH is not used\n"
+       "      --min-score X              with --score: the least score of a "
+       "banded term (default g2 10.83, npmi 0.2, lift 2)\n"
+       "      --high-score Y             with --score: the least score of a "
+       "high-band term (default g2 30, npmi 0.5, lift 5)\n"
+       "      --prior MU                 with --score lift: how many chains' "
+       "worth of the article's base rate a term's share starts from (default "
+       "10)\n"
+       "      --scores FILE              with --score: also write the banded "
+       "terms' counts and scores to FILE (replaced)\n"
        "      --connect-timeout SECONDS  give up connecting after SECONDS "
        "(default 30)\n"
        "      --stall-timeout SECONDS    give up a request when under a byte a "

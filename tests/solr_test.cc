@@ -749,3 +749,89 @@ TEST(RealSolrPublish, ReplaceRemovesADroppedRuleAndKeepsOneAddedByHand) {
 }
 
 }  // namespace
+
+namespace {
+
+// Association scores against a real Solr: p=pop is clicked after nearly
+// every search, so the generic "install" and "error" gather there by sheer
+// numbers (30 and 24 chains); "rotate keys" is searched in only 8 chains,
+// all of which end at the rarely read p=rare, where install and error show
+// up as often as anywhere.
+TEST(RealSolrScores, BandTheSpecificPairAndNotThePopularArticlesTerms) {
+  testsupport::SolrServer& solr = SolrEnvironment::server();
+  solr.index("analytics", R"({"delete": {"query": "*:*"}})");
+  std::string docs = "[";
+  int n = 0;
+  int64_t t = 1700000000000;
+  const auto add = [&](const std::string& ssid, const std::string& rest) {
+    docs += std::string(n == 0 ? "" : ",") + R"({"id":"sc)" +
+            std::to_string(n) + R"(","_ssid":")" + ssid + R"(","_time":)" +
+            std::to_string(t++) + R"(,"_type":2,)" + rest + "}";
+    ++n;
+  };
+  const auto chain = [&](const std::string& ssid,
+                         const std::vector<std::string>& words,
+                         const std::string& article) {
+    for (const std::string& w : words) {
+      add(ssid, R"("_word":")" + w + R"(","_link":"0")");
+    }
+    add(ssid, R"("_word":")" + words.back() +
+                  R"(","_link":"1","_athr":"a/article?)" + article + "\"");
+  };
+  for (int i = 0; i < 54; ++i) {
+    chain("pop" + std::to_string(i), {i < 30 ? "install" : "error"}, "p=pop");
+  }
+  for (int i = 0; i < 8; ++i) {
+    chain("rare" + std::to_string(i),
+          {i < 4 ? "install" : "error", "rotate%20keys"}, "p=rare");
+  }
+  solr.index("analytics", docs + "]");
+
+  testsupport::TempDir dir;
+  const auto run = [&](const std::vector<std::string>& options, const char* low,
+                       const char* high) {
+    std::vector<std::string> args = {"create_search_chains"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), {solr.base_url() + "/analytics", "out.json",
+                             "100000", low, high});
+    const testsupport::RunResult r =
+        testsupport::run_binary(SEARCH_VOCAB_BIN, args, dir.path());
+    EXPECT_EQ(0, r.status) << r.err;
+    return testsupport::read_file(dir.path() / "out.json");
+  };
+  EXPECT_EQ(R"({"conceptTermsLowFreq": {}, "conceptTermsHighFreq": {"p=pop": )"
+            R"(["install", "error"]}})",
+            run({}, "10", "20"));
+  EXPECT_EQ(R"({"conceptTermsLowFreq": {}, "conceptTermsHighFreq": {"p=rare": )"
+            R"(["rotate keys"]}})",
+            run({"--score", "g2", "--scores", "scores.tsv"}, "2", "20"));
+  const std::string table = testsupport::read_file(dir.path() / "scores.tsv");
+  solr.index("analytics", R"({"delete": {"query": "*:*"}})");
+
+  // One row: rotate keys at p=rare, in all 8 of its chains, which are the
+  // 8 of 62 that end there: E = 8·8/62.
+  const std::string header =
+      "article\tterm\tk\tn_t\tn_a\tN\texpected\tg2\tnpmi\tlift\tband\n";
+  ASSERT_EQ(0u, table.find(header)) << table;
+  std::istringstream row(table.substr(header.size()));
+  std::string article, term, band;
+  int64_t k = 0, n_t = 0, n_a = 0, total = 0;
+  double expected = 0, g2 = 0, npmi = 0, lift = 0;
+  std::getline(row, article, '\t');
+  std::getline(row, term, '\t');
+  row >> k >> n_t >> n_a >> total >> expected >> g2 >> npmi >> lift >> band;
+  EXPECT_EQ("p=rare", article);
+  EXPECT_EQ("rotate keys", term);
+  EXPECT_EQ(8, k);
+  EXPECT_EQ(8, n_t);
+  EXPECT_EQ(8, n_a);
+  EXPECT_EQ(62, total);
+  EXPECT_DOUBLE_EQ(64.0 / 62, expected);
+  EXPECT_NEAR(47.683322, g2, 1e-6);
+  EXPECT_DOUBLE_EQ(1.0, npmi);
+  EXPECT_DOUBLE_EQ(4.0, lift);  // (8 + 10·8/62) / (8 + 10) / (8/62)
+  EXPECT_EQ("conceptTermsHighFreq", band);
+  EXPECT_EQ(2, std::count(table.begin(), table.end(), '\n')) << table;
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "chains/bands.h"
 
+#include <iterator>
 #include <stdexcept>
 
 #include "base/json_text.h"
@@ -56,6 +57,38 @@ Bands band_dual(const ArticleCounts& counts, const Interner& terms, int64_t low,
     if (low <= c && c < high) return &low_band;
     return high <= c ? &high_band : nullptr;
   });
+  Bands bands;
+  bands.set(kLowBand, std::move(low_band));
+  bands.set(kHighBand, std::move(high_band));
+  return bands;
+}
+
+Bands band_scored(const ArticleCounts& counts, const Interner& terms,
+                  const ScoreRule& rule, std::vector<ScoredEntry>* banded) {
+  const std::vector<int64_t> n_t = term_totals(counts, terms.size());
+  const int64_t n = total_ends(counts);
+  ConceptTermMap low_band;
+  ConceptTermMap high_band;
+  std::vector<ScoredEntry> high_entries;
+  banded->clear();
+  for (const auto& [article, article_counts] : counts) {
+    article_counts.for_each([&](uint32_t term, int64_t k) {
+      if (k < rule.min_count) return;
+      ScoredEntry e =
+          score_counts(k, n_t[term], article_counts.ends(), n, rule.prior);
+      const double s = score_of(e, rule.score);
+      // A NaN score, from counts that do not add up, bands nowhere.
+      if (!attracted(e) || !(s >= rule.min_score)) return;
+      const bool high = s >= rule.high_score;
+      e.article = article;
+      e.term = terms.text(term);
+      e.band = high ? kHighBand : kLowBand;
+      (high ? high_band : low_band)[article].push_back(e.term);
+      (high ? high_entries : *banded).push_back(std::move(e));
+    });
+  }
+  banded->insert(banded->end(), std::make_move_iterator(high_entries.begin()),
+                 std::make_move_iterator(high_entries.end()));
   Bands bands;
   bands.set(kLowBand, std::move(low_band));
   bands.set(kHighBand, std::move(high_band));

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "chains/entry_scores.h"
 #include "chains/interner.h"
 #include "chains/mappings.h"
 #include "chains/term_counts.h"
@@ -24,6 +26,15 @@ using ArticleCounts = OrderedMap<TermCounts>;
 // counts; an article none of whose terms falls in a band is not listed.
 Bands band_dual(const ArticleCounts& counts, const Interner& terms, int64_t low,
                 int64_t high);
+
+// The same two bands by association score (see ScoreRule): of n chains,
+// the sum of the articles' ends, n_t held the term (the sum of its counts),
+// n_a ended at the article (its ends) and k did both (its count). Articles
+// and terms keep their order as in band_dual. Each banded entry, with its
+// table, scores and band, goes to `*banded`: the low band's first, in the
+// bands' order.
+Bands band_scored(const ArticleCounts& counts, const Interner& terms,
+                  const ScoreRule& rule, std::vector<ScoredEntry>* banded);
 
 // One band, "conceptTerms": the terms counted at least `threshold`.
 Bands band_single(const ArticleCounts& counts, const Interner& terms,

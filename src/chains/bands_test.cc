@@ -162,5 +162,127 @@ TEST(MappingFile, NamesTheFileAndTheFaultItCannotRead) {
   }
 }
 
+// A popular article that ends 80 of 100 chains and collects the generic
+// terms, a rare one with a term that leads nowhere else, and one between.
+// Terms in ascending order of count; n_t: install 48, error 30, help 17,
+// rotate keys 5.
+Counts popular_and_rare() {
+  Counts c = counts_of({
+      {"p=pop", {{"help", 5}, {"error", 20}, {"install", 42}}},
+      {"p=rare", {{"install", 1}, {"rotate keys", 5}}},
+      {"p=mid", {{"install", 5}, {"error", 10}, {"help", 12}}},
+  });
+  for (const auto& [article, ends] :
+       {std::pair{"p=pop", 80}, {"p=rare", 6}, {"p=mid", 14}}) {
+    for (int i = 0; i < ends; ++i) c.counts[article].add_end();
+  }
+  return c;
+}
+
+// "article term band" for each entry.
+std::string entry_lines(const std::vector<ScoredEntry>& entries) {
+  std::string out;
+  for (const ScoredEntry& e : entries) {
+    out += e.article + " " + e.term + " " + e.band + "\n";
+  }
+  return out;
+}
+
+// Raw counts band the popular article's generic terms high; a score bands
+// the terms that lead to an article more often than its popularity
+// predicts, and leaves out the repelled ("help" at p=pop: 5 where 13.6 are
+// expected, G2 26.9) and those counted fewer than LOW times.
+TEST(Banding, ByScoreBandsTheAttractedTermsAndNotThePopularOnes) {
+  const Counts c = popular_and_rare();
+  EXPECT_EQ(
+      R"({"conceptTermsLowFreq": {"p=pop": ["help"], "p=rare": )"
+      R"(["rotate keys"], "p=mid": ["install"]}, "conceptTermsHighFreq": )"
+      R"({"p=pop": ["error", "install"], "p=mid": ["error", "help"]}})",
+      bands_json(band_dual(c.counts, c.terms, 2, 10)));
+  const struct {
+    const char* name;
+    ScoreRule rule;
+    std::string json;
+    std::string entries;
+  } cases[] = {
+      {"g2",
+       {ChainScore::kG2, 2, 10.83, 30},
+       R"({"conceptTermsLowFreq": {"p=mid": ["error"]}, )"
+       R"("conceptTermsHighFreq": {"p=rare": ["rotate keys"], "p=mid": )"
+       R"(["help"]}})",
+       "p=mid error conceptTermsLowFreq\n"
+       "p=rare rotate keys conceptTermsHighFreq\n"
+       "p=mid help conceptTermsHighFreq\n"},
+      {"g2, LOW above the rare term's count",
+       {ChainScore::kG2, 6, 10.83, 30},
+       R"({"conceptTermsLowFreq": {"p=mid": ["error"]}, )"
+       R"("conceptTermsHighFreq": {"p=mid": ["help"]}})",
+       "p=mid error conceptTermsLowFreq\n"
+       "p=mid help conceptTermsHighFreq\n"},
+      {"npmi",
+       {ChainScore::kNpmi, 2, 0.2, 0.5},
+       R"({"conceptTermsLowFreq": {"p=mid": ["error"]}, )"
+       R"("conceptTermsHighFreq": {"p=rare": ["rotate keys"], "p=mid": )"
+       R"(["help"]}})",
+       "p=mid error conceptTermsLowFreq\n"
+       "p=rare rotate keys conceptTermsHighFreq\n"
+       "p=mid help conceptTermsHighFreq\n"},
+      {"lift",
+       {ChainScore::kLift, 2, 2, 5, 10},
+       R"({"conceptTermsLowFreq": {"p=mid": ["error", "help"]}, )"
+       R"("conceptTermsHighFreq": {"p=rare": ["rotate keys"]}})",
+       "p=mid error conceptTermsLowFreq\n"
+       "p=mid help conceptTermsLowFreq\n"
+       "p=rare rotate keys conceptTermsHighFreq\n"},
+      {"high bound at the low one: all high",
+       {ChainScore::kG2, 2, 10.83, 10.83},
+       R"({"conceptTermsLowFreq": {}, "conceptTermsHighFreq": {"p=rare": )"
+       R"(["rotate keys"], "p=mid": ["error", "help"]}})",
+       "p=rare rotate keys conceptTermsHighFreq\n"
+       "p=mid error conceptTermsHighFreq\n"
+       "p=mid help conceptTermsHighFreq\n"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<ScoredEntry> entries(1);  // replaced, not added to
+    EXPECT_EQ(k.json,
+              bands_json(band_scored(c.counts, c.terms, k.rule, &entries)));
+    EXPECT_EQ(k.entries, entry_lines(entries));
+  }
+}
+
+// Each banded entry carries its table as the pass counted it.
+TEST(Banding, ByScoreGivesEachEntryItsTable) {
+  const Counts c = popular_and_rare();
+  std::vector<ScoredEntry> entries;
+  band_scored(c.counts, c.terms, {ChainScore::kG2, 2, 10.83, 30}, &entries);
+  ASSERT_EQ(3u, entries.size());
+  const ScoredEntry& rare = entries[1];
+  EXPECT_EQ("rotate keys", rare.term);
+  EXPECT_EQ(5, rare.k);
+  EXPECT_EQ(5, rare.n_t);
+  EXPECT_EQ(6, rare.n_a);
+  EXPECT_EQ(100, rare.n);
+  EXPECT_DOUBLE_EQ(0.3, rare.expected);
+  EXPECT_NEAR(34.296, rare.g2, 5e-4);
+  EXPECT_NEAR(0.939, rare.npmi, 5e-4);
+  EXPECT_NEAR(6.222, rare.lift, 5e-4);
+}
+
+// An article that ends every chain predicts each of its terms exactly: no
+// term is attracted to it, whatever the score and its bounds.
+TEST(Banding, ByScoreBandsNothingAtAnArticleThatEndsEveryChain) {
+  Counts c = counts_of({{"p=all", {{"a", 1}, {"b", 3}, {"c", 7}}}});
+  for (int i = 0; i < 7; ++i) c.counts["p=all"].add_end();
+  for (const ChainScore score :
+       {ChainScore::kG2, ChainScore::kNpmi, ChainScore::kLift}) {
+    std::vector<ScoredEntry> entries;
+    EXPECT_EQ(
+        R"({"conceptTermsLowFreq": {}, "conceptTermsHighFreq": {}})",
+        bands_json(band_scored(c.counts, c.terms, {score, 1, 0, 0}, &entries)));
+    EXPECT_TRUE(entries.empty());
+  }
+}
+
 }  // namespace
 }  // namespace chains

@@ -118,6 +118,7 @@ void chainSearch::reset(std::optional<int64_t> newStartTime) {
   curPos = 0;
   mappings = {};
   filteredMappings = {};
+  scored_entries.clear();
   curChains.clear();
   prevHits.clear();
   last_times.clear();
@@ -358,8 +359,17 @@ void chainSearch::apply_click(const Event& e, const Keys& keys,
     filterChain(chain, &distinct_);
     if (printFn) print_report(e, distinct_, printFn);
     const uint32_t a = articles_.id(keys.article, keys.article_hash);
-    if (options.count_visitors) drop_counted_terms(*ssid, a, &distinct_);
-    parseChain(distinct_, &article_counts(a, keys.article));
+    TermCounts& counts = article_counts(a, keys.article);
+    if (!options.count_visitors) {
+      counts.add_end();
+    } else {
+      drop_counted_terms(*ssid, a, &distinct_);
+      if (options.count_article_visitors &&
+          counted_.insert(*ssid, a, kArticleEnd)) {
+        counts.add_end();
+      }
+    }
+    parseChain(distinct_, &counts);
   }
   removeChain(*ssid);
 }
@@ -486,6 +496,10 @@ void chainSearch::parseChain(const std::vector<uint32_t>& filteredChain,
 void chainSearch::filterMappingsDual(int64_t LOW_THRESHOLD,
                                      int64_t HIGH_THRESHOLD) {
   filteredMappings = band_dual(mappings, terms, LOW_THRESHOLD, HIGH_THRESHOLD);
+}
+
+void chainSearch::filterMappingsScored(const ScoreRule& rule) {
+  filteredMappings = band_scored(mappings, terms, rule, &scored_entries);
 }
 
 void chainSearch::filterMappingsSingle(int64_t THRESHOLD) {

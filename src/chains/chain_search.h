@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "chains/entry_scores.h"
 #include "chains/event.h"
 #include "chains/interner.h"
 #include "chains/mappings.h"
@@ -87,6 +88,12 @@ class chainSearch {
   void filterMappingsDual(int64_t LOW_THRESHOLD = 2,
                           int64_t HIGH_THRESHOLD = 10);
 
+  // Replaces `filteredMappings` by the bands of `band_scored` over
+  // `mappings`, and `scored_entries` by their entries. The ends it compares
+  // with are those of visitors only when the pass had
+  // `options.count_article_visitors` as well as `options.count_visitors`.
+  void filterMappingsScored(const ScoreRule& rule);
+
   // Replaces `filteredMappings` by the band of `band_single`.
   void filterMappingsSingle(int64_t THRESHOLD = 2);
 
@@ -129,6 +136,8 @@ class chainSearch {
   std::vector<int64_t> last_times;
   static constexpr int64_t kNever = INT64_MIN;
   Bands filteredMappings;
+  // The entries of the latest filterMappingsScored, in the bands' order.
+  std::vector<ScoredEntry> scored_entries;
   Interner ssids;
   Interner terms;
 
@@ -232,6 +241,9 @@ class chainSearch {
   Interner articles_;
   std::vector<size_t> article_places_;
   VisitorTerms counted_;
+  // The term id under which `counted_` marks that a visitor's chain ended
+  // at an article; no term gets it.
+  static constexpr uint32_t kArticleEnd = UINT32_MAX;
   // The sort key of a cursor pass, once asked.
   std::optional<std::string> unique_key_;
 };

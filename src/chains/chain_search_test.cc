@@ -452,6 +452,48 @@ TEST(ChainSearch, CountsATermOncePerVisitorAndArticle) {
             counted(events, {}));
 }
 
+// Each article's ends, the margin the association scores need: its chains,
+// or its distinct visitors when those are counted and asked for.
+TEST(ChainSearch, CountsTheChainsOrVisitorsEndingAtEachArticle) {
+  std::vector<std::string> events;
+  int64_t t = 0;
+  for (int i = 0; i < 6; ++i) {
+    events.push_back(search("s1", ++t, i % 2 ? "a" : "b"));
+    events.push_back(click("s1", ++t, i % 2 ? "x" : "y", "/d?p=1"));
+  }
+  events.push_back(search("s2", ++t, "a"));
+  events.push_back(click("s2", ++t, "a", "/d?p=1"));
+  events.push_back(search("s2", ++t, "b"));
+  events.push_back(click("s2", ++t, "b", "/d?p=2"));
+  events.push_back(search("s3", ++t, "c"));
+  events.push_back(click("s3", ++t, "c", "/d?no-key"));  // counts nothing
+  PassOptions visitors;
+  visitors.count_visitors = true;
+  PassOptions visitor_ends = visitors;
+  visitor_ends.count_article_visitors = true;
+  const struct {
+    const char* name;
+    PassOptions options;
+    std::string ends;
+  } cases[] = {
+      {"chains", {}, "p=1:7 p=2:1 "},
+      {"visitors", visitor_ends, "p=1:2 p=2:1 "},
+      {"visitors, ends not asked for", visitors, "p=1:0 p=2:0 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSolr solr(events);
+    Pass pass(solr.core_url());
+    pass.chains.options = c.options;
+    pass.chains.execute();
+    std::string ends;
+    for (const auto& [article, counts] : pass.chains.mappings) {
+      ends += article + ":" + std::to_string(counts.ends()) + " ";
+    }
+    EXPECT_EQ(c.ends, ends);
+  }
+}
+
 TEST(ChainSearch, AsksAgainForAPageThatYieldsNoAnswerThenGivesUp) {
   for (const int failures : {2, 10}) {
     SCOPED_TRACE(failures);

@@ -5,6 +5,7 @@
 #include "base/replace_file.h"
 #include "chains/bands.h"
 #include "chains/chain_search.h"
+#include "chains/scores_table.h"
 #include "search/core.h"
 
 namespace chains {
@@ -25,22 +26,23 @@ int64_t earliest_time(int64_t now_ms, int64_t days) {
   return start;
 }
 
-int64_t create_search_chains(const std::string& url,
-                             const std::string& destination_file,
-                             std::optional<int64_t> time_window,
-                             std::ostream& out, int64_t now_ms,
-                             int64_t lower_threshold, int64_t higher_threshold,
-                             const Progress& progress, const PassOptions& pass,
-                             const http::Options& network,
-                             WhenNoEvents when_empty) {
+int64_t create_search_chains(
+    const std::string& url, const std::string& destination_file,
+    std::optional<int64_t> time_window, std::ostream& out, int64_t now_ms,
+    int64_t lower_threshold, int64_t higher_threshold, const Progress& progress,
+    const PassOptions& pass, const http::Options& network,
+    WhenNoEvents when_empty, const std::optional<ScoreBanding>& scoring) {
   // Reading every event can take long; a destination that cannot be written
   // should fail the run before the first request, not after the last.
   base::check_replaceable(destination_file, "mapping file");
+  const bool table = scoring && !scoring->table_file.empty();
+  if (table) base::check_replaceable(scoring->table_file, kScoreTable);
   const int64_t start_time =
       time_window ? earliest_time(now_ms, *time_window) : 0;
   search::Core core(url, out, network);
   chainSearch chains(core, start_time);
   chains.options = pass;
+  chains.options.count_article_visitors = scoring.has_value();
   chains.on_found = progress.found;
   chains.on_page = progress.events;
   chains.on_warning = progress.warning;
@@ -48,8 +50,15 @@ int64_t create_search_chains(const std::string& url,
   if (chains.curPos == 0 && when_empty == WhenNoEvents::kKeepDestination) {
     return 0;
   }
-  chains.filterMappingsDual(lower_threshold, higher_threshold);
+  if (scoring) {
+    ScoreRule rule = scoring->rule;
+    rule.min_count = lower_threshold;
+    chains.filterMappingsScored(rule);
+  } else {
+    chains.filterMappingsDual(lower_threshold, higher_threshold);
+  }
   chains.saveFilteredMappings(destination_file);
+  if (table) write_scores_table(scoring->table_file, chains.scored_entries);
   if (progress.summary) {
     progress.summary("wrote " + destination_file + " (" +
                      describe_bands(chains.filteredMappings) + ")");

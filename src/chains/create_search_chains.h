@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "chains/entry_scores.h"
 #include "chains/pass_options.h"
 #include "chains/progress.h"
 #include "http/options.h"
@@ -21,6 +22,15 @@ enum class WhenNoEvents {
   kKeepDestination,
 };
 
+// Banding by association score instead of by raw counts.
+struct ScoreBanding {
+  // Its `min_count` is taken from the low threshold.
+  ScoreRule rule;
+  // When not empty, the score table of the banded entries is written
+  // there (see write_scores_table).
+  std::string table_file;
+};
+
 // Mines the events of the analytics core at `url` from `time_window` days
 // before `now_ms` (milliseconds since the Unix epoch; every event when
 // absent), bands the counts with the two thresholds and writes the mapping
@@ -29,13 +39,17 @@ enum class WhenNoEvents {
 // Throws `std::runtime_error` when the events cannot be read or the file
 // cannot be written; the file is then left as it was. Returns the number of
 // events read; when it is 0, `when_empty` says whether the file was written.
+// With `scoring` the counts are banded by `band_scored`, the low threshold
+// being the least count and the high one unused; its table file is checked
+// and written as the mapping file is, right after it.
 int64_t create_search_chains(
     const std::string& url, const std::string& destination_file,
     std::optional<int64_t> time_window, std::ostream& out, int64_t now_ms,
     int64_t lower_threshold = 2, int64_t higher_threshold = 10,
     const Progress& progress = {}, const PassOptions& pass = {},
     const http::Options& network = {},
-    WhenNoEvents when_empty = WhenNoEvents::kWriteEmptyBands);
+    WhenNoEvents when_empty = WhenNoEvents::kWriteEmptyBands,
+    const std::optional<ScoreBanding>& scoring = std::nullopt);
 
 // The earliest event time of a window of `days` days ending at `now_ms`
 // (milliseconds since the Unix epoch). Throws `std::runtime_error` when the

@@ -21,6 +21,11 @@ struct PassOptions {
   std::optional<int64_t> session_gap_ms;
   // A term counts at most once per visitor (SSID) per article.
   bool count_visitors = false;
+  // With `count_visitors`: also count, per article, the distinct visitors
+  // whose chains ended there (the margin the association scores need), at
+  // one more set lookup per completed chain. Without `count_visitors` each
+  // article counts its chains anyway, at one addition a chain.
+  bool count_article_visitors = false;
 };
 
 }  // namespace chains

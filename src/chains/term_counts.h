@@ -27,6 +27,13 @@ class TermCounts {
 
   size_t size() const { return size_; }
 
+  // Counts one more chain that ended at the article (with visitors
+  // counted, one more visitor): the article's margin, which the
+  // association scores compare the term counts with. The pass keeps it;
+  // adding a chain does not.
+  void add_end() { ++ends_; }
+  int64_t ends() const { return ends_; }
+
   // Calls f(term, count) in order.
   template <typename F>
   void for_each(F f) const {
@@ -55,6 +62,7 @@ class TermCounts {
   size_t size_ = 0;
   int64_t first_place_ = 0;
   int64_t last_place_ = 0;
+  int64_t ends_ = 0;
 };
 
 }  // namespace chains

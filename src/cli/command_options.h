@@ -4,9 +4,11 @@
 #define SRC_CLI_COMMAND_OPTIONS_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "chains/entry_scores.h"
 #include "chains/pass_options.h"
 #include "chains/redirects.h"
 #include "http/options.h"
@@ -25,6 +27,15 @@ struct CommandOptions {
   chains::PassOptions pass;
   // create_search_chains: leave DEST alone when no event was read
   bool keep_if_empty = false;
+  // create_search_chains: band by this association score, not by counts
+  std::optional<chains::ChainScore> score;
+  // create_search_chains with --score: the bounds and the prior given;
+  // absent for the score's defaults
+  std::optional<double> score_min;
+  std::optional<double> score_high;
+  std::optional<double> score_prior;
+  // create_search_chains with --score: the score table; empty for none
+  std::string chain_scores_file;
   // create_search_chains, resolve_redirects and publish-synonyms
   http::Options network;
   // resolve_redirects: requests in flight at once

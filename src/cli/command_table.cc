@@ -1,6 +1,7 @@
 #include "cli/command_table.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <iomanip>
@@ -8,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "base/numbers.h"
 #include "base/read_file.h"
@@ -162,6 +164,69 @@ const Option kKeepIfEmpty = {
         "missing) instead of writing empty bands",
     .set = [](std::string_view, CommandOptions& o) {
       return turn_on(o.keep_if_empty);
+    }};
+// The shortest text that reads back as `x`: "10.83", not "10.830000".
+std::string number_text(double x) {
+  char buf[32];
+  return std::string(buf, std::to_chars(buf, buf + sizeof buf, x).ptr);
+}
+
+// "g2 10.83, npmi 0.2, lift 2" for the defaults `pick` takes.
+std::string score_defaults(double chains::ScoreBounds::*pick) {
+  std::string text;
+  for (const auto& [name, score] : {std::pair{"g2", chains::ChainScore::kG2},
+                                    {"npmi", chains::ChainScore::kNpmi},
+                                    {"lift", chains::ChainScore::kLift}}) {
+    text += (text.empty() ? "" : ", ") + std::string(name) + " " +
+            number_text(chains::default_bounds(score).*pick);
+  }
+  return text;
+}
+
+const Option kScore = {
+    .name = "--score",
+    .value_name = "MEASURE",
+    .help =
+        "band by the association score MEASURE (g2, npmi or lift) instead "
+        "of by counts: LOW is then the least count, HIGH is not used",
+    .set = [](std::string_view v, CommandOptions& o) -> std::string_view {
+      o.score = chains::chain_score_named(v);
+      return o.score ? "" : "g2, npmi or lift";
+    }};
+const Option kChainMinScore = {
+    .name = "--min-score",
+    .value_name = "X",
+    .help = with_default("with --score: the least score of a banded term",
+                         score_defaults(&chains::ScoreBounds::min_score)),
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_non_negative(v, o.score_min);
+    }};
+const Option kHighScore = {
+    .name = "--high-score",
+    .value_name = "Y",
+    .help = with_default("with --score: the least score of a high-band term",
+                         score_defaults(&chains::ScoreBounds::high_score)),
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_non_negative(v, o.score_high);
+    }};
+const Option kPrior = {
+    .name = "--prior",
+    .value_name = "MU",
+    .help = with_default(
+        "with --score lift: how many chains' worth of the article's base "
+        "rate a term's share starts from",
+        number_text(chains::ScoreRule{}.prior)),
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_non_negative(v, o.score_prior);
+    }};
+const Option kChainScores = {
+    .name = "--scores",
+    .value_name = "FILE",
+    .help =
+        "with --score: also write the banded terms' counts and scores to "
+        "FILE (replaced)",
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_not_empty(v, o.chain_scores_file);
     }};
 const Option kMaxPageBytes = {
     .name = "--max-page-bytes",
@@ -390,11 +455,26 @@ chains::Progress chain_progress(const RunContext& run) {
   return p;
 }
 
+// The banding by score the options ask for, with the score's defaults
+// where they give no bound.
+std::optional<chains::ScoreBanding> score_banding(const CommandOptions& o) {
+  if (!o.score) return std::nullopt;
+  chains::ScoreBanding banding;
+  chains::ScoreRule& rule = banding.rule;
+  const chains::ScoreBounds bounds = chains::default_bounds(*o.score);
+  rule.score = *o.score;
+  rule.min_score = o.score_min.value_or(bounds.min_score);
+  rule.high_score = o.score_high.value_or(bounds.high_score);
+  rule.prior = o.score_prior.value_or(rule.prior);
+  banding.table_file = o.chain_scores_file;
+  return banding;
+}
+
 // Arguments that are valid but whose results surprise: the run goes on as
-// they ask.
-void warn_of_odd_arguments(int64_t days, int64_t low, int64_t high,
+// they ask. HIGH bands nothing with --score.
+void warn_of_odd_arguments(int64_t days, int64_t low, int64_t high, bool scored,
                            const RunContext& run) {
-  if (low >= high) {
+  if (!scored && low >= high) {
     warn(run, "LOW " + std::to_string(low) + " is not below HIGH " +
                   std::to_string(high) + ": the low band stays empty");
   }
@@ -410,7 +490,9 @@ void create_search_chains(const Invocation& args, const RunContext& run) {
   // Out of range: before any request.
   const std::string since =
       base::utc_date(chains::earliest_time(run.now_ms, days));
-  warn_of_odd_arguments(days, low, high, run);
+  const std::optional<chains::ScoreBanding> scoring =
+      score_banding(args.options);
+  warn_of_odd_arguments(days, low, high, scoring.has_value(), run);
   // A page cut at the size bound names the option that sets it.
   http::Options network = network_options(args, run.startup);
   network.max_body_bytes_origin = kMaxPageBytes.name;
@@ -423,7 +505,8 @@ void create_search_chains(const Invocation& args, const RunContext& run) {
       p[0], p[1], days, run.out, run.now_ms, low, high, chain_progress(run),
       args.options.pass, network,
       keep ? chains::WhenNoEvents::kKeepDestination
-           : chains::WhenNoEvents::kWriteEmptyBands);
+           : chains::WhenNoEvents::kWriteEmptyBands,
+      scoring);
   if (events == 0) {
     warn(run,
          "0 events since " + since + ": " + p[1] +
@@ -604,8 +687,50 @@ std::string core_url_error(const std::string& url) {
   return error;
 }
 
+// The score options mean nothing without --score, and a score table in
+// DEST's place would replace the mapping file.
+std::string check_score_args(const Invocation& args) {
+  const CommandOptions& o = args.options;
+  if (!o.score) {
+    for (const auto& [given, name] :
+         {std::pair{o.score_min.has_value(), kChainMinScore.name},
+          {o.score_high.has_value(), kHighScore.name},
+          {o.score_prior.has_value(), kPrior.name},
+          {!o.chain_scores_file.empty(), kChainScores.name}}) {
+      if (given) {
+        return std::string(name) + " is for " + std::string(kScore.name) +
+               ": give " + std::string(kScore.name) + " g2, npmi or lift too";
+      }
+    }
+    return "";
+  }
+  if (o.score_prior && *o.score != chains::ChainScore::kLift) {
+    return std::string(kPrior.name) + " is for " + std::string(kScore.name) +
+           " lift alone";
+  }
+  const chains::ScoreRule rule = score_banding(o)->rule;
+  if (rule.high_score < rule.min_score) {
+    const auto given = [](const std::optional<double>& bound) {
+      return bound ? "" : " (its default)";
+    };
+    return std::string(kHighScore.name) + " " + number_text(rule.high_score) +
+           given(o.score_high) + " is below " +
+           std::string(kChainMinScore.name) + " " +
+           number_text(rule.min_score) + given(o.score_min) +
+           ": give a high band bound at or above the low one";
+  }
+  const std::string& table = o.chain_scores_file;
+  if (!table.empty() && base::same_file(args.params[1], table)) {
+    return "DEST '" + args.params[1] + "' and " +
+           std::string(kChainScores.name) + " '" + table +
+           "' are one file: the score table would replace the mapping file";
+  }
+  return "";
+}
+
 std::string check_chains_args(const Invocation& args, const Startup&) {
-  return core_url_error(args.params[0]);
+  const std::string error = check_score_args(args);
+  return error.empty() ? core_url_error(args.params[0]) : error;
 }
 
 // The analyzer to check against has no default: a core holds many. The
@@ -706,8 +831,11 @@ const Command kCommands[] = {
                 {"DEST", "the mapping file to write (replaced whole)"},
                 {"DAYS", "how many days back to read events (whole number)"},
                 {"LOW", "least count of a low-band term (whole number)"},
-                {"HIGH", "least count of a high-band term (whole number)"}},
-     .options = {kCursor, kSessionGap, kCountVisitors, kKeepIfEmpty,
+                {"HIGH",
+                 "least count of a high-band term (whole number; not used "
+                 "with --score)"}},
+     .options = {kCursor, kSessionGap, kCountVisitors, kKeepIfEmpty, kScore,
+                 kChainMinScore, kHighScore, kPrior, kChainScores,
                  kConnectTimeout, kStallTimeout, kMaxPageBytes, kDataDir},
      .check = check_chains_args,
      .handler = create_search_chains},
