@@ -25,17 +25,18 @@ int64_t earliest_time(int64_t now_ms, int64_t days) {
   return start;
 }
 
-int64_t create_search_chains(const std::string& url,
-                             const std::string& destination_file,
-                             std::optional<int64_t> time_window,
-                             std::ostream& out, int64_t now_ms,
-                             int64_t lower_threshold, int64_t higher_threshold,
-                             const Progress& progress, const PassOptions& pass,
-                             const http::Options& network,
-                             WhenNoEvents when_empty) {
+int64_t create_search_chains(
+    const std::string& url, const std::string& destination_file,
+    std::optional<int64_t> time_window, std::ostream& out, int64_t now_ms,
+    int64_t lower_threshold, int64_t higher_threshold, const Progress& progress,
+    const PassOptions& pass, const http::Options& network,
+    WhenNoEvents when_empty, const ElevateOptions& elevate) {
   // Reading every event can take long; a destination that cannot be written
   // should fail the run before the first request, not after the last.
   base::check_replaceable(destination_file, "mapping file");
+  if (!elevate.file.empty()) {
+    base::check_replaceable(elevate.file, "elevate file");
+  }
   const int64_t start_time =
       time_window ? earliest_time(now_ms, *time_window) : 0;
   search::Core core(url, out, network);

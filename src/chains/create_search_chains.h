@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "chains/elevate.h"
 #include "chains/pass_options.h"
 #include "chains/progress.h"
 #include "http/options.h"
@@ -29,13 +30,17 @@ enum class WhenNoEvents {
 // Throws `std::runtime_error` when the events cannot be read or the file
 // cannot be written; the file is then left as it was. Returns the number of
 // events read; when it is 0, `when_empty` says whether the file was written.
+// The file of `elevate`, when named, must be writable before the first
+// request too; its best bets are picked from the entries banded by score
+// (see `write_elevate_file`).
 int64_t create_search_chains(
     const std::string& url, const std::string& destination_file,
     std::optional<int64_t> time_window, std::ostream& out, int64_t now_ms,
     int64_t lower_threshold = 2, int64_t higher_threshold = 10,
     const Progress& progress = {}, const PassOptions& pass = {},
     const http::Options& network = {},
-    WhenNoEvents when_empty = WhenNoEvents::kWriteEmptyBands);
+    WhenNoEvents when_empty = WhenNoEvents::kWriteEmptyBands,
+    const ElevateOptions& elevate = {});
 
 // The earliest event time of a window of `days` days ending at `now_ms`
 // (milliseconds since the Unix epoch). Throws `std::runtime_error` when the
