@@ -773,3 +773,48 @@ TEST(ResolveRedirects, KeepsKeysWhenTheSiteRefusesConnections) {
 }
 
 }  // namespace
+
+// The elevate options: each mistake is a usage error that names what to
+// give instead, before any request and before any file is touched.
+namespace {
+
+TEST(CreateSearchChains, RefusesElevateOptionsThatCannotWork) {
+  FakeSolr solr(sample_events());
+  const std::string url = solr.core_url();
+  const std::string chains = "search-vocab: create_search_chains: ";
+  const struct {
+    std::vector<std::string> options;
+    std::string first_line;
+  } cases[] = {
+      {{"--elevate", "elevate.xml"},
+       "--elevate needs --score: a term's strongest article is the one with "
+       "the highest score"},
+      {{"--elevate-min", "5"}, "--elevate-min is for --elevate"},
+      {{"--elevate-id", "https://d.example/a?{key}"},
+       "--elevate-id is for --elevate"},
+      {{"--elevate", "elevate.xml", "--elevate-id", "https://d.example/a?p=1"},
+       "--elevate-id takes a template that holds {key}, not "
+       "'https://d.example/a?p=1'"},
+      {{"--elevate", "elevate.xml", "--elevate-min", "-1"},
+       "--elevate-min takes a number of 0 or more, not '-1'"},
+      {{"--elevate", ""}, "--elevate takes a value that is not empty, not ''"},
+      {{"--elevate", "./out.json"},
+       "DEST 'out.json' and --elevate './out.json' are one file: give each a "
+       "file of its own"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    TempDir dir;
+    std::vector<std::string> args = {"create_search_chains"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {url, "out.json", "7", "2", "10"});
+    const RunResult r = run_binary(kBinary, args, dir.path());
+    EXPECT_EQ(2, r.status);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(chains + c.first_line, r.err.substr(0, r.err.find('\n')));
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+  }
+  EXPECT_TRUE(solr.requests().empty());
+}
+
+}  // namespace

@@ -228,7 +228,8 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
   const std::string commands[] = {
       "  " + buildphrase,
       "  search-vocab create_search_chains [--cursor] [--session-gap MINUTES] "
-      "[--count-visitors] [--keep-if-empty] [--connect-timeout SECONDS] "
+      "[--count-visitors] [--keep-if-empty] [--elevate FILE] "
+      "[--elevate-min X] [--elevate-id TEMPLATE] [--connect-timeout SECONDS] "
       "[--stall-timeout SECONDS] [--max-page-bytes BYTES] [--data-dir DIR] "
       "CORE_URL DEST DAYS LOW HIGH\n",
       "  search-vocab resolve_redirects [--connect-timeout SECONDS] "
@@ -253,7 +254,8 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
       {{"help", "buildphrase"}, "usage: " + buildphrase},
       {{"create_search_chains", "-h"},
        "usage: search-vocab create_search_chains [--cursor] [--session-gap "
-       "MINUTES] [--count-visitors] [--keep-if-empty] [--connect-timeout "
+       "MINUTES] [--count-visitors] [--keep-if-empty] [--elevate FILE] "
+       "[--elevate-min X] [--elevate-id TEMPLATE] [--connect-timeout "
        "SECONDS] [--stall-timeout SECONDS] [--max-page-bytes BYTES] "
        "[--data-dir DIR] CORE_URL DEST DAYS LOW HIGH\n"},
       {{"resolve_redirects", "--help"},
@@ -296,7 +298,8 @@ TEST(Errors, SayExactlyWhatIsWrong) {
       "See 'search-vocab buildphrase --help'.\n";
   const std::string chains_usage =
       "usage: search-vocab create_search_chains [--cursor] [--session-gap "
-      "MINUTES] [--count-visitors] [--keep-if-empty] [--connect-timeout "
+      "MINUTES] [--count-visitors] [--keep-if-empty] [--elevate FILE] "
+      "[--elevate-min X] [--elevate-id TEMPLATE] [--connect-timeout "
       "SECONDS] [--stall-timeout SECONDS] [--max-page-bytes BYTES] "
       "[--data-dir DIR] CORE_URL DEST DAYS LOW HIGH\n"
       "See 'search-vocab create_search_chains --help'.\n";
@@ -634,6 +637,14 @@ TEST(Help, ListsEachOptionWithItsDefault) {
        "per article\n"
        "      --keep-if-empty            when no event is read, leave DEST as "
        "it was (not created when missing) instead of writing empty bands\n"
+       "      --elevate FILE             also write each term's strongest "
+       "article as Solr's elevate.xml to FILE (replaced; needs --score)\n"
+       "      --elevate-min X            an article needs a score of at least "
+       "X "
+       "to be elevated (default: the high band's, --high-score)\n"
+       "      --elevate-id TEMPLATE      an article's Solr document id: "
+       "TEMPLATE with each {key} replaced by its key, such as "
+       "https://docs.example.com/article?{key} (default {key})\n"
        "      --connect-timeout SECONDS  give up connecting after SECONDS "
        "(default 30)\n"
        "      --stall-timeout SECONDS    give up a request when under a byte a "

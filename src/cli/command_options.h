@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "chains/elevate.h"
 #include "chains/pass_options.h"
 #include "chains/redirects.h"
 #include "http/options.h"
@@ -25,6 +26,8 @@ struct CommandOptions {
   chains::PassOptions pass;
   // create_search_chains: leave DEST alone when no event was read
   bool keep_if_empty = false;
+  // create_search_chains: the best bets for Solr's Query Elevation Component
+  chains::ElevateOptions elevate;
   // create_search_chains, resolve_redirects and publish-synonyms
   http::Options network;
   // resolve_redirects: requests in flight at once

@@ -154,6 +154,38 @@ const Option kKeepIfEmpty = {
     .set = [](std::string_view, CommandOptions& o) {
       return turn_on(o.keep_if_empty);
     }};
+const Option kElevate = {
+    .name = "--elevate",
+    .value_name = "FILE",
+    .help =
+        "also write each term's strongest article as Solr's elevate.xml to "
+        "FILE (replaced; needs --score)",
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_not_empty(v, o.elevate.file);
+    }};
+const Option kElevateMin = {
+    .name = "--elevate-min",
+    .value_name = "X",
+    .help =
+        "an article needs a score of at least X to be elevated (default: "
+        "the high band's, --high-score)",
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_non_negative(v, o.elevate.min_score);
+    }};
+const Option kElevateId = {
+    .name = "--elevate-id",
+    .value_name = "TEMPLATE",
+    .help =
+        "an article's Solr document id: TEMPLATE with each {key} replaced "
+        "by its key, such as https://docs.example.com/article?{key} "
+        "(default {key})",
+    .set = [](std::string_view v, CommandOptions& o) -> std::string_view {
+      if (v.find(chains::kKeyPlaceholder) == std::string_view::npos) {
+        return "a template that holds {key}";
+      }
+      o.elevate.id_template = v;
+      return "";
+    }};
 const Option kMaxPageBytes = {
     .name = "--max-page-bytes",
     .value_name = "BYTES",
@@ -414,7 +446,8 @@ void create_search_chains(const Invocation& args, const RunContext& run) {
       p[0], p[1], days, run.out, run.now_ms, low, high, chain_progress(run),
       args.options.pass, network,
       keep ? chains::WhenNoEvents::kKeepDestination
-           : chains::WhenNoEvents::kWriteEmptyBands);
+           : chains::WhenNoEvents::kWriteEmptyBands,
+      args.options.elevate);
   if (events == 0) {
     warn(run,
          "0 events since " + since + ": " + p[1] +
@@ -595,8 +628,34 @@ std::string core_url_error(const std::string& url) {
   return error;
 }
 
+// The elevate options go together, and the best bets are picked by score.
+std::string elevate_error(const Invocation& args, bool scored) {
+  const chains::ElevateOptions& e = args.options.elevate;
+  if (e.file.empty()) {
+    const std::string_view given =
+        e.min_score ? kElevateMin.name
+                    : (e.id_template.empty() ? "" : kElevateId.name);
+    if (given.empty()) return "";
+    return std::string(given) + " is for " + std::string(kElevate.name);
+  }
+  if (base::same_file(args.params[1], e.file)) {
+    return "DEST '" + args.params[1] + "' and " + std::string(kElevate.name) +
+           " '" + e.file + "' are one file: give each a file of its own";
+  }
+  if (!scored) {
+    return std::string(kElevate.name) +
+           " needs --score: a term's strongest article is the one with the "
+           "highest score";
+  }
+  return "";
+}
+
 std::string check_chains_args(const Invocation& args, const Startup&) {
-  return core_url_error(args.params[0]);
+  std::string error = core_url_error(args.params[0]);
+  // No option of this command bands by score yet.
+  const bool scored = false;
+  if (error.empty()) error = elevate_error(args, scored);
+  return error;
 }
 
 // The analyzer to check against has no default: a core holds many. The
@@ -698,8 +757,9 @@ const Command kCommands[] = {
                 {"DAYS", "how many days back to read events (whole number)"},
                 {"LOW", "least count of a low-band term (whole number)"},
                 {"HIGH", "least count of a high-band term (whole number)"}},
-     .options = {kCursor, kSessionGap, kCountVisitors, kKeepIfEmpty,
-                 kConnectTimeout, kStallTimeout, kMaxPageBytes, kDataDir},
+     .options = {kCursor, kSessionGap, kCountVisitors, kKeepIfEmpty, kElevate,
+                 kElevateMin, kElevateId, kConnectTimeout, kStallTimeout,
+                 kMaxPageBytes, kDataDir},
      .check = check_chains_args,
      .handler = create_search_chains},
     {.word = "resolve_redirects",
