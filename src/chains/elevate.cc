@@ -11,57 +11,58 @@ namespace {
 
 constexpr size_t kNone = static_cast<size_t>(-1);
 
-// Appends `text` to `*out` as the value of an attribute in double quotes.
-// Tab, line feed and carriage return go as character references, since a
-// parser turns them into spaces otherwise. Returns false, with `*out` cut
-// back, when XML 1.0 cannot hold a character of `text` at all.
+// What stands for the ASCII byte `b` in an attribute value in double
+// quotes: an entity, or a character reference for tab, line feed and
+// carriage return, which a parser would turn into spaces; "" for a byte
+// that stands for itself, nullptr for one that XML 1.0 cannot hold.
+const char* attribute_escape(unsigned char b) {
+  switch (b) {
+    case '&':
+      return "&amp;";
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    case '"':
+      return "&quot;";
+    case '\'':
+      return "&apos;";
+    case '\t':
+      return "&#9;";
+    case '\n':
+      return "&#10;";
+    case '\r':
+      return "&#13;";
+    default:
+      return b < 0x20 ? nullptr : "";
+  }
+}
+
+// Appends `text` to `*out` as an attribute value. Returns false, with
+// `*out` cut back, when XML 1.0 cannot hold a character of `text` at all.
 bool append_attribute_value(std::string_view text, std::string* out) {
   const size_t start = out->size();
   for (size_t i = 0; i < text.size();) {
     const auto b = static_cast<unsigned char>(text[i]);
+    size_t len = 1;
+    const char* escape = "";
     if (b >= 0x80) {
       const base::Utf8Char c = base::decode_utf8(text, i);
-      if (c.len == 0 || c.cp == 0xFFFE || c.cp == 0xFFFF) {
-        out->resize(start);
-        return false;
-      }
-      out->append(text.substr(i, static_cast<size_t>(c.len)));
-      i += static_cast<size_t>(c.len);
-      continue;
+      len = static_cast<size_t>(c.len);
+      if (c.len == 0 || c.cp == 0xFFFE || c.cp == 0xFFFF) escape = nullptr;
+    } else {
+      escape = attribute_escape(b);
     }
-    switch (b) {
-      case '&':
-        *out += "&amp;";
-        break;
-      case '<':
-        *out += "&lt;";
-        break;
-      case '>':
-        *out += "&gt;";
-        break;
-      case '"':
-        *out += "&quot;";
-        break;
-      case '\'':
-        *out += "&apos;";
-        break;
-      case '\t':
-        *out += "&#9;";
-        break;
-      case '\n':
-        *out += "&#10;";
-        break;
-      case '\r':
-        *out += "&#13;";
-        break;
-      default:
-        if (b < 0x20) {
-          out->resize(start);
-          return false;
-        }
-        *out += static_cast<char>(b);
+    if (escape == nullptr) {
+      out->resize(start);
+      return false;
     }
-    ++i;
+    if (*escape != '\0') {
+      *out += escape;
+    } else {
+      out->append(text.substr(i, len));
+    }
+    i += len;
   }
   return true;
 }
@@ -149,7 +150,8 @@ void write_elevate_file(const ElevateOptions& options,
   }
   if (progress.summary) {
     progress.summary("wrote " + options.file + " (" +
-                     base::group_thousands(xml.terms) + " best bets)");
+                     base::group_thousands(xml.terms) +
+                     (xml.terms == 1 ? " best bet)" : " best bets)"));
   }
 }
 

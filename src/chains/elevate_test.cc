@@ -146,7 +146,7 @@ TEST(WriteElevateFile, ReplacesTheFileAndTellsWhatItWroteAndLeftOut) {
     std::string summary;
   } cases[] = {
       // The high band's score when no least score is given.
-      {std::nullopt, "<query text=\"backup\"><doc id=\"p=2\"/>", "1 best bets"},
+      {std::nullopt, "<query text=\"backup\"><doc id=\"p=2\"/>", "1 best bet"},
       {10,
        "<query text=\"restore\"><doc id=\"p=3\"/></query>\n"
        "  <query text=\"backup\"><doc id=\"p=2\"/>",
