@@ -869,6 +869,35 @@ TEST(CreateSearchChains, BandsByScoreAndWritesTheScoreTable) {
   }
 }
 
+// A score picks the best bet as it bands: "rotate keys" leads to p=rare, and
+// the generic "install", banded nowhere, is elevated nowhere. Below the
+// elevate minimum nothing is, and the file still is a valid elevate.xml.
+TEST(CreateSearchChains, ElevatesEachTermsStrongestArticleByScore) {
+  const struct {
+    std::vector<std::string> options;
+    std::string queries;
+  } cases[] = {
+      {{"--score", "g2", "--elevate", "e.xml"},
+       "  <query text=\"rotate keys\"><doc id=\"p=rare\"/></query>\n"},
+      {{"--score", "g2", "--elevate", "e.xml", "--elevate-id",
+        "https://docs.example.com/article?{key}"},
+       "  <query text=\"rotate keys\"><doc "
+       "id=\"https://docs.example.com/article?p=rare\"/></query>\n"},
+      {{"--score", "g2", "--elevate", "e.xml", "--elevate-min", "31"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    FakeSolr solr(popular_and_rare());
+    TempDir dir;
+    const RunResult r = run_chains(solr, c.options, dir, "2", "10");
+    EXPECT_EQ(0, r.status) << r.err;
+    const std::string xml = read_file(dir.path() / "e.xml");
+    EXPECT_NE(std::string::npos,
+              xml.find("<elevate>\n" + c.queries + "</elevate>"))
+        << xml;
+  }
+}
+
 // The score options are read, and checked against each other and against
 // DEST, before any request; nothing is written.
 TEST(CreateSearchChains, RefusesScoreOptionsThatCannotApply) {
@@ -923,3 +952,48 @@ TEST(CreateSearchChains, RefusesAnUnwritableScoreTableBeforeAnyRequest) {
   EXPECT_EQ(0, high.status);
   EXPECT_EQ("", high.err);
 }
+
+// The elevate options: each mistake is a usage error that names what to
+// give instead, before any request and before any file is touched.
+namespace {
+
+TEST(CreateSearchChains, RefusesElevateOptionsThatCannotWork) {
+  FakeSolr solr(sample_events());
+  const std::string url = solr.core_url();
+  const std::string chains = "search-vocab: create_search_chains: ";
+  const struct {
+    std::vector<std::string> options;
+    std::string first_line;
+  } cases[] = {
+      {{"--elevate", "elevate.xml"},
+       "--elevate needs --score: a term's strongest article is the one with "
+       "the highest score"},
+      {{"--elevate-min", "5"}, "--elevate-min is for --elevate"},
+      {{"--elevate-id", "https://d.example/a?{key}"},
+       "--elevate-id is for --elevate"},
+      {{"--elevate", "elevate.xml", "--elevate-id", "https://d.example/a?p=1"},
+       "--elevate-id takes a template that holds {key}, not "
+       "'https://d.example/a?p=1'"},
+      {{"--elevate", "elevate.xml", "--elevate-min", "-1"},
+       "--elevate-min takes a number of 0 or more, not '-1'"},
+      {{"--elevate", ""}, "--elevate takes a value that is not empty, not ''"},
+      {{"--elevate", "./out.json"},
+       "DEST 'out.json' and --elevate './out.json' are one file: give each a "
+       "file of its own"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    TempDir dir;
+    std::vector<std::string> args = {"create_search_chains"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {url, "out.json", "7", "2", "10"});
+    const RunResult r = run_binary(kBinary, args, dir.path());
+    EXPECT_EQ(2, r.status);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(chains + c.first_line, r.err.substr(0, r.err.find('\n')));
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+  }
+  EXPECT_TRUE(solr.requests().empty());
+}
+
+}  // namespace

@@ -1,5 +1,4 @@
 // The query client and the synonym list against a real Solr 9 on loopback.
-
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <sys/wait.h>
@@ -14,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "chains/elevate.h"
 #include "search/core.h"
 #include "search/json_answer.h"
 #include "support/run_binary.h"
@@ -832,6 +832,96 @@ TEST(RealSolrScores, BandTheSpecificPairAndNotThePopularArticlesTerms) {
   EXPECT_DOUBLE_EQ(4.0, lift);  // (8 + 10·8/62) / (8 + 10) / (8/62)
   EXPECT_EQ("conceptTermsHighFreq", band);
   EXPECT_EQ(2, std::count(table.begin(), table.end(), '\n')) << table;
+}
+
+}  // namespace
+
+// The best bets of create_search_chains --elevate in the "elev" core, whose
+// /elevate handler runs the Query Elevation Component on conf/elevate.xml.
+namespace {
+
+const std::string kArticle = "https://docs.example.com/article?";
+
+// The elev core's answer to `q` on /elevate: the ids in order, the common
+// prefix of the article ids dropped.
+std::string elevated_ids(httplib::Client& client, const std::string& path,
+                         const std::string& q) {
+  const httplib::Result r =
+      client.Get(path + "/elev/elevate",
+                 {{"q", q}, {"fl", "id"}, {"wt", "json"}}, httplib::Headers{});
+  if (!r || r->status != 200) return "no answer: " + (r ? r->body : "");
+  const nlohmann::json answer = nlohmann::json::parse(r->body);
+  std::string ids;
+  for (const auto& doc : answer["response"]["docs"]) {
+    std::string id = doc["id"].get<std::string>();
+    if (id.starts_with(kArticle)) id.erase(0, kArticle.size());
+    ids += (ids.empty() ? "" : " ") + id;
+  }
+  return ids;
+}
+
+chains::ScoredEntry scored(const std::string& article, const std::string& term,
+                           double g2) {
+  chains::ScoredEntry e;
+  e.article = article;
+  e.term = term;
+  e.g2 = g2;
+  return e;
+}
+
+TEST(RealSolrElevate, PutsEachTermsStrongestArticleFirstAfterTheNextCommit) {
+  testsupport::SolrServer& solr = SolrEnvironment::server();
+  const std::string& base = solr.base_url();
+  const size_t path_at = base.find('/', std::string("http://").size());
+  httplib::Client client(base.substr(0, path_at));
+  const std::string path = base.substr(path_at);
+  const auto info = client.Get(path + "/admin/info/system?wt=json");
+  ASSERT_TRUE(info && info->status == 200);
+  const fs::path conf =
+      fs::path(
+          nlohmann::json::parse(info->body)["solr_home"].get<std::string>()) /
+      "elev" / "conf";
+
+  solr.index("elev", R"([
+    {"id":"https://docs.example.com/article?p=101","title":"backup backup guide"},
+    {"id":"https://docs.example.com/article?p=202&v=11","title":"release notes"},
+    {"id":"https://docs.example.com/article?p=303","title":"restore a backup"},
+    {"id":"https://docs.example.com/article?p=404","title":"tom and jerry's b"}
+  ])");
+  const std::string tricky = "tom & jerry's \"<b>\"";
+  ASSERT_EQ("p=101 p=303", elevated_ids(client, path, "backup"));
+  ASSERT_EQ("p=404", elevated_ids(client, path, tricky));
+
+  // As the score pass bands them: for "backup" p=202&v=11 wins its tie
+  // with the later p=303; "restore" stays under the high band's 30; XML
+  // cannot hold the bell, so that term is left out.
+  const std::vector<chains::ScoredEntry> entries = {
+      scored("p=101", "backup", 40), scored("p=202&v=11", "backup", 95),
+      scored("p=303", "backup", 95), scored("p=202&v=11", "restore", 12),
+      scored("p=303", tricky, 50),   scored("p=101", "bell\x07", 99),
+  };
+  std::vector<std::string> said;
+  chains::Progress progress;
+  progress.summary = [&](const std::string& s) { said.push_back(s); };
+  progress.warning = [&](const std::string& s) { said.push_back(s); };
+  const std::string file = (conf / "elevate.xml").string();
+  chains::write_elevate_file({.file = file, .id_template = kArticle + "{key}"},
+                             entries, chains::ChainScore::kG2, 30, progress);
+  ASSERT_EQ(2u, said.size());
+  EXPECT_EQ(0u, said[0].find("1 term left out of " + file)) << said[0];
+  EXPECT_EQ("wrote " + file + " (2 best bets)", said[1]);
+
+  // Read again by the next commit that opens a new searcher: here one that
+  // deletes nothing. No reload.
+  const auto commit = client.Post(path + "/elev/update",
+                                  R"({"delete":{"id":"nosuch"},"commit":{}})",
+                                  "application/json");
+  ASSERT_TRUE(commit && commit->status == 200);
+  EXPECT_EQ("p=202&v=11 p=101 p=303", elevated_ids(client, path, "backup"));
+  EXPECT_EQ("p=303 p=404", elevated_ids(client, path, tricky));
+  EXPECT_EQ("p=303", elevated_ids(client, path, "restore"));
+  EXPECT_EQ("p=101 p=303", elevated_ids(client, path, "Backup"))
+      << "a query elevates only with the term's exact text";
 }
 
 }  // namespace

@@ -37,6 +37,9 @@ int64_t create_search_chains(
   base::check_replaceable(destination_file, "mapping file");
   const bool table = scoring && !scoring->table_file.empty();
   if (table) base::check_replaceable(scoring->table_file, kScoreTable);
+  if (scoring && !scoring->elevate.file.empty()) {
+    base::check_replaceable(scoring->elevate.file, "elevate file");
+  }
   const int64_t start_time =
       time_window ? earliest_time(now_ms, *time_window) : 0;
   search::Core core(url, out, network);
@@ -59,6 +62,10 @@ int64_t create_search_chains(
   }
   chains.saveFilteredMappings(destination_file);
   if (table) write_scores_table(scoring->table_file, chains.scored_entries);
+  if (scoring) {
+    write_elevate_file(scoring->elevate, chains.scored_entries,
+                       scoring->rule.score, scoring->rule.high_score, progress);
+  }
   if (progress.summary) {
     progress.summary("wrote " + destination_file + " (" +
                      describe_bands(chains.filteredMappings) + ")");

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "chains/elevate.h"
 #include "chains/entry_scores.h"
 #include "chains/pass_options.h"
 #include "chains/progress.h"
@@ -29,6 +30,8 @@ struct ScoreBanding {
   // When not empty, the score table of the banded entries is written
   // there (see write_scores_table).
   std::string table_file;
+  // The best bets, picked from the banded entries (see write_elevate_file).
+  ElevateOptions elevate;
 };
 
 // Mines the events of the analytics core at `url` from `time_window` days
@@ -41,7 +44,8 @@ struct ScoreBanding {
 // events read; when it is 0, `when_empty` says whether the file was written.
 // With `scoring` the counts are banded by `band_scored`, the low threshold
 // being the least count and the high one unused; its table file is checked
-// and written as the mapping file is, right after it.
+// and written as the mapping file is, right after it, and so is its elevate
+// file, whose best bets are picked from the entries banded by score.
 int64_t create_search_chains(
     const std::string& url, const std::string& destination_file,
     std::optional<int64_t> time_window, std::ostream& out, int64_t now_ms,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -76,6 +77,29 @@ TEST(CreateSearchChains, AsksForTheWindowBeforeTheGivenNow) {
     EXPECT_EQ(c.time_filter, requests[0].fq[1]);
     EXPECT_EQ("Searched all current entries\n", out.str());
   }
+}
+
+// Reading every event can take long: an elevate file that cannot be written
+// fails the run before the first request, and the mapping file stays.
+TEST(CreateSearchChains, ChecksTheElevateFileBeforeTheFirstRequest) {
+  testsupport::FakeSolr solr({event("s1", 1, 2, "a", "0")});
+  testsupport::TempDir dir;
+  const std::string elevate = dir.file("missing/elevate.xml");
+  std::ostringstream out;
+  try {
+    create_search_chains(
+        solr.core_url(), dir.file("out.json"), std::nullopt, out, 0, 2, 10, {},
+        {}, {}, WhenNoEvents::kWriteEmptyBands,
+        ScoreBanding{
+            .rule = {}, .table_file = "", .elevate = {.file = elevate}});
+    FAIL() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ("cannot write elevate file '" + elevate +
+                  "': No such file or directory",
+              std::string(e.what()));
+  }
+  EXPECT_TRUE(solr.requests().empty());
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out.json")));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "chains/elevate.h"
 #include "chains/entry_scores.h"
 #include "chains/pass_options.h"
 #include "chains/redirects.h"
@@ -36,6 +37,8 @@ struct CommandOptions {
   std::optional<double> score_prior;
   // create_search_chains with --score: the score table; empty for none
   std::string chain_scores_file;
+  // create_search_chains: the best bets for Solr's Query Elevation Component
+  chains::ElevateOptions elevate;
   // create_search_chains, resolve_redirects and publish-synonyms
   http::Options network;
   // resolve_redirects: requests in flight at once

@@ -228,6 +228,38 @@ const Option kChainScores = {
     .set = [](std::string_view v, CommandOptions& o) {
       return read_not_empty(v, o.chain_scores_file);
     }};
+const Option kElevate = {
+    .name = "--elevate",
+    .value_name = "FILE",
+    .help =
+        "also write each term's strongest article as Solr's elevate.xml to "
+        "FILE (replaced; needs --score)",
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_not_empty(v, o.elevate.file);
+    }};
+const Option kElevateMin = {
+    .name = "--elevate-min",
+    .value_name = "X",
+    .help =
+        "an article needs a score of at least X to be elevated (default: "
+        "the high band's, --high-score)",
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_non_negative(v, o.elevate.min_score);
+    }};
+const Option kElevateId = {
+    .name = "--elevate-id",
+    .value_name = "TEMPLATE",
+    .help =
+        "an article's Solr document id: TEMPLATE with each {key} replaced "
+        "by its key, such as https://docs.example.com/article?{key} "
+        "(default {key})",
+    .set = [](std::string_view v, CommandOptions& o) -> std::string_view {
+      if (v.find(chains::kKeyPlaceholder) == std::string_view::npos) {
+        return "a template that holds {key}";
+      }
+      o.elevate.id_template = v;
+      return "";
+    }};
 const Option kMaxPageBytes = {
     .name = "--max-page-bytes",
     .value_name = "BYTES",
@@ -467,6 +499,7 @@ std::optional<chains::ScoreBanding> score_banding(const CommandOptions& o) {
   rule.high_score = o.score_high.value_or(bounds.high_score);
   rule.prior = o.score_prior.value_or(rule.prior);
   banding.table_file = o.chain_scores_file;
+  banding.elevate = o.elevate;
   return banding;
 }
 
@@ -728,8 +761,37 @@ std::string check_score_args(const Invocation& args) {
   return "";
 }
 
+// The elevate options go together, and the best bets are picked by score.
+std::string elevate_error(const Invocation& args) {
+  const chains::ElevateOptions& e = args.options.elevate;
+  if (e.file.empty()) {
+    const std::string_view given =
+        e.min_score ? kElevateMin.name
+                    : (e.id_template.empty() ? "" : kElevateId.name);
+    if (given.empty()) return "";
+    return std::string(given) + " is for " + std::string(kElevate.name);
+  }
+  if (base::same_file(args.params[1], e.file)) {
+    return "DEST '" + args.params[1] + "' and " + std::string(kElevate.name) +
+           " '" + e.file + "' are one file: give each a file of its own";
+  }
+  const std::string& table = args.options.chain_scores_file;
+  if (!table.empty() && base::same_file(table, e.file)) {
+    return std::string(kChainScores.name) + " '" + table + "' and " +
+           std::string(kElevate.name) + " '" + e.file +
+           "' are one file: give each a file of its own";
+  }
+  if (!args.options.score) {
+    return std::string(kElevate.name) +
+           " needs --score: a term's strongest article is the one with the "
+           "highest score";
+  }
+  return "";
+}
+
 std::string check_chains_args(const Invocation& args, const Startup&) {
-  const std::string error = check_score_args(args);
+  std::string error = check_score_args(args);
+  if (error.empty()) error = elevate_error(args);
   return error.empty() ? core_url_error(args.params[0]) : error;
 }
 
@@ -835,8 +897,9 @@ const Command kCommands[] = {
                  "least count of a high-band term (whole number; not used "
                  "with --score)"}},
      .options = {kCursor, kSessionGap, kCountVisitors, kKeepIfEmpty, kScore,
-                 kChainMinScore, kHighScore, kPrior, kChainScores,
-                 kConnectTimeout, kStallTimeout, kMaxPageBytes, kDataDir},
+                 kChainMinScore, kHighScore, kPrior, kChainScores, kElevate,
+                 kElevateMin, kElevateId, kConnectTimeout, kStallTimeout,
+                 kMaxPageBytes, kDataDir},
      .check = check_chains_args,
      .handler = create_search_chains},
     {.word = "resolve_redirects",
