@@ -39,14 +39,14 @@ std::vector<std::string> read_terms(simdjson::dom::element terms,
   };
   simdjson::dom::array array;
   if (terms.get(array) != simdjson::SUCCESS) {
-    throw fault("the terms of '" + std::string(article) + "' are not a list");
+    throw fault("the terms of " + shown_key(article) + " are not a list");
   }
   std::vector<std::string> list;
   list.reserve(array.size());
   for (const simdjson::dom::element term : array) {
     std::string_view text;
     if (term.get(text) != simdjson::SUCCESS) {
-      throw fault("a term of '" + std::string(article) + "' is not text");
+      throw fault("a term of " + shown_key(article) + " is not text");
     }
     list.emplace_back(text);
   }
@@ -129,12 +129,12 @@ Bands read_mapping_file(const std::string& path) {
     });
     simdjson::dom::object articles;
     if (band.get(articles) != simdjson::SUCCESS) {
-      throw fault("band '" + std::string(name) + "' is not an object");
+      throw fault("band " + shown_key(name) + " is not an object");
     }
     for (const auto [article, terms] : articles) {
       add_member(&map, article, [&](const std::string& k) {
-        return fault("the article key " + k + " stands twice in band '" +
-                     std::string(name) + "'");
+        return fault("the article key " + k + " stands twice in band " +
+                     shown_key(name));
       }) = read_terms(terms, article, path);
     }
   }

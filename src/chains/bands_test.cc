@@ -142,6 +142,8 @@ TEST(MappingFile, NamesTheFileAndTheFaultItCannotRead) {
        "mapping file '" + path + "': the terms of 'p=1' are not a list"},
       {R"({"conceptTerms": {"p=1": ["a", 2]}})",
        "mapping file '" + path + "': a term of 'p=1' is not text"},
+      {R"({"conceptTerms": {"p=\u001b[2J": "a"}})",
+       "mapping file '" + path + "': the terms of 'p=\\x1b[2J' are not a list"},
       {R"({"conceptTerms": {}, "conceptTerms": {}})",
        "mapping file '" + path + "': the band 'conceptTerms' stands twice"},
       {R"({"conceptTerms": {"p=1": ["a"], "p\u003d1": ["b"]}})",

@@ -1,5 +1,7 @@
 #include "chains/json_object.h"
 
+#include "base/visible_text.h"
+
 namespace chains {
 
 simdjson::dom::object parse_json_object(simdjson::dom::parser* parser,
@@ -23,6 +25,10 @@ simdjson::dom::object parse_json_object(simdjson::dom::parser* parser,
                              "' does not hold a JSON object");
   }
   return object;
+}
+
+std::string shown_key(std::string_view key) {
+  return "'" + base::visible_text(key, 200) + "'";
 }
 
 }  // namespace chains

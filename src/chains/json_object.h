@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "base/ordered_map.h"
-#include "base/visible_text.h"
 
 namespace chains {
 
@@ -25,9 +24,7 @@ simdjson::dom::object parse_json_object(simdjson::dom::parser* parser,
 
 // A key shown in a message: as much as a line can take, nothing that could
 // move the cursor or hide what follows.
-inline std::string shown_key(std::string_view key) {
-  return "'" + base::visible_text(key, 200) + "'";
-}
+std::string shown_key(std::string_view key);
 
 // The value-initialised value newly added under `key` at the end of `*map`.
 // A key that `*map` holds already stands twice in its object (keys are

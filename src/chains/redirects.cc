@@ -242,8 +242,8 @@ RedirectCache parse_redirect_cache(const std::string& text,
     if (value.get(target) == simdjson::SUCCESS) {
       entry = std::string(target);
     } else if (!value.is_null()) {
-      throw fault("the value of '" + std::string(key) +
-                  "' is neither text nor null");
+      throw fault("the value of " + shown_key(key) +
+                  " is neither text nor null");
     }
   }
   return cache;
