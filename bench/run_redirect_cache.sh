@@ -50,14 +50,18 @@ with open(out + "/redirects.json", "w") as f:
 PY
 }
 
-# "SECONDS KBYTES" of one command run under /usr/bin/time -v.
+# "SECONDS KBYTES" of one command run under /usr/bin/time -v; the command's
+# status.
 timed() {
-  /usr/bin/time -v -o "$work/time.txt" "$@" 2>>"$work/stderr.txt" >/dev/null
+  local status=0
+  /usr/bin/time -v -o "$work/time.txt" "$@" 2>>"$work/stderr.txt" >/dev/null ||
+    status=$?
   awk -F': ' '
     /Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0
                                for (i = 1; i <= n; i++) s = s * 60 + p[i] }
     /Maximum resident set size/ { kb = $2 }
     END { printf "%.2f %d\n", s, kb }' "$work/time.txt"
+  return "$status"
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
@@ -71,6 +75,7 @@ measure() {
     rm -rf "$run" && cp -r "$dir" "$run"
     : >"$work/stderr.txt"
     tool+=("$(cd "$run" && timed "$bin" resolve_redirects map.json "$prefix")") || {
+      echo "resolve_redirects failed:" >&2
       cat "$work/stderr.txt" >&2
       exit 1
     }
