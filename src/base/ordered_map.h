@@ -43,13 +43,7 @@ class OrderedMap {
   // The place of `key` in the order, if present: for callers that look a key
   // up once and then go by its place. Places hold until a key is erased.
   std::optional<size_t> place(std::string_view key) const {
-    const uint32_t hash = hash_of(key);
-    for (size_t i = hash & mask(); !slots_.empty() && !slots_[i].empty();
-         i = (i + 1) & mask()) {
-      const Slot& s = slots_[i];
-      if (s.hash == hash && entries_[s.place].first == key) return s.place;
-    }
-    return std::nullopt;
+    return place(key, hash_of(key));
   }
   const std::string& key_at(size_t place) const {
     return entries_[place].first;
@@ -58,13 +52,19 @@ class OrderedMap {
 
   // The value under `key`, added at the end (value-initialised) if missing.
   V& operator[](std::string_view key) {
-    if (V* v = find(key)) return *v;
+    const uint32_t hash = hash_of(key);
+    if (const std::optional<size_t> at = place(key, hash)) {
+      return entries_[*at].second;
+    }
     if (entries_.size() >= kNoPlace) throw std::length_error("too many keys");
     if (2 * (entries_.size() + 1) > slots_.size()) {
       rebuild(std::max<size_t>(16, 2 * slots_.size()), kNoPlace);
     }
-    index(Slot{static_cast<uint32_t>(entries_.size()), hash_of(key)});
-    return entries_.emplace_back(std::string(key), V()).second;
+    // Indexed once it stands, so that a failed allocation leaves no slot
+    // pointing past the end.
+    V& value = entries_.emplace_back(std::string(key), V()).second;
+    index(Slot{static_cast<uint32_t>(entries_.size() - 1), hash});
+    return value;
   }
 
   // Replaces the value under `key` in place, or adds it at the end.
@@ -109,6 +109,15 @@ class OrderedMap {
     return static_cast<uint32_t>(std::hash<std::string_view>()(key));
   }
   size_t mask() const { return slots_.size() - 1; }
+
+  std::optional<size_t> place(std::string_view key, uint32_t hash) const {
+    for (size_t i = hash & mask(); !slots_.empty() && !slots_[i].empty();
+         i = (i + 1) & mask()) {
+      const Slot& s = slots_[i];
+      if (s.hash == hash && entries_[s.place].first == key) return s.place;
+    }
+    return std::nullopt;
+  }
 
   // Open addressing with linear probing in a table of a power of two slots,
   // at most half full.
