@@ -754,6 +754,63 @@ TEST(ResolveRedirects, LeavesFilesAloneOnBadInput) {
   EXPECT_EQ("[1, 2", read_file(dir.path() / "redirects.json"));
 }
 
+// A key or band that stands twice would lose one of its values if read and
+// written back: the file is malformed, however the key is escaped.
+TEST(ResolveRedirects, RefusesAKeyOrBandThatStandsTwice) {
+  const std::string mapping = R"({"conceptTerms": {"p=1": ["a"]}})";
+  const std::string cache = R"({"p=1": "p=1"})";
+  const struct {
+    const char* name;
+    std::string mapping;
+    std::string cache;
+    std::string err;
+  } cases[] = {
+      {"article key twice",
+       R"({"conceptTerms": {"p=1": ["a"], "p=2": ["c"], "p=1": ["b"]}})", cache,
+       "mapping file 'map.json': the article key 'p=1' stands twice in band "
+       "'conceptTerms'"},
+      {"article key twice, escaped differently",
+       R"({"conceptTermsLowFreq": {"p=1": ["a"], "p\u003d1": ["b"]}, )"
+       R"("conceptTermsHighFreq": {}})",
+       cache,
+       "mapping file 'map.json': the article key 'p=1' stands twice in band "
+       "'conceptTermsLowFreq'"},
+      {"hostile key twice",
+       R"({"conceptTerms": {"p=\u001b[2J": ["a"], "p=\u001b[2J": ["b"]}})",
+       cache,
+       "mapping file 'map.json': the article key 'p=\\x1b[2J' stands twice"},
+      {"band twice",
+       R"({"conceptTermsLowFreq": {"p=1": ["a"]}, "conceptTermsHighFreq": {}, )"
+       R"("conceptTermsLowFreq": {"p=2": ["b"]}})",
+       cache,
+       "mapping file 'map.json': the band 'conceptTermsLowFreq' stands "
+       "twice"},
+      {"band twice, escaped differently",
+       R"({"conceptTerms": {}, "concept\u0054erms": {}})", cache,
+       "mapping file 'map.json': the band 'conceptTerms' stands twice"},
+      {"cache key twice", mapping, R"({"p=1": "p=1", "p=1": "p=2"})",
+       "redirect cache 'redirects.json': the key 'p=1' stands twice"},
+      {"cache key twice, escaped differently", mapping,
+       R"({"p\u003d1": null, "p=2": "p=2", "p=1": "p=1"})",
+       "redirect cache 'redirects.json': the key 'p=1' stands twice"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.path() / "map.json", c.mapping);
+    write_file(dir.path() / "redirects.json", c.cache);
+    // Nothing listens on port 1: a request would fail, not succeed.
+    const RunResult r = run_binary(
+        kBinary, {"resolve_redirects", "map.json", "http://127.0.0.1:1/a?"},
+        dir.path());
+    EXPECT_EQ(1, r.status);
+    EXPECT_NE(std::string::npos, r.err.find(c.err)) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find('\x1b')) << r.err;
+    EXPECT_EQ(c.mapping, read_file(dir.path() / "map.json"));
+    EXPECT_EQ(c.cache, read_file(dir.path() / "redirects.json"));
+  }
+}
+
 TEST(ResolveRedirects, KeepsKeysWhenTheSiteRefusesConnections) {
   TempDir dir;
   write_file(dir.path() / "map.json",

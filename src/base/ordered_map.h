@@ -3,19 +3,23 @@
 #ifndef SRC_BASE_ORDERED_MAP_H_
 #define SRC_BASE_ORDERED_MAP_H_
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace base {
 
 // Keys keep the place of their first insertion; replacing a value leaves
-// its key in place. Lookups by `std::string_view` allocate nothing.
+// its key in place. Lookups by `std::string_view` allocate nothing, and
+// finding, adding or replacing a key takes constant time on average, so
+// reading n keys costs time in n.
 template <typename V>
 class OrderedMap {
  public:
@@ -27,21 +31,19 @@ class OrderedMap {
   }
 
   V* find(std::string_view key) {
-    const auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &entries_[it->second].second;
+    const std::optional<size_t> at = place(key);
+    return at ? &entries_[*at].second : nullptr;
   }
   const V* find(std::string_view key) const {
-    const auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &entries_[it->second].second;
+    const std::optional<size_t> at = place(key);
+    return at ? &entries_[*at].second : nullptr;
   }
-  bool contains(std::string_view key) const { return find(key) != nullptr; }
+  bool contains(std::string_view key) const { return place(key).has_value(); }
 
   // The place of `key` in the order, if present: for callers that look a key
   // up once and then go by its place. Places hold until a key is erased.
   std::optional<size_t> place(std::string_view key) const {
-    const auto it = index_.find(key);
-    if (it == index_.end()) return std::nullopt;
-    return it->second;
+    return place(key, hash_of(key));
   }
   const std::string& key_at(size_t place) const {
     return entries_[place].first;
@@ -50,25 +52,31 @@ class OrderedMap {
 
   // The value under `key`, added at the end (value-initialised) if missing.
   V& operator[](std::string_view key) {
-    if (V* v = find(key)) return *v;
-    index_.emplace(std::string(key), entries_.size());
-    return entries_.emplace_back(std::string(key), V()).second;
+    const uint32_t hash = hash_of(key);
+    if (const std::optional<size_t> at = place(key, hash)) {
+      return entries_[*at].second;
+    }
+    if (entries_.size() >= kNoPlace) throw std::length_error("too many keys");
+    if (2 * (entries_.size() + 1) > slots_.size()) {
+      rebuild(std::max<size_t>(16, 2 * slots_.size()), kNoPlace);
+    }
+    // Indexed once it stands, so that a failed allocation leaves no slot
+    // pointing past the end.
+    V& value = entries_.emplace_back(std::string(key), V()).second;
+    index(Slot{static_cast<uint32_t>(entries_.size() - 1), hash});
+    return value;
   }
 
   // Replaces the value under `key` in place, or adds it at the end.
   void set(std::string_view key, V value) { (*this)[key] = std::move(value); }
 
   // Removes `key`, if present; the keys after it move up one place. Costs
-  // time in the number of keys after it.
+  // time in the number of keys.
   void erase(std::string_view key) {
-    const auto it = index_.find(key);
-    if (it == index_.end()) return;
-    const size_t at = it->second;
-    index_.erase(it);
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
-    for (size_t i = at; i < entries_.size(); ++i) {
-      index_.find(entries_[i].first)->second = i;
-    }
+    const std::optional<size_t> at = place(key);
+    if (!at) return;
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(*at));
+    rebuild(slots_.size(), static_cast<uint32_t>(*at));
   }
 
   size_t size() const { return entries_.size(); }
@@ -85,15 +93,54 @@ class OrderedMap {
   }
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const {
-      return std::hash<std::string_view>()(s);
-    }
+  // The index holds places into `entries_`, not keys: each key is stored
+  // once, and nothing points into `entries_`, whose strings move when it
+  // grows, so copies and moves of the map need no care. Each slot keeps 32
+  // bits of its key's hash, enough to place it in any table that fits
+  // memory and to skip most other keys without comparing text.
+  struct Slot {
+    uint32_t place = kNoPlace;
+    uint32_t hash = 0;
+    bool empty() const { return place == kNoPlace; }
   };
+  static constexpr uint32_t kNoPlace = UINT32_MAX;
+
+  static uint32_t hash_of(std::string_view key) {
+    return static_cast<uint32_t>(std::hash<std::string_view>()(key));
+  }
+  size_t mask() const { return slots_.size() - 1; }
+
+  std::optional<size_t> place(std::string_view key, uint32_t hash) const {
+    for (size_t i = hash & mask(); !slots_.empty() && !slots_[i].empty();
+         i = (i + 1) & mask()) {
+      const Slot& s = slots_[i];
+      if (s.hash == hash && entries_[s.place].first == key) return s.place;
+    }
+    return std::nullopt;
+  }
+
+  // Open addressing with linear probing in a table of a power of two slots,
+  // at most half full.
+  void index(Slot slot) {
+    size_t i = slot.hash & mask();
+    while (!slots_[i].empty()) i = (i + 1) & mask();
+    slots_[i] = slot;
+  }
+
+  // Indexes every key again in a table of `size` slots; the place `erased`,
+  // if any, has gone and the places after it are one less.
+  void rebuild(size_t size, uint32_t erased) {
+    std::vector<Slot> old(size);
+    old.swap(slots_);
+    for (Slot s : old) {
+      if (s.empty() || s.place == erased) continue;
+      if (s.place > erased) --s.place;
+      index(s);
+    }
+  }
 
   std::vector<Entry> entries_;
-  std::unordered_map<std::string, size_t, Hash, std::equal_to<>> index_;
+  std::vector<Slot> slots_;
 };
 
 }  // namespace base

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <utility>
 
 namespace base {
 namespace {
@@ -38,6 +40,40 @@ TEST(OrderedMap, EraseMovesLaterKeysUpAndForgetsThePlace) {
   m.erase("b");
   EXPECT_EQ("c=3 d=4 ", render(m));
   EXPECT_EQ(2u, m.size());
+}
+
+// Enough keys to grow the index many times, long ones (stored outside the
+// string) among short ones (stored inside it, so they move when the map
+// grows); copies and moves keep finding every key by its own value.
+TEST(OrderedMap, FindsEveryKeyThroughGrowthErasureCopiesAndMoves) {
+  const auto key = [](int i) {
+    return i % 3 == 0 ? "p=" + std::to_string(i)
+                      : std::string(40, 'k') + std::to_string(i);
+  };
+  constexpr int kKeys = 5000;
+  OrderedMap<int> m;
+  for (int i = 0; i < kKeys; ++i) m.set(key(i), i);
+  for (int i = 0; i < kKeys; i += 7) m.erase(key(i));
+  OrderedMap<int> copy = m;
+  const OrderedMap<int> moved = std::move(m);
+  copy.set("new", -1);
+  size_t place = 0;
+  for (int i = 0; i < kKeys; ++i) {
+    SCOPED_TRACE(key(i));
+    if (i % 7 == 0) {
+      EXPECT_FALSE(moved.contains(key(i)));
+      EXPECT_EQ(nullptr, copy.find(key(i)));
+      continue;
+    }
+    ASSERT_NE(nullptr, moved.find(key(i)));
+    EXPECT_EQ(i, *moved.find(key(i)));
+    EXPECT_EQ(i, *copy.find(key(i)));
+    EXPECT_EQ(place, copy.place(key(i)));
+    EXPECT_EQ(key(i), copy.key_at(place++));
+  }
+  EXPECT_EQ(place, moved.size());
+  EXPECT_EQ(place, *copy.place("new"));
+  EXPECT_FALSE(moved.contains("new"));
 }
 
 }  // namespace

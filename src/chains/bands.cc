@@ -2,6 +2,9 @@
 
 #include <iterator>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/json_text.h"
 #include "base/read_file.h"
@@ -29,20 +32,24 @@ void fill_bands(const ArticleCounts& counts, const Interner& terms, Pick pick) {
   }
 }
 
-std::vector<std::string> read_terms(const nlohmann::ordered_json& terms,
-                                    const std::string& article,
+std::vector<std::string> read_terms(simdjson::dom::element terms,
+                                    std::string_view article,
                                     const std::string& path) {
   const auto fault = [&](const std::string& why) {
     return std::runtime_error("mapping file '" + path + "': " + why);
   };
-  if (!terms.is_array()) {
-    throw fault("the terms of '" + article + "' are not a list");
+  simdjson::dom::array array;
+  if (terms.get(array) != simdjson::SUCCESS) {
+    throw fault("the terms of " + shown_key(article) + " are not a list");
   }
   std::vector<std::string> list;
-  for (const nlohmann::ordered_json& term : terms) {
-    if (!term.is_string())
-      throw fault("a term of '" + article + "' is not text");
-    list.push_back(term.get<std::string>());
+  list.reserve(array.size());
+  for (const simdjson::dom::element term : array) {
+    std::string_view text;
+    if (term.get(text) != simdjson::SUCCESS) {
+      throw fault("a term of " + shown_key(article) + " is not text");
+    }
+    list.emplace_back(text);
   }
   return list;
 }
@@ -140,21 +147,28 @@ void write_mapping_file(const std::string& path, const Bands& bands) {
 
 Bands read_mapping_file(const std::string& path) {
   const std::string text = base::read_file(path, "mapping file");
+  const auto fault = [&](const std::string& why) {
+    return std::runtime_error("mapping file '" + path + "': " + why);
+  };
+  simdjson::dom::parser parser;
   Bands bands;
-  const nlohmann::ordered_json json =
-      parse_json_object(text, path, "mapping file");
-  for (const auto& [name, band] : json.items()) {
+  for (const auto [name, band] :
+       parse_json_object(&parser, text, path, "mapping file")) {
     if (name != kLowBand && name != kHighBand && name != kSingleBand) {
-      throw std::runtime_error("mapping file '" + path + "': unknown band '" +
-                               name + "'");
+      throw fault("unknown band " + shown_key(name));
     }
-    if (!band.is_object()) {
-      throw std::runtime_error("mapping file '" + path + "': band '" + name +
-                               "' is not an object");
+    ConceptTermMap& map = add_member(&bands, name, [&](const std::string& k) {
+      return fault("the band " + k + " stands twice");
+    });
+    simdjson::dom::object articles;
+    if (band.get(articles) != simdjson::SUCCESS) {
+      throw fault("band " + shown_key(name) + " is not an object");
     }
-    ConceptTermMap& map = bands[name];
-    for (const auto& [article, terms] : band.items()) {
-      map[article] = read_terms(terms, article, path);
+    for (const auto [article, terms] : articles) {
+      add_member(&map, article, [&](const std::string& k) {
+        return fault("the article key " + k + " stands twice in band " +
+                     shown_key(name));
+      }) = read_terms(terms, article, path);
     }
   }
   return bands;

@@ -121,6 +121,9 @@ TEST(MappingFile, ReadsBackWhatItWrote) {
   EXPECT_EQ(bands, read_mapping_file(path));
   write_mapping_file(path, {{"conceptTerms", {}}});
   EXPECT_EQ(R"({"conceptTerms": {}})", read_file(path));
+  // A byte-order mark, as some editors write, is passed over.
+  write_file(path, "\xEF\xBB\xBF" + bands_json(bands));
+  EXPECT_EQ(bands, read_mapping_file(path));
 }
 
 TEST(MappingFile, NamesTheFileAndTheFaultItCannotRead) {
@@ -139,6 +142,13 @@ TEST(MappingFile, NamesTheFileAndTheFaultItCannotRead) {
        "mapping file '" + path + "': the terms of 'p=1' are not a list"},
       {R"({"conceptTerms": {"p=1": ["a", 2]}})",
        "mapping file '" + path + "': a term of 'p=1' is not text"},
+      {R"({"conceptTerms": {"p=\u001b[2J": "a"}})",
+       "mapping file '" + path + "': the terms of 'p=\\x1b[2J' are not a list"},
+      {R"({"conceptTerms": {}, "conceptTerms": {}})",
+       "mapping file '" + path + "': the band 'conceptTerms' stands twice"},
+      {R"({"conceptTerms": {"p=1": ["a"], "p\u003d1": ["b"]}})",
+       "mapping file '" + path +
+           "': the article key 'p=1' stands twice in band 'conceptTerms'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -1,23 +1,34 @@
 #include "chains/json_object.h"
 
-#include <stdexcept>
+#include "base/visible_text.h"
 
 namespace chains {
 
-nlohmann::ordered_json parse_json_object(const std::string& text,
-                                         const std::string& path,
-                                         const char* what) {
-  nlohmann::ordered_json json =
-      nlohmann::ordered_json::parse(text, nullptr, false);
-  if (json.is_discarded()) {
+simdjson::dom::object parse_json_object(simdjson::dom::parser* parser,
+                                        std::string_view text,
+                                        const std::string& path,
+                                        const char* what) {
+  // Editors on some systems begin a UTF-8 file with a byte-order mark, which
+  // JSON readers pass over.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark)) {
+    text.remove_prefix(kByteOrderMark.size());
+  }
+  simdjson::dom::element root;
+  if (parser->parse(text.data(), text.size()).get(root) != simdjson::SUCCESS) {
     throw std::runtime_error(std::string(what) + " '" + path +
                              "' is not valid JSON");
   }
-  if (!json.is_object()) {
+  simdjson::dom::object object;
+  if (root.get(object) != simdjson::SUCCESS) {
     throw std::runtime_error(std::string(what) + " '" + path +
                              "' does not hold a JSON object");
   }
-  return json;
+  return object;
+}
+
+std::string shown_key(std::string_view key) {
+  return "'" + base::visible_text(key, 200) + "'";
 }
 
 }  // namespace chains

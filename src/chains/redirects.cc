@@ -227,17 +227,23 @@ RedirectCache read_redirect_cache(const std::string& path) {
 
 RedirectCache parse_redirect_cache(const std::string& text,
                                    const std::string& path) {
+  const auto fault = [&](const std::string& why) {
+    return std::runtime_error("redirect cache '" + path + "': " + why);
+  };
+  simdjson::dom::parser parser;
   RedirectCache cache;
-  const nlohmann::ordered_json json =
-      parse_json_object(text, path, "redirect cache");
-  for (const auto& [key, value] : json.items()) {
-    if (value.is_string()) {
-      cache.set(key, value.get<std::string>());
-    } else if (value.is_null()) {
-      cache.set(key, std::nullopt);
-    } else {
-      throw std::runtime_error("redirect cache '" + path + "': the value of '" +
-                               key + "' is neither text nor null");
+  for (const auto [key, value] :
+       parse_json_object(&parser, text, path, "redirect cache")) {
+    std::optional<std::string>& entry =
+        add_member(&cache, key, [&](const std::string& k) {
+          return fault("the key " + k + " stands twice");
+        });
+    std::string_view target;
+    if (value.get(target) == simdjson::SUCCESS) {
+      entry = std::string(target);
+    } else if (!value.is_null()) {
+      throw fault("the value of " + shown_key(key) +
+                  " is neither text nor null");
     }
   }
   return cache;

@@ -190,7 +190,8 @@ TEST_F(AdjustKeys, RejectsABadCacheBeforeTouchingAnyBand) {
   FakeDocsSite site;
   const Bands bands = {{"conceptTerms", {{"p=1", {"t"}}}}};
   for (const std::string bad :
-       {"", "not json", "[]", R"({"p=1": 5})", R"({"p=1": ["p=2"]})"}) {
+       {"", "not json", "[]", R"({"p=1": 5})", R"({"p=1": ["p=2"]})",
+        R"({"p=1": "p=1", "p=1": null})"}) {
     SCOPED_TRACE(bad);
     write_file("redirects.json", bad);
     chains_.filteredMappings = bands;
