@@ -124,3 +124,11 @@ for score in $SCORES; do
     printf "--score %s %.2f s, raw counts %.2f s (ratio %.3f, required <= 1.05)\n", s, q, p, r }'
   echo "--score $score: $(band_sizes "$work/score-$score.json")"
 done
+
+# Generic terms (under more than 10 % of the articles) among the popular
+# articles' banded terms, by raw counts and by each score.
+(cd "$work" && "$bin" create_search_chains "$core" all.json 100000 1 1000000000 \
+  >/dev/null && "$bin" create_search_chains --score g2 --min-score 0 \
+  --high-score 0 --scores all.tsv "$core" attracted.json 100000 1 10 >/dev/null)
+python3 bench/generic_terms.py "$work/all.json" "$work/all.tsv" "$work/out.json" \
+  $(for score in $SCORES; do echo "$work/score-$score.json"; done)

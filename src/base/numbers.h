@@ -1,10 +1,12 @@
-// Numbers read from text.
+// Numbers read from text, and written as text.
 
 #ifndef SRC_BASE_NUMBERS_H_
 #define SRC_BASE_NUMBERS_H_
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace base {
@@ -22,6 +24,15 @@ std::optional<uint64_t> parse_count(std::string_view text);
 // white space around it ignored; never -0. Nothing for anything else ("-1",
 // "inf", "nan", "0x10", "").
 std::optional<double> parse_non_negative(std::string_view text);
+
+// Appends the shortest text that reads back as `value` ("10.83", not
+// "10.830000"; "3" for a whole number), as std::to_chars without a precision
+// gives it.
+template <typename Number>
+void append_shortest(std::string* out, Number value) {
+  char buf[32];
+  out->append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+}
 
 }  // namespace base
 

@@ -1,20 +1,12 @@
 #include "chains/scores_table.h"
 
-#include <charconv>
 #include <string_view>
 
+#include "base/numbers.h"
 #include "base/replace_file.h"
 
 namespace chains {
 namespace {
-
-// std::to_chars without a precision gives the shortest text that reads back
-// as the same value, for doubles and whole numbers alike.
-template <typename Number>
-void append_number(std::string* out, Number value) {
-  char buf[32];
-  out->append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
-}
 
 // Terms come from visitors and may hold any character.
 void append_field(std::string* out, std::string_view text) {
@@ -49,11 +41,11 @@ std::string scores_table(const std::vector<ScoredEntry>& entries) {
     append_field(&out, e.term);
     for (const int64_t n : {e.k, e.n_t, e.n_a, e.n}) {
       out += '\t';
-      append_number(&out, n);
+      base::append_shortest(&out, n);
     }
     for (const double x : {e.expected, e.g2, e.npmi, e.lift}) {
       out += '\t';
-      append_number(&out, x);
+      base::append_shortest(&out, x);
     }
     out += '\t';
     out += e.band;

@@ -1,7 +1,6 @@
 #include "cli/command_table.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <iomanip>
@@ -167,8 +166,9 @@ const Option kKeepIfEmpty = {
     }};
 // The shortest text that reads back as `x`: "10.83", not "10.830000".
 std::string number_text(double x) {
-  char buf[32];
-  return std::string(buf, std::to_chars(buf, buf + sizeof buf, x).ptr);
+  std::string text;
+  base::append_shortest(&text, x);
+  return text;
 }
 
 // "g2 10.83, npmi 0.2, lift 2" for the defaults `pick` takes.

@@ -1,22 +1,11 @@
 #include "phrases/score_table.h"
 
-#include <charconv>
 #include <string_view>
 
+#include "base/numbers.h"
 #include "stats/association.h"
 
 namespace phrases {
-namespace {
-
-// std::to_chars without a precision gives the shortest text that reads back
-// as the same value, for doubles and whole numbers alike.
-template <typename Number>
-void append_number(std::string* out, Number value) {
-  char buf[32];
-  out->append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
-}
-
-}  // namespace
 
 std::string score_table(const Collocations& coll,
                         std::span<const size_t> rows) {
@@ -30,19 +19,19 @@ std::string score_table(const Collocations& coll,
     const Collocation& c = coll.ranked[i];
     const stats::Contingency table{c.count, coll.counts[c.first],
                                    coll.counts[c.second], coll.total};
-    append_number(&out, i + 1);
+    base::append_shortest(&out, i + 1);
     out.append(1, '\t').append(coll.first(c));
     out.append(1, '\t').append(coll.second(c)).append(1, '\t');
     for (const uint64_t n : {table.k, table.n_row, table.n_col, table.n}) {
-      append_number(&out, n);
+      base::append_shortest(&out, n);
       out.append(1, '\t');
     }
-    append_number(&out, stats::expected(table));
+    base::append_shortest(&out, stats::expected(table));
     out.append(1, '\t');
-    append_number(&out, by_g2 ? c.score : stats::g2(table));
+    base::append_shortest(&out, by_g2 ? c.score : stats::g2(table));
     if (!by_g2) {
       out.append(1, '\t');
-      append_number(&out, c.score);
+      base::append_shortest(&out, c.score);
     }
     out.append(1, '\n');
   }
