@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,31 @@ namespace fs = std::filesystem;
 using search::Core;
 using search::QueryParamValue;
 using List = QueryParamValue::List;
+
+// An admin's view of the harness's Solr: a client of its host, the path its
+// cores sit under, and the home it copied the cores to (which tests may
+// change).
+struct SolrAdmin {
+  static std::string host_of(const std::string& base) {
+    return base.substr(0, base.find('/', std::string("http://").size()));
+  }
+
+  explicit SolrAdmin(const testsupport::SolrServer& solr)
+      : client(host_of(solr.base_url())),
+        path(solr.base_url().substr(host_of(solr.base_url()).size())) {
+    // Creating a core takes seconds on a loaded machine, past the client's
+    // default of five.
+    client.set_read_timeout(std::chrono::seconds(120));
+    const auto info = client.Get(path + "/admin/info/system?wt=json");
+    if (info && info->status == 200) {
+      home = nlohmann::json::parse(info->body)["solr_home"].get<std::string>();
+    }
+  }
+
+  httplib::Client client;
+  std::string path;
+  fs::path home;  // empty when Solr did not say
+};
 
 // One Solr for the whole run: starting it takes seconds.
 class SolrEnvironment : public testing::Environment {
@@ -620,15 +646,11 @@ namespace {
 
 TEST(RealSolrSplitList, LoadsThePartsThroughTheSynonymsAttribute) {
   testsupport::SolrServer& solr = SolrEnvironment::server();
-  const std::string& base = solr.base_url();
-  const size_t path_at = base.find('/', std::string("http://").size());
-  httplib::Client client(base.substr(0, path_at));
-  const std::string path = base.substr(path_at);
-  const auto info = client.Get(path + "/admin/info/system?wt=json");
-  ASSERT_TRUE(info && info->status == 200);
-  const fs::path home =
-      nlohmann::json::parse(info->body)["solr_home"].get<std::string>();
-  const fs::path conf = home / "splitsyn" / "conf";
+  SolrAdmin admin(solr);
+  ASSERT_FALSE(admin.home.empty());
+  httplib::Client& client = admin.client;
+  const std::string& path = admin.path;
+  const fs::path conf = admin.home / "splitsyn" / "conf";
   fs::create_directories(conf);
   fs::copy(fs::path(SOLR_HARNESS_DIR) / "solrhome/synonyms/conf", conf,
            fs::copy_options::recursive);
@@ -871,16 +893,11 @@ chains::ScoredEntry scored(const std::string& article, const std::string& term,
 
 TEST(RealSolrElevate, PutsEachTermsStrongestArticleFirstAfterTheNextCommit) {
   testsupport::SolrServer& solr = SolrEnvironment::server();
-  const std::string& base = solr.base_url();
-  const size_t path_at = base.find('/', std::string("http://").size());
-  httplib::Client client(base.substr(0, path_at));
-  const std::string path = base.substr(path_at);
-  const auto info = client.Get(path + "/admin/info/system?wt=json");
-  ASSERT_TRUE(info && info->status == 200);
-  const fs::path conf =
-      fs::path(
-          nlohmann::json::parse(info->body)["solr_home"].get<std::string>()) /
-      "elev" / "conf";
+  SolrAdmin admin(solr);
+  ASSERT_FALSE(admin.home.empty());
+  httplib::Client& client = admin.client;
+  const std::string& path = admin.path;
+  const fs::path conf = admin.home / "elev" / "conf";
 
   solr.index("elev", R"([
     {"id":"https://docs.example.com/article?p=101","title":"backup backup guide"},

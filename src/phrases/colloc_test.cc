@@ -10,6 +10,16 @@
 namespace phrases {
 namespace {
 
+// "first second," for each ranked pair, best first.
+std::string joined_pairs(const Collocations& coll) {
+  std::string pairs;
+  for (const Collocation& p : coll.ranked) {
+    pairs.append(coll.first(p)).append(" ").append(coll.second(p));
+    pairs.append(",");
+  }
+  return pairs;
+}
+
 // Runs the finder with a stop-word list of the test's choosing.
 class FindColloc : public testing::Test {
  protected:
@@ -188,12 +198,7 @@ TEST_F(FindColloc, OptionsFilterByCountScoreAndAttractionThenKeepTheTop) {
     SCOPED_TRACE(c.name);
     const Collocations coll =
         find_colloc(kOptionsText, LanguageData{stop, {}}, nullptr, c.options);
-    std::string pairs;
-    for (const Collocation& p : coll.ranked) {
-      pairs.append(coll.first(p)).append(" ").append(coll.second(p));
-      pairs.append(",");
-    }
-    EXPECT_EQ(c.expected, pairs);
+    EXPECT_EQ(c.expected, joined_pairs(coll));
     EXPECT_EQ(21u, coll.total) << "filters never change the counts";
   }
 }
@@ -241,16 +246,13 @@ TEST_F(FindColloc, RanksByTheMeasureChosenWithTiesInTheOrderOfG2) {
     SCOPED_TRACE(c.name);
     const Collocations coll =
         find_colloc(kOptionsText, LanguageData{stop, {}}, nullptr, c.options);
-    std::string pairs;
     for (const Collocation& p : coll.ranked) {
-      pairs.append(coll.first(p)).append(" ").append(coll.second(p));
-      pairs.append(",");
       const stats::Contingency t{p.count, coll.counts[p.first],
                                  coll.counts[p.second], coll.total};
       EXPECT_EQ(measure_function(c.options.measure)(t), p.score)
           << "the score is the measure's";
     }
-    EXPECT_EQ(c.expected, pairs);
+    EXPECT_EQ(c.expected, joined_pairs(coll));
     EXPECT_EQ(c.options.measure, coll.measure);
   }
 }
@@ -263,12 +265,7 @@ TEST_F(FindColloc, AttractionDropsAPairSeenExactlyAsOftenAsExpected) {
   ASSERT_NE(std::string::npos, ranked(text).find("beta alpha "));
   const Collocations coll = find_colloc(text, LanguageData{stop, {}}, nullptr,
                                         CollocOptions{.attraction = true});
-  std::string pairs;
-  for (const Collocation& p : coll.ranked) {
-    pairs.append(coll.first(p)).append(" ").append(coll.second(p));
-    pairs.append(",");
-  }
-  EXPECT_EQ("alpha beta,beta gamma,gamma alpha,", pairs);
+  EXPECT_EQ("alpha beta,beta gamma,gamma alpha,", joined_pairs(coll));
 }
 
 }  // namespace
