@@ -229,7 +229,8 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
   const std::string commands[] = {
       "  " + buildphrase,
       "  search-vocab create_search_chains [--cursor] [--session-gap MINUTES] "
-      "[--count-visitors] [--keep-if-empty] [--score MEASURE] [--min-score X] "
+      "[--count-visitors] [--max-term-bytes N] [--keep-if-empty] "
+      "[--score MEASURE] [--min-score X] "
       "[--high-score Y] [--prior MU] [--scores FILE] [--elevate FILE] "
       "[--elevate-min X] [--elevate-id TEMPLATE] [--connect-timeout SECONDS] "
       "[--stall-timeout SECONDS] [--max-page-bytes BYTES] [--data-dir DIR] "
@@ -256,7 +257,8 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
       {{"help", "buildphrase"}, "usage: " + buildphrase},
       {{"create_search_chains", "-h"},
        "usage: search-vocab create_search_chains [--cursor] [--session-gap "
-       "MINUTES] [--count-visitors] [--keep-if-empty] [--score MEASURE] "
+       "MINUTES] [--count-visitors] [--max-term-bytes N] [--keep-if-empty] "
+       "[--score MEASURE] "
        "[--min-score X] [--high-score Y] [--prior MU] [--scores FILE] "
        "[--elevate FILE] [--elevate-min X] [--elevate-id TEMPLATE] "
        "[--connect-timeout SECONDS] [--stall-timeout SECONDS] "
@@ -303,7 +305,8 @@ TEST(Errors, SayExactlyWhatIsWrong) {
       "See 'search-vocab buildphrase --help'.\n";
   const std::string chains_usage =
       "usage: search-vocab create_search_chains [--cursor] [--session-gap "
-      "MINUTES] [--count-visitors] [--keep-if-empty] [--score MEASURE] "
+      "MINUTES] [--count-visitors] [--max-term-bytes N] [--keep-if-empty] "
+      "[--score MEASURE] "
       "[--min-score X] [--high-score Y] [--prior MU] [--scores FILE] "
       "[--elevate FILE] [--elevate-min X] [--elevate-id TEMPLATE] "
       "[--connect-timeout SECONDS] [--stall-timeout SECONDS] [--max-page-bytes "
@@ -651,6 +654,9 @@ TEST(Help, ListsEachOptionWithItsDefault) {
        "starts afresh (no open chain, no last hit)\n"
        "      --count-visitors           count a term at most once per visitor "
        "per article\n"
+       "      --max-term-bytes N         drop a search term longer than N "
+       "bytes once decoded; the event counts as one without a term (default "
+       "1000)\n"
        "      --keep-if-empty            when no event is read, leave DEST as "
        "it was (not created when missing) instead of writing empty bands\n"
        "      --score MEASURE            band by the association score MEASURE "
