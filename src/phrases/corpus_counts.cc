@@ -163,11 +163,12 @@ class PartReader {
     }
   }
 
-  // No word of the lists is that long, nor a pair of words with no space
-  // between them (a run of them joined by hyphens would be, and is lost).
+ private:
+  // A stretch this long with no space or line end is no prose: a base64
+  // blob, a minified file. Words in it joined only by hyphens or
+  // apostrophes are lost with it.
   static constexpr size_t kLongestStretch = size_t{1} << 20;
 
- private:
   // Passes over the stretch at the front of the `len` bytes at `buf` if it
   // is too long: up to its end, or while it goes on, all but the few bytes
   // the next block needs to find its end and to check its UTF-8. What is
