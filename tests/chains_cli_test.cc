@@ -92,6 +92,10 @@ TEST(CreateSearchChains, RejectsBadArgumentsBeforeAnyRequest) {
         "2", "10"},
        2,
        "--count-visitors"},
+      {{"create_search_chains", "--max-term-bytes", "0", url, "out.json", "7",
+        "2", "10"},
+       2,
+       "--max-term-bytes"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -1051,6 +1055,57 @@ TEST(CreateSearchChains, RefusesElevateOptionsThatCannotWork) {
     EXPECT_TRUE(fs::is_empty(dir.path()));
   }
   EXPECT_TRUE(solr.requests().empty());
+}
+
+// A term is measured once decoded: "%78" is one byte. A search with a term
+// too long counts as one without a term; a click with one leaves the chain
+// open for the next click.
+TEST(CreateSearchChains, DropsTermsLongerThanTheBound) {
+  const std::string huge(10 << 20, 'x');
+  std::string escaped_1000;
+  for (int i = 0; i < 1000; ++i) escaped_1000 += "%78";
+  const std::string kept(1000, 'w');
+  FakeSolr solr({
+      event("s0", 1, 2, "backup", "0"),
+      event("s0", 2, 2, huge, "0"),
+      event("s0", 3, 2, "backup", "1", "/a/article?p=1"),
+      event("s1", 4, 2, kept, "0"),
+      event("s1", 5, 2, escaped_1000 + "%78", "0"),
+      event("s1", 6, 2, escaped_1000, "1", "/a/article?p=2"),
+      event("s2", 7, 2, "restore", "0"),
+      event("s2", 8, 2, huge + "y", "1", "/a/article?p=3"),
+      event("s2", 9, 2, "restore", "1", "/a/article?p=3"),
+  });
+  const std::string x1000(1000, 'x');
+  const struct {
+    std::vector<std::string> options;
+    std::string mapping;
+    std::string err;
+  } cases[] = {
+      {{},
+       R"({"conceptTermsLowFreq": {"p=1": ["backup"], "p=2": [")" + kept +
+           R"(", ")" + x1000 +
+           R"("], "p=3": ["restore"]}, )"
+           R"("conceptTermsHighFreq": {}})",
+       "search-vocab: warning: 3 search terms longer than 1000 bytes were "
+       "dropped (--max-term-bytes)\n"},
+      {{"--max-term-bytes", "999"},
+       R"({"conceptTermsLowFreq": {"p=1": ["backup"], "p=3": ["restore"]}, )"
+       R"("conceptTermsHighFreq": {}})",
+       "search-vocab: warning: 4 search terms longer than 999 bytes were "
+       "dropped (--max-term-bytes)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    TempDir dir;
+    std::vector<std::string> args = {"create_search_chains"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {solr.core_url(), "out.json", "0", "1", "10"});
+    const RunResult r = run_binary(kBinary, args, dir.path());
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(c.mapping, read_file(dir.path() / "out.json"));
+    EXPECT_EQ(c.err, r.err);
+  }
 }
 
 }  // namespace

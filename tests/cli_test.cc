@@ -1,7 +1,10 @@
 // Runs the built search-vocab binary as a user would and checks its exit
 // status, its output and every file it may touch.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +16,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/run_binary.h"
@@ -229,7 +233,8 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
   const std::string commands[] = {
       "  " + buildphrase,
       "  search-vocab create_search_chains [--cursor] [--session-gap MINUTES] "
-      "[--count-visitors] [--keep-if-empty] [--score MEASURE] [--min-score X] "
+      "[--count-visitors] [--max-term-bytes N] [--keep-if-empty] "
+      "[--score MEASURE] [--min-score X] "
       "[--high-score Y] [--prior MU] [--scores FILE] [--elevate FILE] "
       "[--elevate-min X] [--elevate-id TEMPLATE] [--connect-timeout SECONDS] "
       "[--stall-timeout SECONDS] [--max-page-bytes BYTES] [--data-dir DIR] "
@@ -256,7 +261,8 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
       {{"help", "buildphrase"}, "usage: " + buildphrase},
       {{"create_search_chains", "-h"},
        "usage: search-vocab create_search_chains [--cursor] [--session-gap "
-       "MINUTES] [--count-visitors] [--keep-if-empty] [--score MEASURE] "
+       "MINUTES] [--count-visitors] [--max-term-bytes N] [--keep-if-empty] "
+       "[--score MEASURE] "
        "[--min-score X] [--high-score Y] [--prior MU] [--scores FILE] "
        "[--elevate FILE] [--elevate-min X] [--elevate-id TEMPLATE] "
        "[--connect-timeout SECONDS] [--stall-timeout SECONDS] "
@@ -303,7 +309,8 @@ TEST(Errors, SayExactlyWhatIsWrong) {
       "See 'search-vocab buildphrase --help'.\n";
   const std::string chains_usage =
       "usage: search-vocab create_search_chains [--cursor] [--session-gap "
-      "MINUTES] [--count-visitors] [--keep-if-empty] [--score MEASURE] "
+      "MINUTES] [--count-visitors] [--max-term-bytes N] [--keep-if-empty] "
+      "[--score MEASURE] "
       "[--min-score X] [--high-score Y] [--prior MU] [--scores FILE] "
       "[--elevate FILE] [--elevate-min X] [--elevate-id TEMPLATE] "
       "[--connect-timeout SECONDS] [--stall-timeout SECONDS] [--max-page-bytes "
@@ -651,6 +658,9 @@ TEST(Help, ListsEachOptionWithItsDefault) {
        "starts afresh (no open chain, no last hit)\n"
        "      --count-visitors           count a term at most once per visitor "
        "per article\n"
+       "      --max-term-bytes N         drop a search term longer than N "
+       "bytes once decoded; the event counts as one without a term (default "
+       "1000)\n"
        "      --keep-if-empty            when no event is read, leave DEST as "
        "it was (not created when missing) instead of writing empty bands\n"
        "      --score MEASURE            band by the association score MEASURE "
@@ -1053,6 +1063,78 @@ TEST(BuildPhraseFailures, LeaveTheListsInTheStateTheFailureAllows) {
         EXPECT_EQ(state == kOld ? "old\n" : "", read_file(p));
       }
     }
+  }
+}
+
+// Runs buildphrase in `cwd` with its files limited to `limit` bytes
+// (RLIMIT_FSIZE, SIGXFSZ ignored), so that a write past it fails with EFBIG
+// as on a full disk, for a user without a file system of their own. Returns
+// the status and what it printed on stderr.
+std::pair<int, std::string> build_with_file_limit(
+    const std::vector<std::string>& args, const fs::path& cwd, rlim_t limit) {
+  const std::string err_path = (cwd / "err").string();
+  std::vector<std::string> argv_s = {kBinary.string(), "buildphrase"};
+  argv_s.insert(argv_s.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT, 0600);
+    const rlimit files = {limit, limit};
+    if (err < 0 || ::dup2(err, 2) < 0 || ::chdir(cwd.c_str()) != 0 ||
+        ::signal(SIGXFSZ, SIG_IGN) == SIG_ERR ||
+        ::setrlimit(RLIMIT_FSIZE, &files) != 0) {
+      ::_exit(125);
+    }
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  std::string err = read_file(err_path);
+  fs::remove(err_path);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+          err};
+}
+
+// The lists stay line for line in step: when either append fails, both are
+// cut back to the bytes they held before the run.
+TEST(BuildPhraseFailures, CutBothListsBackWhenAnAppendFails) {
+  constexpr rlim_t kLimit = 4096;
+  const std::string lines = "old line\n";
+  const struct {
+    std::string name;
+    size_t syn_size;
+    size_t phrases_size;
+    std::string err_has;
+  } cases[] = {
+      {"the phrase list after the synonym list got in", 9, 4500,
+       "cannot write phrase list 'phrases.txt': File too large"},
+      {"the synonym list part way", kLimit - 9, 9,
+       "cannot write synonym list 'syn.txt': File too large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string corpus;
+    for (int i = 0; i < 20; ++i) corpus += "sales report. ";
+    write_file(dir.path() / "c.txt", corpus);
+    std::string syn_old;
+    while (syn_old.size() < c.syn_size) syn_old += lines;
+    std::string phrases_old;
+    while (phrases_old.size() < c.phrases_size) phrases_old += lines;
+    write_file(dir.path() / "syn.txt", syn_old);
+    write_file(dir.path() / "phrases.txt", phrases_old);
+    const auto [status, err] = build_with_file_limit(
+        {"c.txt", "syn.txt", "phrases.txt"}, dir.path(), kLimit);
+    EXPECT_EQ(1, status);
+    EXPECT_NE(std::string::npos, err.find(c.err_has)) << err;
+    EXPECT_NE(std::string::npos,
+              err.find("(both lists were cut back to their old lengths)"))
+        << err;
+    EXPECT_EQ(syn_old, read_file(dir.path() / "syn.txt"));
+    EXPECT_EQ(phrases_old, read_file(dir.path() / "phrases.txt"));
   }
 }
 

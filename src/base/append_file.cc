@@ -1,6 +1,7 @@
 #include "base/append_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +16,9 @@ AppendFile::AppendFile(const std::string& path, const char* what)
       fd_(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
                  0666)) {
   if (fd_ < 0) fail("cannot open", errno);
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) fail("cannot open", errno);
+  start_size_ = st.st_size;
 }
 
 AppendFile::~AppendFile() {
@@ -29,6 +33,12 @@ void AppendFile::close() {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) fail("cannot close", errno);
+}
+
+int AppendFile::cut_back() const {
+  const int done = fd_ >= 0 ? ::ftruncate(fd_, start_size_)
+                            : ::truncate(path_.c_str(), start_size_);
+  return done == 0 ? 0 : errno;
 }
 
 void AppendFile::fail(const char* action, int err) const {

@@ -3,6 +3,8 @@
 #ifndef SRC_BASE_APPEND_FILE_H_
 #define SRC_BASE_APPEND_FILE_H_
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -22,12 +24,18 @@ class AppendFile {
   void append(std::string_view text);
   void close();
 
+  // Cuts the file back to the length it had when opened, open or closed,
+  // so that a run that fails later leaves it as it was. Returns 0, or the
+  // errno of the failure.
+  int cut_back() const;
+
  private:
   [[noreturn]] void fail(const char* action, int err) const;
 
   std::string path_;
   const char* what_;
   int fd_;
+  off_t start_size_ = 0;
 };
 
 // Writes all of `text` to the descriptor `fd`, going on after short writes

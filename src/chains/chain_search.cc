@@ -116,6 +116,7 @@ chainSearch::chainSearch(search::Core& core, int64_t start_time)
 
 void chainSearch::reset(std::optional<int64_t> newStartTime) {
   curPos = 0;
+  dropped_terms = 0;
   mappings = {};
   filteredMappings = {};
   scored_entries.clear();
@@ -338,15 +339,19 @@ void chainSearch::apply(const Event& e, const Keys& keys,
   if (*e.type != 2) return;
   if (!e.is_search()) {
     apply_click(e, keys, printFn);
-  } else if (e.carries_term()) {
-    addTerm(visitor(e, keys), term_id(*e.word, keys.word));
+    return;
+  }
+  const uint32_t term =
+      e.carries_term() ? term_id(*e.word, keys.word) : kNoTerm;
+  if (term != kNoTerm) {
+    addTerm(visitor(e, keys), term);
   } else if (options.session_gap_ms) {
     known_visitor(e, keys);  // a search without a term still keeps its session
   }
 }
 
-// A click without a term leaves the chain open; one whose article link
-// holds no "p=" closes it and counts nothing.
+// A click without a term, or with one too long to keep, leaves the chain
+// open; one whose article link holds no "p=" closes it and counts nothing.
 void chainSearch::apply_click(const Event& e, const Keys& keys,
                               const ReportPredicate& printFn) {
   const std::optional<uint32_t> ssid = known_visitor(e, keys);
@@ -354,6 +359,7 @@ void chainSearch::apply_click(const Event& e, const Keys& keys,
   std::vector<uint32_t>& chain = curChains[*ssid];
   if (chain.empty() || !e.carries_term()) return;
   const uint32_t word_hit = term_id(*e.word, keys.word);
+  if (word_hit == kNoTerm) return;
   if (chain.back() != word_hit) chain.push_back(word_hit);
   if (!keys.article.empty()) {
     filterChain(chain, &distinct_);
@@ -393,12 +399,18 @@ void chainSearch::print_report(const Event& e,
 
 // Visitors search for the same few words again and again: each word as the
 // events spell it is normalised once.
-// A spelling is added only with its term, so the two lists stay in step.
+// A spelling is added only with its term, so the two lists stay in step;
+// one whose term is too long is not kept at all, nor is the room it took.
 uint32_t chainSearch::term_id(std::string_view word, uint64_t h) {
   if (const std::optional<uint32_t> spelling = spellings_.find(word, h)) {
     return spelling_terms_[*spelling];
   }
   filter_search_term(word, &term_buffer_);
+  if (static_cast<int64_t>(term_buffer_.size()) > options.max_term_bytes) {
+    ++dropped_terms;
+    std::string().swap(term_buffer_);
+    return kNoTerm;
+  }
   const uint32_t term = terms.id(term_buffer_);
   spellings_.id(word, h);
   spelling_terms_.push_back(term);

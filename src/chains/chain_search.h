@@ -155,6 +155,9 @@ class chainSearch {
   KeyProgress on_key;
   // The keys the latest adjustKeys could not check.
   UncheckedKeys unchecked_keys;
+  // Events whose search term was dropped for its length (see
+  // `PassOptions::max_term_bytes`).
+  int64_t dropped_terms = 0;
   int retries = 3;
   std::chrono::milliseconds retry_pause{500};
 
@@ -213,8 +216,10 @@ class chainSearch {
   // The counts in `mappings` of `article`, whose id is `id`; added when
   // missing.
   TermCounts& article_counts(uint32_t id, std::string_view article);
-  // The id of the normalised form of `word`, whose hash is `h`.
+  // The id of the normalised form of `word`, whose hash is `h`, or
+  // `kNoTerm` when that form is too long to keep.
   uint32_t term_id(std::string_view word, uint64_t h);
+  static constexpr uint32_t kNoTerm = UINT32_MAX;
   void addTerm(uint32_t ssid, uint32_t term);
   void removeChain(uint32_t ssid);
   // Into `*distinct`: the distinct terms of `chain`.

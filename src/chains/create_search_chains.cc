@@ -61,6 +61,14 @@ int64_t create_search_chains(
     chains.filterMappingsDual(lower_threshold, higher_threshold);
   }
   chains.saveFilteredMappings(destination_file);
+  if (chains.dropped_terms > 0 && progress.warning) {
+    const bool one = chains.dropped_terms == 1;
+    progress.warning(std::to_string(chains.dropped_terms) +
+                     (one ? " search term" : " search terms") +
+                     " longer than " + std::to_string(pass.max_term_bytes) +
+                     (one ? " bytes was" : " bytes were") +
+                     " dropped (--max-term-bytes)");
+  }
   if (table) write_scores_table(scoring->table_file, chains.scored_entries);
   if (scoring) {
     write_elevate_file(scoring->elevate, chains.scored_entries,

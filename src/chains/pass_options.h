@@ -8,6 +8,8 @@
 
 namespace chains {
 
+inline constexpr int64_t kDefaultMaxTermBytes = 1000;
+
 // The defaults give the pass by start and rows, with chains that never
 // expire and every completed chain counted.
 struct PassOptions {
@@ -26,6 +28,10 @@ struct PassOptions {
   // one more set lookup per completed chain. Without `count_visitors` each
   // article counts its chains anyway, at one addition a chain.
   bool count_article_visitors = false;
+  // A search term longer than this many bytes, once normalised, is dropped:
+  // the event counts as one without a term. Solr refuses a term beyond
+  // 32,766 bytes, and no visitor types one of a thousand.
+  int64_t max_term_bytes = kDefaultMaxTermBytes;
 };
 
 }  // namespace chains

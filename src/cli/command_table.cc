@@ -156,6 +156,16 @@ const Option kCountVisitors = {
     .set = [](std::string_view, CommandOptions& o) {
       return turn_on(o.pass.count_visitors);
     }};
+const Option kMaxTermBytes = {
+    .name = "--max-term-bytes",
+    .value_name = "N",
+    .help = with_default(
+        "drop a search term longer than N bytes once decoded; the event "
+        "counts as one without a term",
+        std::to_string(chains::kDefaultMaxTermBytes)),
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_bytes(v, o.pass.max_term_bytes);
+    }};
 const Option kKeepIfEmpty = {
     .name = "--keep-if-empty",
     .help =
@@ -896,10 +906,10 @@ const Command kCommands[] = {
                 {"HIGH",
                  "least count of a high-band term (whole number; not used "
                  "with --score)"}},
-     .options = {kCursor, kSessionGap, kCountVisitors, kKeepIfEmpty, kScore,
-                 kChainMinScore, kHighScore, kPrior, kChainScores, kElevate,
-                 kElevateMin, kElevateId, kConnectTimeout, kStallTimeout,
-                 kMaxPageBytes, kDataDir},
+     .options = {kCursor, kSessionGap, kCountVisitors, kMaxTermBytes,
+                 kKeepIfEmpty, kScore, kChainMinScore, kHighScore, kPrior,
+                 kChainScores, kElevate, kElevateMin, kElevateId,
+                 kConnectTimeout, kStallTimeout, kMaxPageBytes, kDataDir},
      .check = check_chains_args,
      .handler = create_search_chains},
     {.word = "resolve_redirects",

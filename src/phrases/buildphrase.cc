@@ -1,12 +1,14 @@
 #include "phrases/buildphrase.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
 #include <optional>
 #include <stdexcept>
 #include <tuple>
+#include <utility>
 
 #include "base/append_file.h"
 #include "base/read_file.h"
@@ -208,6 +210,33 @@ struct OpenLists {
   base::AppendFile phrase;
 };
 
+// What became of the lists after a failed append: both cut back to their
+// old lengths, or which one could not be.
+std::string cut_back(const OpenLists& lists) {
+  std::string outcome;
+  for (const auto& [file, path] : {std::pair{&lists.syn, &lists.syn_path},
+                                   {&lists.phrase, &lists.phrase_path}}) {
+    if (const int err = file->cut_back()) {
+      outcome += "\n  (cannot cut '" + *path +
+                 "' back to its old length: " + std::strerror(err) + ")";
+    }
+  }
+  return outcome.empty() ? "\n  (both lists were cut back to their old lengths)"
+                         : outcome;
+}
+
+// Line i of one list answers line i of the other: when either append fails,
+// both lists are cut back, so that a run again does not repeat the lines
+// that got in.
+void append_both(OpenLists* lists, const ListTexts& texts, bool close_line) {
+  try {
+    append_list(&lists->syn, lists->syn_path, texts.synonyms, close_line);
+    append_list(&lists->phrase, lists->phrase_path, texts.phrases, close_line);
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error(e.what() + cut_back(*lists));
+  }
+}
+
 // Writes the score table, then appends to the synonym list and then to the
 // phrase list.
 BuildResult write_lists(const Collocations& coll, const OldLists& old,
@@ -223,10 +252,7 @@ BuildResult write_lists(const Collocations& coll, const OldLists& old,
     base::replace_file(options.scores_file, score_table(coll, texts.rows),
                        "score table");
   }
-  append_list(&lists->syn, lists->syn_path, texts.synonyms,
-              options.skip_existing);
-  append_list(&lists->phrase, lists->phrase_path, texts.phrases,
-              options.skip_existing);
+  append_both(lists, texts, options.skip_existing);
   const BuildResult result{coll.ranked.size(), texts.phrase_lines,
                            texts.synonym_lines, file_size(lists->syn_path)};
   if (stage) {

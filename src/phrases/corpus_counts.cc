@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/utf8.h"
 #include "phrases/clean.h"
 
 namespace phrases {
@@ -97,9 +98,24 @@ class FirstFailure {
   std::atomic<size_t> first_{kNoPart};
 };
 
+// The first offset from 1 to `size - 1` where the `size` bytes at `text` may
+// be cut (see `is_clean_cut`), or 0 when there is none.
+size_t first_clean_cut(const char* text, size_t size) {
+  for (size_t p = 1; p < size; ++p) {
+    if (is_clean_cut(text, p)) return p;
+  }
+  return 0;
+}
+
+// What became of a stretch too long to hold a word worth listing.
+enum class PassedOver { kReadOn, kDone, kNotUtf8 };
+
 // Reads the part `part` a block at a time, positioned or, for a pipe, in
 // sequence; cleans each block up to its last place to cut it and counts it,
-// and keeps the rest for the next block.
+// and keeps the rest for the next block. A stretch of more than
+// `kLongestStretch` bytes with no place to cut it is passed over unread but
+// for its UTF-8, as if cleaning had removed it, so that no such stretch is
+// ever held whole.
 class PartReader {
  public:
   PartReader(base::InputFile* corpus, bool positioned, const CorpusPass& pass)
@@ -109,7 +125,10 @@ class PartReader {
            FirstFailure* failures, PartResult* result) {
     CleanedTextCounter& counter =
         result->counter.emplace(expected_size, pass_.adjacent_only);
-    std::vector<char> buf(std::max<size_t>(pass_.block_size, 2));
+    // No larger than a stretch passed over, so that a stretch too long is
+    // always the first of the block.
+    std::vector<char> buf(
+        std::clamp<size_t>(pass_.block_size, 2, kLongestStretch));
     size_t held = 0;  // bytes at the front of `buf` still to be cleaned
     for (uint64_t offset = part.begin;;) {  // of `buf[0]` in the file
       if (failures->before(index)) return;
@@ -119,6 +138,13 @@ class PartReader {
       const size_t got = read(offset + held, buf.data() + held, want);
       const size_t len = held + got;
       const bool last = got < want || offset + len == part.end;
+      if (skipping_ || len > kLongestStretch) {
+        const PassedOver over =
+            pass_over(buf.data(), len, last, &held, &offset, &counter, result);
+        if (over == PassedOver::kNotUtf8) failures->report(index);
+        if (over != PassedOver::kReadOn) return;
+        if (skipping_ || held < len) continue;
+      }
       const size_t cut = last ? len : clean_cut(buf.data(), len);
       held = len;
       if (cut == 0 && !last) continue;  // one long line: read on
@@ -138,6 +164,45 @@ class PartReader {
   }
 
  private:
+  // A stretch this long with no space or line end is no prose: a base64
+  // blob, a minified file. Words in it joined only by hyphens or
+  // apostrophes are lost with it.
+  static constexpr size_t kLongestStretch = size_t{1} << 20;
+
+  // Passes over the stretch at the front of the `len` bytes at `buf` if it
+  // is too long: up to its end, or while it goes on, all but the few bytes
+  // the next block needs to find its end and to check its UTF-8. What is
+  // left is moved to the front; `*held` is its size.
+  PassedOver pass_over(char* buf, size_t len, bool last, size_t* held,
+                       uint64_t* offset, CleanedTextCounter* counter,
+                       PartResult* result) {
+    const size_t first = first_clean_cut(buf, len);
+    const size_t end = first != 0 ? first : len;
+    *held = len;
+    if (!skipping_ && end <= kLongestStretch) return PassedOver::kReadOn;
+    const size_t bad = base::find_invalid_utf8(
+        std::string_view(buf + checked_, end - checked_));
+    const bool ends = first != 0 || last;
+    size_t keep = 0;
+    if (!ends) {
+      // A character may go on in the next block, and so may the stretch.
+      keep = bad == std::string_view::npos ? 1 : end - checked_ - bad;
+    }
+    if (bad != std::string_view::npos && (ends || keep > 3)) {
+      result->bad_offset = *offset + checked_ + bad;
+      return PassedOver::kNotUtf8;
+    }
+    skipping_ = !ends;
+    checked_ = !ends && bad == std::string_view::npos ? keep : 0;
+    if (ends) counter->add(" ");  // as cleaning leaves for what it removes
+    if (first == 0 && last) return PassedOver::kDone;
+    const size_t from = ends ? first : len - keep;
+    *held = len - from;
+    std::memmove(buf, buf + from, *held);
+    *offset += from;
+    return PassedOver::kReadOn;
+  }
+
   size_t read(uint64_t offset, char* buf, size_t size) {
     if (size == 0) return 0;
     return positioned_ ? corpus_->read_at(offset, buf, size)
@@ -147,6 +212,10 @@ class PartReader {
   base::InputFile* corpus_;
   bool positioned_;
   const CorpusPass& pass_;
+  // Whether the bytes at the front of the block go on a stretch being
+  // passed over, and how many of them are known to be UTF-8.
+  bool skipping_ = false;
+  size_t checked_ = 0;
 };
 
 }  // namespace

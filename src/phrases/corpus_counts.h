@@ -26,7 +26,10 @@ struct CorpusPass {
 
 // Counts the tokens of the UTF-8 corpus `corpus`, freshly opened, cleaned
 // (see `clean_corpus`), as `count_tokens` counts the cleaned text, without
-// holding the text: only a block of it per thread at a time.
+// holding the text: only a block of it per thread at a time. A stretch of
+// more than 1 MiB with no place to cut it (see `is_clean_cut`) is counted
+// as if cleaning had removed it, so that the blocks stay small whatever the
+// corpus; its bytes must still be UTF-8.
 // Returns false, and stores in `*bad_offset` the offset of the first byte
 // that is not UTF-8, when the corpus cannot be decoded. Throws
 // `std::runtime_error` when the file cannot be read and `std::length_error`

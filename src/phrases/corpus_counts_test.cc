@@ -148,5 +148,74 @@ TEST_F(CountCorpus, ReadsAPipeToItsEnd) {
   expect_same(reference(text, false), counts);
 }
 
+// A stretch of more than 1 MiB with no place to cut it counts as text that
+// cleaning removed, wherever it lies in the blocks; one of 1 MiB is counted
+// as any text is. Its bytes are still checked for UTF-8.
+TEST_F(CountCorpus, PassesOverAStretchTooLongToHoldAWord) {
+  constexpr size_t kMiB = size_t{1} << 20;
+  const std::string before = "Sales report. Open the end ";
+  const std::string after = " next sales report.\r\nExport\n";
+  std::string hyphened_1mib;  // with its space: words that cleaning keeps
+  while (hyphened_1mib.size() < kMiB - 3) hyphened_1mib += "ab-";
+  hyphened_1mib.resize(kMiB - 1);
+  const struct {
+    std::string name;
+    std::string stretch;
+    bool passed_over;
+  } cases[] = {
+      {"3 MiB of letters", std::string(3 * kMiB, 'x'), true},
+      {"3 MiB of two-byte characters and a CR LF",
+       [] {
+         std::string s;
+         while (s.size() < 3 * kMiB) s += "\xc3\xa9";
+         return s + "\r\n";
+       }(),
+       true},
+      {"hyphened words, 1 MiB with the space after them", hyphened_1mib, false},
+      {"hyphened words, a byte more", hyphened_1mib + "c", true},
+  };
+  for (const auto& c : cases) {
+    const std::string text = before + c.stretch + after;
+    for (const bool adjacent : {false, true}) {
+      const TokenCounts expected =
+          reference(c.passed_over ? before + after : text, adjacent);
+      for (const size_t threads : {1, 3}) {
+        for (const size_t block : {5, 4096, 1 << 20, 4 << 20}) {
+          SCOPED_TRACE(testing::Message()
+                       << c.name << ", adjacent " << adjacent << ", threads "
+                       << threads << ", block " << block);
+          const TokenCounts counts = count(text, {.adjacent_only = adjacent,
+                                                  .threads = threads,
+                                                  .min_part_size = 1,
+                                                  .block_size = block});
+          expect_same(expected, counts);
+          if (c.passed_over && adjacent) {
+            // "end" and "next" stand apart: no pair across the stretch.
+            for (const PairCount& p : counts.pairs) {
+              EXPECT_FALSE(counts.word(p.first) == "end" &&
+                           counts.word(p.second) == "next");
+            }
+          }
+        }
+      }
+    }
+  }
+  const size_t at = before.size() + 2 * kMiB + 1;
+  std::string bad_byte = before + std::string(3 * kMiB, 'x') + after;
+  bad_byte[at] = '\xff';
+  std::string cut_short = before + std::string(3 * kMiB, 'x') + after;
+  cut_short[at] = '\xc3';
+  for (const std::string& text : {bad_byte, cut_short}) {
+    for (const size_t block : {5, 1 << 20}) {
+      write_file(dir_.path() / "corpus.txt", text);
+      base::InputFile corpus(dir_.file("corpus.txt"), "corpus");
+      TokenCounts counts;
+      size_t bad = 0;
+      EXPECT_FALSE(count_corpus(&corpus, {.block_size = block}, &counts, &bad));
+      EXPECT_EQ(at, bad);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace phrases
