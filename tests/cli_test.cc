@@ -183,6 +183,10 @@ TEST_F(CopiedBinary, ReadsLanguageDataFromTheDirectoryNamedForIt) {
       // Start-up reads the option even when the line is wrong, so that the
       // usage error is what is reported.
       {"", {"--data-dir", lang, "--bogus"}, "unknown option '--bogus'"},
+      {"", {"--data-dir", lang, "--top"}, "--top: 1 required N missing"},
+      {"",
+       {"--data-dir", lang, "--measure=", "--top", "3"},
+       "--measure takes one of g2, "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.env + " " + testing::PrintToString(c.options));
@@ -1225,6 +1229,28 @@ TEST(BuildPhraseOptions, CutTheListsWriteScoresAndSkipWhatIsListed) {
 constexpr std::string_view kMeasureCorpus =
     "sales report sales report sales report query parser query cache index "
     "query parser query parser report query sales report query parser\n";
+
+// Student's t goes below 0 for a pair seen less often than expected: "query
+// sales", once where 6 * 4 / 21 = 1.14 were expected, has t = -0.14; every
+// other pair's t is above 0. So a bound below 0 is a bound too.
+TEST(BuildPhraseMeasure, TakesABoundBelowZeroForAMeasureThatGoesThere) {
+  for (const auto& [bound, kept] :
+       {std::pair{"-0.5", true}, {"-0.1", false}, {"0", false}}) {
+    SCOPED_TRACE(bound);
+    TempDir dir;
+    write_file(dir.path() / "c.txt", std::string(kMeasureCorpus));
+    const RunResult r =
+        run_binary(kBinary,
+                   {"buildphrase", "--measure", "t", "--min-score", bound,
+                    "c.txt", "s.txt", "p.txt"},
+                   dir.path());
+    ASSERT_EQ(0, r.status) << r.err;
+    const std::string phrases = read_file(dir.path() / "p.txt");
+    EXPECT_EQ(kept, phrases.find("query sales\n") != std::string::npos)
+        << phrases;
+    EXPECT_NE(std::string::npos, phrases.find("parser report\n")) << phrases;
+  }
+}
 
 TEST(BuildPhraseMeasure, RanksFiltersAndCutsByTheMeasureChosen) {
   const struct {

@@ -41,10 +41,16 @@ std::optional<uint64_t> parse_count(std::string_view text) {
   return static_cast<uint64_t>(*n);
 }
 
-std::optional<double> parse_non_negative(std::string_view text) {
+std::optional<double> parse_finite(std::string_view text) {
   const std::optional<double> value = read_whole<double>(number_text(text));
-  if (!value || !std::isfinite(*value) || *value < 0) return std::nullopt;
+  if (!value || !std::isfinite(*value)) return std::nullopt;
   return *value == 0 ? 0.0 : *value;  // no -0 to print back
+}
+
+std::optional<double> parse_non_negative(std::string_view text) {
+  const std::optional<double> value = parse_finite(text);
+  if (!value || *value < 0) return std::nullopt;
+  return value;
 }
 
 }  // namespace base

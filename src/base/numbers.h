@@ -25,6 +25,10 @@ std::optional<uint64_t> parse_count(std::string_view text);
 // "inf", "nan", "0x10", "").
 std::optional<double> parse_non_negative(std::string_view text);
 
+// A finite number in decimal notation, of either sign ("-0.5", "10.83"), read
+// as `parse_non_negative` reads it; never -0.
+std::optional<double> parse_finite(std::string_view text);
+
 // Appends the shortest text that reads back as `value` ("10.83", not
 // "10.830000"; "3" for a whole number), as std::to_chars without a precision
 // gives it.

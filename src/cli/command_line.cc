@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -115,6 +116,29 @@ void collect_options(
   }
 }
 
+// CLI11 reads "--name=" as "--name" alone and takes the next argument as
+// its value: the empty value is passed on as an argument of its own, for its
+// option to refuse or take.
+std::vector<std::string> with_empty_values(
+    const Command& command, const std::vector<std::string>& args) {
+  std::vector<std::string> out;
+  bool options_ended = false;
+  for (const std::string& arg : args) {
+    options_ended = options_ended || arg == "--";
+    const auto named = [&](const Option& o) {
+      return !o.value_name.empty() && arg == std::string(o.name) + "=";
+    };
+    if (!options_ended &&
+        std::any_of(command.options.begin(), command.options.end(), named)) {
+      out.push_back(arg.substr(0, arg.size() - 1));
+      out.emplace_back();
+    } else {
+      out.push_back(arg);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 ParsedArgs parse_args(const Command& command,
@@ -127,12 +151,16 @@ ParsedArgs parse_args(const Command& command,
   ParsedArgs parsed;
   try {
     // CLI11 takes a vector of arguments last first (it pops from the back).
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    const std::vector<std::string> given = with_empty_values(command, args);
+    std::vector<std::string> reversed(given.rbegin(), given.rend());
     app.parse(reversed);
   } catch (const CLI::CallForHelp&) {
     parsed.help = true;
     return parsed;
   } catch (const CLI::ParseError& e) {
+    // The options read before the fault count, as below: an option without
+    // its value at the end of the line must not hide --data-dir.
+    collect_options(options, parsed);
     parsed.error = e.what();
     return parsed;
   }

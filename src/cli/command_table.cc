@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "base/numbers.h"
@@ -72,8 +73,12 @@ const Option kMinScore = {
     .help =
         "keep pairs whose score (G2, or --measure's) is at least X (G2 "
         "10.83: p < 0.001)",
+    // Read after --measure, which comes first in buildphrase's options:
+    // a measure whose scores go below 0 takes a bound below 0.
     .set = [](std::string_view v, CommandOptions& o) {
-      return read_non_negative(v, o.build.colloc.min_score);
+      return phrases::can_be_negative(o.build.colloc.measure)
+                 ? read_finite(v, o.build.colloc.min_score)
+                 : read_non_negative(v, o.build.colloc.min_score);
     }};
 const Option kAttraction = {
     .name = "--attraction",
@@ -730,38 +735,58 @@ std::string core_url_error(const std::string& url) {
   return error;
 }
 
-// The score options mean nothing without --score, and a score table in
-// DEST's place would replace the mapping file.
-std::string check_score_args(const Invocation& args) {
-  const CommandOptions& o = args.options;
-  if (!o.score) {
-    for (const auto& [given, name] :
-         {std::pair{o.score_min.has_value(), kChainMinScore.name},
-          {o.score_high.has_value(), kHighScore.name},
-          {o.score_prior.has_value(), kPrior.name},
-          {!o.chain_scores_file.empty(), kChainScores.name}}) {
-      if (given) {
-        return std::string(name) + " is for " + std::string(kScore.name) +
-               ": give " + std::string(kScore.name) + " g2, npmi or lift too";
-      }
+// A score option given without --score: the option and the scores it is
+// for.
+std::string score_option_alone(const CommandOptions& o) {
+  for (const auto& [given, name, scores] :
+       {std::tuple{o.score_min.has_value(), kChainMinScore.name,
+                   "g2, npmi or lift"},
+        {o.score_high.has_value(), kHighScore.name, "g2, npmi or lift"},
+        {o.score_prior.has_value(), kPrior.name, "lift"},
+        {!o.chain_scores_file.empty(), kChainScores.name,
+         "g2, npmi or lift"}}) {
+    if (given) {
+      return std::string(name) + " is for " + std::string(kScore.name) +
+             ": give " + std::string(kScore.name) + " " + scores + " too";
     }
-    return "";
   }
-  if (o.score_prior && *o.score != chains::ChainScore::kLift) {
-    return std::string(kPrior.name) + " is for " + std::string(kScore.name) +
-           " lift alone";
+  return "";
+}
+
+// The bounds of `rule` against each other and, for NPMI, against its range.
+std::string score_bounds_error(const CommandOptions& o,
+                               const chains::ScoreRule& rule) {
+  const auto given = [](const std::optional<double>& bound) {
+    return bound ? "" : " (its default)";
+  };
+  if (rule.score == chains::ChainScore::kNpmi &&
+      (rule.min_score > 1 || rule.high_score > 1)) {
+    const bool low = rule.min_score > 1;
+    return std::string(low ? kChainMinScore.name : kHighScore.name) + " " +
+           number_text(low ? rule.min_score : rule.high_score) +
+           " is above 1, the most NPMI can be: give a bound from 0 to 1";
   }
-  const chains::ScoreRule rule = score_banding(o)->rule;
   if (rule.high_score < rule.min_score) {
-    const auto given = [](const std::optional<double>& bound) {
-      return bound ? "" : " (its default)";
-    };
     return std::string(kHighScore.name) + " " + number_text(rule.high_score) +
            given(o.score_high) + " is below " +
            std::string(kChainMinScore.name) + " " +
            number_text(rule.min_score) + given(o.score_min) +
            ": give a high band bound at or above the low one";
   }
+  return "";
+}
+
+// The score options mean nothing without --score, and a score table in
+// DEST's place would replace the mapping file.
+std::string check_score_args(const Invocation& args) {
+  const CommandOptions& o = args.options;
+  if (!o.score) return score_option_alone(o);
+  if (o.score_prior && *o.score != chains::ChainScore::kLift) {
+    return std::string(kPrior.name) + " is for " + std::string(kScore.name) +
+           " lift alone";
+  }
+  const std::string bounds = score_bounds_error(o, score_banding(o)->rule);
+  if (!bounds.empty()) return bounds;
   const std::string& table = o.chain_scores_file;
   if (!table.empty() && base::same_file(args.params[1], table)) {
     return "DEST '" + args.params[1] + "' and " +

@@ -42,6 +42,14 @@ std::string_view read_non_negative(std::string_view value,
   return "";
 }
 
+std::string_view read_finite(std::string_view value,
+                             std::optional<double>& into) {
+  const std::optional<double> x = base::parse_finite(value);
+  if (!x) return "a number";
+  into = x;
+  return "";
+}
+
 std::string_view read_not_empty(std::string_view value, std::string& into) {
   if (value.empty()) return "a value that is not empty";
   into = value;

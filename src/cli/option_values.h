@@ -22,6 +22,9 @@ std::string_view read_count(std::string_view value,
 // A number of 0 or more (see base::parse_non_negative).
 std::string_view read_non_negative(std::string_view value,
                                    std::optional<double>& into);
+// A number of either sign (see base::parse_finite).
+std::string_view read_finite(std::string_view value,
+                             std::optional<double>& into);
 std::string_view read_not_empty(std::string_view value, std::string& into);
 // The name of an association measure (see phrases::measure_named).
 std::string_view read_measure(std::string_view value, phrases::Measure& into);

@@ -56,4 +56,21 @@ std::string_view measure_column(Measure measure) {
 
 MeasureFn measure_function(Measure measure) { return named(measure).fn; }
 
+bool can_be_negative(Measure measure) {
+  switch (measure) {
+    case Measure::pmi:
+    case Measure::npmi:
+    case Measure::t:
+    case Measure::poisson_stirling:
+      return true;
+    case Measure::g2:
+    case Measure::chi2:
+    case Measure::dice:
+    case Measure::jaccard:
+    case Measure::freq:
+      return false;
+  }
+  return false;
+}
+
 }  // namespace phrases

@@ -36,6 +36,10 @@ std::string measure_names();
 // "-" ("poisson_stirling"), like the table's other columns.
 std::string_view measure_column(Measure measure);
 
+// Whether its scores go below 0, as they do for pairs seen less often than
+// expected (pmi, npmi, t, poisson-stirling); the others are never negative.
+bool can_be_negative(Measure measure);
+
 // The function of `stats` that computes it (χ² without its direction, as
 // NLTK's chi_sq; freq is `stats::raw_frequency`).
 using MeasureFn = double (*)(const stats::Contingency&);
