@@ -204,11 +204,14 @@ TEST(ResolveRedirects, KeepsEveryUnknownKeyWhileTheSiteIsDown) {
 
 // A body of one byte a second never stalls, so only --max-time ends the
 // run: with status 1, one diagnostic naming the option, and DEST as it was.
-// `timeout` bounds the test itself should the deadline not hold.
+// A refused page is asked for again only until the deadline, which ends the
+// run as it does a slow answer (the pauses of all 4 attempts alone would
+// take 3.5 s). `timeout` bounds the test itself should the deadline not
+// hold.
 TEST(CreateSearchChains, EndsAtMaxTimeWithNothingWritten) {
   std::atomic<int> asked = 0;
-  testsupport::LoopbackServer solr;
-  solr.server.Get(
+  testsupport::LoopbackServer slow;
+  slow.server.Get(
       ".*", [&asked](const httplib::Request&, httplib::Response& res) {
         ++asked;
         res.set_chunked_content_provider(
@@ -221,21 +224,36 @@ TEST(CreateSearchChains, EndsAtMaxTimeWithNothingWritten) {
               return true;
             });
       });
-  solr.start();
-  TempDir dir;
-  write_file(dir.path() / "out.json", "old");
-  const RunResult r =
-      run_binary("/usr/bin/timeout",
-                 {"60", kBinary.string(), "create_search_chains", "--max-time",
-                  "2", solr.url("/solr/analytics"), "out.json", "0", "1", "5"},
-                 dir.path());
-  EXPECT_EQ(1, r.status) << r.err;
-  EXPECT_EQ(
-      "search-vocab: error: the run's deadline passed (--max-time 2) "
-      "before the page at position 0 came from the search server at " +
-          solr.url("/solr/analytics") + "; nothing was written\n",
-      r.err);
-  EXPECT_EQ("old", read_file(dir.path() / "out.json"));
+  slow.start();
+  const struct {
+    const char* name;
+    std::string url;
+    std::string max_time;
+  } cases[] = {
+      {"one byte a second", slow.url("/solr/analytics"), "2"},
+      {"connection refused",
+       "http://127.0.0.1:" + std::to_string(testsupport::closed_port()) +
+           "/solr/analytics",
+       "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.path() / "out.json", "old");
+    const RunResult r =
+        run_binary("/usr/bin/timeout",
+                   {"60", kBinary.string(), "create_search_chains",
+                    "--max-time", c.max_time, c.url, "out.json", "0", "1", "5"},
+                   dir.path());
+    EXPECT_EQ(1, r.status) << r.err;
+    EXPECT_EQ("search-vocab: error: the run's deadline passed (--max-time " +
+                  c.max_time +
+                  ") before the page at position 0 came from the search "
+                  "server at " +
+                  c.url + "; nothing was written\n",
+              r.err);
+    EXPECT_EQ("old", read_file(dir.path() / "out.json"));
+  }
   EXPECT_EQ(1, asked.load());
 }
 
