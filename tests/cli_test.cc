@@ -241,10 +241,12 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
       "[--score MEASURE] [--min-score X] "
       "[--high-score Y] [--prior MU] [--scores FILE] [--elevate FILE] "
       "[--elevate-min X] [--elevate-id TEMPLATE] [--connect-timeout SECONDS] "
-      "[--stall-timeout SECONDS] [--max-page-bytes BYTES] [--data-dir DIR] "
+      "[--stall-timeout SECONDS] [--max-page-bytes BYTES] "
+      "[--max-time SECONDS] [--data-dir DIR] "
       "CORE_URL DEST DAYS LOW HIGH\n",
       "  search-vocab resolve_redirects [--connect-timeout SECONDS] "
-      "[--stall-timeout SECONDS] [--jobs N] [--cache FILE] [--data-dir DIR] "
+      "[--stall-timeout SECONDS] [--max-time SECONDS] [--jobs N] [--cache "
+      "FILE] [--data-dir DIR] "
       "MAPPING_FILE "
       "[PREFIX]\n",
   };
@@ -270,11 +272,12 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
        "[--min-score X] [--high-score Y] [--prior MU] [--scores FILE] "
        "[--elevate FILE] [--elevate-min X] [--elevate-id TEMPLATE] "
        "[--connect-timeout SECONDS] [--stall-timeout SECONDS] "
-       "[--max-page-bytes BYTES] "
+       "[--max-page-bytes BYTES] [--max-time SECONDS] "
        "[--data-dir DIR] CORE_URL DEST DAYS LOW HIGH\n"},
       {{"resolve_redirects", "--help"},
        "usage: search-vocab resolve_redirects [--connect-timeout SECONDS] "
-       "[--stall-timeout SECONDS] [--jobs N] [--cache FILE] [--data-dir DIR] "
+       "[--stall-timeout SECONDS] [--max-time SECONDS] [--jobs N] [--cache "
+       "FILE] [--data-dir DIR] "
        "MAPPING_FILE "
        "[PREFIX]\n"},
   };
@@ -318,12 +321,13 @@ TEST(Errors, SayExactlyWhatIsWrong) {
       "[--min-score X] [--high-score Y] [--prior MU] [--scores FILE] "
       "[--elevate FILE] [--elevate-min X] [--elevate-id TEMPLATE] "
       "[--connect-timeout SECONDS] [--stall-timeout SECONDS] [--max-page-bytes "
-      "BYTES] "
+      "BYTES] [--max-time SECONDS] "
       "[--data-dir DIR] CORE_URL DEST DAYS LOW HIGH\n"
       "See 'search-vocab create_search_chains --help'.\n";
   const std::string redirects_usage =
       "usage: search-vocab resolve_redirects [--connect-timeout SECONDS] "
-      "[--stall-timeout SECONDS] [--jobs N] [--cache FILE] [--data-dir DIR] "
+      "[--stall-timeout SECONDS] [--max-time SECONDS] [--jobs N] [--cache "
+      "FILE] [--data-dir DIR] "
       "MAPPING_FILE "
       "[PREFIX]\n"
       "See 'search-vocab resolve_redirects --help'.\n";
@@ -693,6 +697,8 @@ TEST(Help, ListsEachOptionWithItsDefault) {
        "second comes for SECONDS (default 300)\n"
        "      --max-page-bytes BYTES     fail a page larger than BYTES "
        "(default 2 GiB)\n"
+       "      --max-time SECONDS         end the whole run after SECONDS, as "
+       "for a failed request (default: no limit)\n"
        "      --data-dir DIR             " +
            data_dir +
            "\n"
@@ -715,6 +721,8 @@ TEST(Help, ListsEachOptionWithItsDefault) {
        "(default 30)\n"
        "      --stall-timeout SECONDS    give up a request when under a byte a "
        "second comes for SECONDS (default 300)\n"
+       "      --max-time SECONDS         end the whole run after SECONDS, as "
+       "for a failed request (default: no limit)\n"
        "      --data-dir DIR             " +
            data_dir +
            "\n"
@@ -725,6 +733,8 @@ TEST(Help, ListsEachOptionWithItsDefault) {
        "(default 30)\n"
        "      --stall-timeout SECONDS    give up a request when under a byte a "
        "second comes for SECONDS (default 300)\n"
+       "      --max-time SECONDS         end the whole run after SECONDS, as "
+       "for a failed request (default: no limit)\n"
        "      --jobs N                   ask about up to N keys at once "
        "(default 8)\n"
        "      --cache FILE               the redirect cache, read and then "
@@ -1489,7 +1499,7 @@ TEST(CheckList, ShowsItsHelpAndRefusesBadArgumentsBeforeAnyRequest) {
   const std::string usage =
       "usage: search-vocab check-list [--field-type T] [--out FILE] "
       "[--fail-on FLAG,...] [--connect-timeout SECONDS] [--stall-timeout "
-      "SECONDS] [--data-dir DIR] LIST CORE_URL\n";
+      "SECONDS] [--max-time SECONDS] [--data-dir DIR] LIST CORE_URL\n";
   const std::string see = "See 'search-vocab check-list --help'.\n";
   const std::string check = "search-vocab: check-list: ";
   const std::string url = "http://127.0.0.1:1/solr/x";

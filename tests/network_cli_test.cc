@@ -5,10 +5,12 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/closed_port.h"
@@ -84,6 +86,10 @@ TEST(NetworkOptions, RefuseBadValuesBeforeAnyRequest) {
        "unknown option '--max-page-bytes'"},
       {"resolve_redirects", "--cache", "",
        "--cache takes a value that is not empty"},
+      {"create_search_chains", "--max-time", "0",
+       "--max-time takes a whole number of seconds from 1 to 31536000"},
+      {"resolve_redirects", "--max-time", "31536001",
+       "--max-time takes a whole number of seconds from 1 to 31536000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command + " " + c.option + " '" + c.value + "'");
@@ -194,6 +200,110 @@ TEST(ResolveRedirects, KeepsEveryUnknownKeyWhileTheSiteIsDown) {
               read_file(dir.path() / "map.json"));
     EXPECT_EQ(R"({"p=2": "p=5"})", read_file(dir.path() / "redirects.json"));
   }
+}
+
+// A body of one byte a second never stalls, so only --max-time ends the
+// run: with status 1, one diagnostic naming the option, and DEST as it was.
+// A refused page is asked for again only until the deadline, which ends the
+// run as it does a slow answer (the pauses of all 4 attempts alone would
+// take 3.5 s). `timeout` bounds the test itself should the deadline not
+// hold.
+TEST(CreateSearchChains, EndsAtMaxTimeWithNothingWritten) {
+  std::atomic<int> asked = 0;
+  testsupport::LoopbackServer slow;
+  slow.server.Get(
+      ".*", [&asked](const httplib::Request&, httplib::Response& res) {
+        ++asked;
+        res.set_chunked_content_provider(
+            "application/json", [](size_t, httplib::DataSink& sink) {
+              for (int i = 0; i < 60; ++i) {
+                if (!sink.write(" ", 1)) return false;
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+              }
+              sink.done();
+              return true;
+            });
+      });
+  slow.start();
+  const struct {
+    const char* name;
+    std::string url;
+    std::string max_time;
+  } cases[] = {
+      {"one byte a second", slow.url("/solr/analytics"), "2"},
+      {"connection refused",
+       "http://127.0.0.1:" + std::to_string(testsupport::closed_port()) +
+           "/solr/analytics",
+       "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.path() / "out.json", "old");
+    const RunResult r =
+        run_binary("/usr/bin/timeout",
+                   {"60", kBinary.string(), "create_search_chains",
+                    "--max-time", c.max_time, c.url, "out.json", "0", "1", "5"},
+                   dir.path());
+    EXPECT_EQ(1, r.status) << r.err;
+    EXPECT_EQ("search-vocab: error: the run's deadline passed (--max-time " +
+                  c.max_time +
+                  ") before the page at position 0 came from the search "
+                  "server at " +
+                  c.url + "; nothing was written\n",
+              r.err);
+    EXPECT_EQ("old", read_file(dir.path() / "out.json"));
+  }
+  EXPECT_EQ(1, asked.load());
+}
+
+// Keys the deadline or an outage leaves unasked stay as they were, get no
+// cache entry, and fail the run as any key not checked does. A site that
+// drops every connection is asked 20 times in a row (and at most once more
+// for each other request in flight), not once per key.
+TEST(ResolveRedirects, StopsAskingAtMaxTimeOrASiteThatNeverAnswers) {
+  testsupport::SilentPort silent;
+  FakeDocsSite dropping;
+  std::string keys;
+  for (int k = 1; k <= 100; ++k) {
+    const std::string key = "p=" + std::to_string(k);
+    FakeDocsSite::Answer drop;
+    drop.drop = true;
+    dropping.set(key, drop);
+    keys += std::string(k == 1 ? "" : ", ") + "\"" + key + "\": [\"t\"]";
+  }
+  const std::string map = R"({"conceptTerms": {)" + keys + "}}";
+  const std::string silent_prefix =
+      "http://127.0.0.1:" + std::to_string(silent.port()) + "/a?";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string err_has;
+  } cases[] = {
+      {"deadline",
+       {"--max-time", "2", "map.json", silent_prefix},
+       "100 article keys could not be checked (first: " + silent_prefix +
+           "p=1: the run's deadline passed (--max-time 2)); they stay"},
+      {"no answer",
+       {"--jobs", "2", "map.json", dropping.prefix()},
+       "; then not asked: 20 requests in a row got no answer); they stay"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.path() / "map.json", map);
+    write_file(dir.path() / "redirects.json", R"({"p=0": null})");
+    std::vector<std::string> args = {"60", kBinary.string(),
+                                     "resolve_redirects"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult r = run_binary("/usr/bin/timeout", args, dir.path());
+    EXPECT_EQ(1, r.status) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find(c.err_has)) << r.err;
+    EXPECT_EQ(map, read_file(dir.path() / "map.json"));
+    EXPECT_EQ(R"({"p=0": null})", read_file(dir.path() / "redirects.json"));
+  }
+  EXPECT_LE(dropping.targets().size(), 20u + 2u);
+  EXPECT_GE(dropping.targets().size(), 20u);
 }
 
 TEST(ResolveRedirects, AsksABusySiteAgainAfterRetryAfter) {
@@ -343,6 +453,60 @@ TEST(ResolveRedirects, TakesCredentialsFromNetrc) {
     EXPECT_EQ(0, r.status) << r.err;
     EXPECT_EQ(R"({"conceptTerms": )" + c.expected + "}",
               read_file(dir.path() / "map.json"));
+  }
+}
+
+// A netrc that group or others may read is still used, with one warning
+// that names it and its mode, as ssh does for a private key.
+TEST(ResolveRedirects, WarnsOfANetrcOthersMayRead) {
+  testsupport::LoopbackServer site;
+  site.server.Get(
+      "/article", [](const httplib::Request& req, httplib::Response& res) {
+        const bool known =
+            req.get_header_value("Authorization") == "Basic cmVhZGVyOnJpZ2h0";
+        res.status = known ? 301 : 401;
+        if (known) res.set_header("Location", "/article?p=9");
+      });
+  site.start();
+  TempDir home;
+  const std::string netrc = home.file("netrc");
+  write_file(netrc, "machine 127.0.0.1 login reader password right\n");
+  const ScopedEnv netrc_env("NETRC", netrc);
+  const struct {
+    fs::perms mode;
+    std::string warning;  // "" for none
+  } cases[] = {
+      {fs::perms::owner_read | fs::perms::owner_write, ""},
+      {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+       "0640"},
+      {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+           fs::perms::others_read,
+       "0644"},
+      {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+           fs::perms::group_write | fs::perms::others_read |
+           fs::perms::others_write,
+       "0666"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    fs::permissions(netrc, c.mode);
+    TempDir dir;
+    write_file(dir.path() / "map.json", R"({"conceptTerms": {"p=1": ["a"]}})");
+    const RunResult r = run_binary(
+        kBinary, {"resolve_redirects", "map.json", site.url("/article?")},
+        dir.path());
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(R"({"conceptTerms": {"p=9": ["a"]}})",
+              read_file(dir.path() / "map.json"));
+    const std::string warning = "search-vocab: warning: netrc '" + netrc +
+                                "' is readable by others (mode " + c.warning +
+                                "): chmod 600 it\n";
+    if (c.warning.empty()) {
+      EXPECT_EQ(std::string::npos, r.err.find("warning")) << r.err;
+    } else {
+      EXPECT_EQ(warning, r.err.substr(0, warning.size())) << r.err;
+      EXPECT_EQ(r.err.find("warning"), r.err.rfind("warning")) << r.err;
+    }
   }
 }
 

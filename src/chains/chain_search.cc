@@ -146,7 +146,8 @@ search::JsonAnswer chainSearch::fetch_page(search::PendingQuery sent) {
     const std::optional<search::ServerError>& refused = analytics.last_error;
     if (refused && on_warning) on_warning(refused->describe());
     if (attempts > retries || (refused && !refused->may_pass())) break;
-    std::this_thread::sleep_for(pause);
+    if (!analytics.deadline_passed.empty()) break;
+    std::this_thread::sleep_for(analytics.within_deadline(pause));
     answer = analytics.execute_uri(uri);
     ++attempts;
   }
@@ -155,6 +156,11 @@ search::JsonAnswer chainSearch::fetch_page(search::PendingQuery sent) {
 }
 
 std::string chainSearch::unanswered_page(int attempts) const {
+  if (!analytics.deadline_passed.empty()) {
+    return analytics.deadline_passed + " before the page at position " +
+           std::to_string(curPos) + " came from " + server_at(analytics) +
+           "; nothing was written";
+  }
   const std::string page =
       " for the page at position " + std::to_string(curPos) +
       (attempts > 1 ? " after " + std::to_string(attempts) + " attempts" : "") +

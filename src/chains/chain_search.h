@@ -63,7 +63,8 @@ class chainSearch {
   // pages have been requested (no message). The first two clear the client's
   // parameters. A page that yields no answer is asked for again, `retries`
   // times, after growing pauses, unless the server refused it with a status
-  // that asking again will not change (a 4xx but 408 and 429); then
+  // that asking again will not change (a 4xx but 408 and 429) or the run's
+  // deadline passed (no pause outlasts it); then
   // `std::runtime_error` is thrown, saying the last status if there was one,
   // as it is for an answer without "response"."numFound" and "docs". Printing a
   // report needs `documentationBaseUrl`.
@@ -230,7 +231,7 @@ class chainSearch {
   // The answer to the page request `sent`, sent again as `retries` allows.
   search::JsonAnswer fetch_page(search::PendingQuery sent);
   // Why the page at `curPos` could not be had after `attempts` requests:
-  // the last refusal's status, or no answer at all.
+  // the run's deadline, the last refusal's status, or no answer at all.
   std::string unanswered_page(int attempts) const;
   // Applies the events of `page` in order, adding each to `curPos`.
   void apply_docs(const EventPage& page, const ReportPredicate& printFn);

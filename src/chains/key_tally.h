@@ -15,6 +15,9 @@ struct UncheckedKeys {
   // The first of them: the address asked, as sent (password masked), and
   // what came back.
   std::string first;
+  // Why later keys were not asked at all (the run's deadline, or a site
+  // that stopped answering); empty when every key was asked.
+  std::string stopped;
 };
 
 // Each distinct key of the bands counts once, however many bands hold it,

@@ -74,9 +74,13 @@ std::string shown_uri(const std::string& uri) {
   return http::mask_password(http::encode_unsafe_uri_chars(uri));
 }
 
-// Counts a key that could not be checked, telling why for the first.
+// Counts a key that could not be checked, telling why for the first, and
+// why asking stopped if it did.
 void note_unchecked(const std::string& uri, const http::Response& answer,
                     UncheckedKeys* unchecked) {
+  if (answer.unsent && unchecked->stopped.empty()) {
+    unchecked->stopped = answer.error;
+  }
   if (unchecked->count++ > 0) return;
   unchecked->first =
       shown_uri(uri) + ": " +
@@ -209,10 +213,14 @@ void refuse_all_not_found(const KeyTally& tally) {
 
 void refuse_unchecked(const UncheckedKeys& unchecked) {
   if (unchecked.count == 0) return;
+  // The first key's own failure may already say why asking stopped.
+  const bool told =
+      unchecked.stopped.empty() || unchecked.first.ends_with(unchecked.stopped);
   throw std::runtime_error(
       std::to_string(unchecked.count) +
       (unchecked.count == 1 ? " article key" : " article keys") +
       " could not be checked (first: " + unchecked.first +
+      (told ? "" : "; then " + unchecked.stopped) +
       "); they stay as they were, nothing is cached for them, and the next "
       "run asks again");
 }

@@ -4,6 +4,7 @@
 #ifndef SRC_CLI_COMMAND_H_
 #define SRC_CLI_COMMAND_H_
 
+#include <chrono>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -58,6 +59,8 @@ struct RunContext {
   std::ostream& err;
   // The run's clock, read once: milliseconds since the Unix epoch.
   int64_t now_ms;
+  // The steady clock when the run began, read once.
+  std::chrono::steady_clock::time_point started;
   // Null unless progress is to be shown.
   ProgressPrinter* progress = nullptr;
 };

@@ -41,6 +41,9 @@ struct CommandOptions {
   chains::ElevateOptions elevate;
   // create_search_chains, resolve_redirects and publish-synonyms
   http::Options network;
+  // every command that sends requests: the seconds the whole run may take;
+  // absent for no limit
+  std::optional<int64_t> max_time_s;
   // resolve_redirects: requests in flight at once
   int jobs = chains::kDefaultJobs;
   // every command: the language data directory; empty for the one start-up

@@ -1,6 +1,7 @@
 #include "cli/command_table.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <iomanip>
@@ -19,6 +20,7 @@
 #include "base/utc_date.h"
 #include "chains/create_search_chains.h"
 #include "chains/redirects.h"
+#include "cli/netrc_mode.h"
 #include "cli/option_values.h"
 #include "cli/usage.h"
 #include "http/http.h"
@@ -301,6 +303,15 @@ const Option kStallTimeout = {
     .set = [](std::string_view v, CommandOptions& o) {
       return read_seconds(v, o.network.stall_timeout_s);
     }};
+const Option kMaxTime = {
+    .name = "--max-time",
+    .value_name = "SECONDS",
+    .help =
+        "end the whole run after SECONDS, as for a failed request "
+        "(default: no limit)",
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_run_seconds(v, o.max_time_s);
+    }};
 const Option kJobs = {
     .name = "--jobs",
     .value_name = "N",
@@ -444,10 +455,27 @@ const Option kMaxBytes = {
       return read_bytes(v, o.part_bytes);
     }};
 
-// The request options given, with what start-up found.
-http::Options network_options(const Invocation& args, const Startup& startup) {
+// Told on standard error, on a terminal or not.
+void warn(const RunContext& run, std::string_view text) {
+  run.err << kProgram << ": warning: " << text << std::endl;
+}
+
+// The request options given, with what start-up found and the run's
+// deadline, counted from its start. A netrc others may read is still used,
+// with a warning.
+http::Options network_options(const Invocation& args, const RunContext& run) {
   http::Options network = args.options.network;
-  network.netrc_file = startup.netrc_file;
+  network.netrc_file = run.startup.netrc_file;
+  if (network.netrc_file) {
+    if (const auto warning = netrc_warning(*network.netrc_file)) {
+      warn(run, *warning);
+    }
+  }
+  if (const std::optional<int64_t> s = args.options.max_time_s) {
+    network.deadline =
+        http::Deadline{run.started + std::chrono::seconds(*s),
+                       std::string(kMaxTime.name) + " " + std::to_string(*s)};
+  }
   return network;
 }
 
@@ -477,11 +505,6 @@ int64_t whole_number(const std::string& text, const char* what) {
                              " must be a whole number, not '" + text + "'");
   }
   return *n;
-}
-
-// Told on standard error, on a terminal or not.
-void warn(const RunContext& run, std::string_view text) {
-  run.err << kProgram << ": warning: " << text << std::endl;
 }
 
 chains::Progress chain_progress(const RunContext& run) {
@@ -542,7 +565,7 @@ void create_search_chains(const Invocation& args, const RunContext& run) {
       score_banding(args.options);
   warn_of_odd_arguments(days, low, high, scoring.has_value(), run);
   // A page cut at the size bound names the option that sets it.
-  http::Options network = network_options(args, run.startup);
+  http::Options network = network_options(args, run);
   network.max_body_bytes_origin = kMaxPageBytes.name;
   if (run.progress) {
     run.progress->line("reading events since " + since + " from " +
@@ -578,7 +601,7 @@ void resolve_redirects(const Invocation& args, const RunContext& run) {
       p[0], args.options.redirect_cache,
       p.size() > 1 ? std::optional<std::string>(p[1]) : std::nullopt,
       run.startup.documentation_base_url,
-      chains::site_heads(network_options(args, run.startup), args.options.jobs),
+      chains::site_heads(network_options(args, run), args.options.jobs),
       progress);
 }
 
@@ -655,7 +678,7 @@ void publish_synonyms(const Invocation& args, const RunContext& run) {
   ProgressPrinter* progress = run.progress;
   const publish::PublishReport r = publish::publish_managed(
       *publish::parse_resource_url(args.params[1]), publish::managed_map(rules),
-      args.options.publish, network_options(args, run.startup),
+      args.options.publish, network_options(args, run),
       [progress](const std::string& s) {
         if (progress) progress->line(s);
       });
@@ -687,7 +710,7 @@ void check_list(const Invocation& args, const RunContext& run) {
   std::ostream& report = o.check_out.empty() ? run.out : file_report;
   const publish::CheckSummary summary = publish::check_list(
       args.params[0], {.core_url = args.params[1], .field_type = o.field_type},
-      network_options(args, run.startup), report);
+      network_options(args, run), report);
   if (!o.check_out.empty()) {
     base::replace_file(o.check_out, file_report.str(), "report");
   }
@@ -934,7 +957,8 @@ const Command kCommands[] = {
      .options = {kCursor, kSessionGap, kCountVisitors, kMaxTermBytes,
                  kKeepIfEmpty, kScore, kChainMinScore, kHighScore, kPrior,
                  kChainScores, kElevate, kElevateMin, kElevateId,
-                 kConnectTimeout, kStallTimeout, kMaxPageBytes, kDataDir},
+                 kConnectTimeout, kStallTimeout, kMaxPageBytes, kMaxTime,
+                 kDataDir},
      .check = check_chains_args,
      .handler = create_search_chains},
     {.word = "resolve_redirects",
@@ -942,7 +966,8 @@ const Command kCommands[] = {
                 "redirects",
      .params = {{"MAPPING_FILE", "a mapping file of create_search_chains"}},
      .optional_params = {{"PREFIX", kPrefixHelp}},
-     .options = {kConnectTimeout, kStallTimeout, kJobs, kCache, kDataDir},
+     .options = {kConnectTimeout, kStallTimeout, kMaxTime, kJobs, kCache,
+                 kDataDir},
      .check = check_redirects_args,
      .handler = resolve_redirects},
     {.word = "split-list",
@@ -964,7 +989,7 @@ const Command kCommands[] = {
                           "http://HOST:PORT/solr/CORE/schema/analysis/"
                           "synonyms/NAME (not for es-set)"}},
      .options = {kFormat, kReload, kReplace, kOut, kMaxRules, kConnectTimeout,
-                 kStallTimeout, kDataDir},
+                 kStallTimeout, kMaxTime, kDataDir},
      .check = check_publish_args,
      .handler = publish_synonyms},
     {.word = "check-list",
@@ -973,7 +998,7 @@ const Command kCommands[] = {
      .params = {{"LIST", "the Solr synonym list to check"},
                 {"CORE_URL", "a Solr core whose schema has the field type"}},
      .options = {kFieldType, kCheckOut, kFailOn, kConnectTimeout, kStallTimeout,
-                 kDataDir},
+                 kMaxTime, kDataDir},
      .check = check_check_list_args,
      .handler = check_list},
 };

@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   if (const char* dir = std::getenv("SEARCH_VOCAB_DATA"); dir && *dir) {
     env.data_dir = dir;
   }
+  env.started = std::chrono::steady_clock::now();
   env.now_ms = std::chrono::round<std::chrono::milliseconds>(
                    std::chrono::system_clock::now().time_since_epoch())
                    .count();

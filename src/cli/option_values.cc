@@ -72,6 +72,14 @@ std::string_view read_seconds(std::string_view value, int64_t& into) {
   return "";
 }
 
+std::string_view read_run_seconds(std::string_view value,
+                                  std::optional<int64_t>& into) {
+  const std::optional<int64_t> n = in_range(value, 1, 365 * 24 * 60 * 60);
+  if (!n) return "a whole number of seconds from 1 to 31536000 (a year)";
+  into = n;
+  return "";
+}
+
 std::string_view read_bytes(std::string_view value, int64_t& into) {
   const std::optional<int64_t> n = in_range(value, 1, INT64_MAX);
   if (!n) return "a whole number of bytes from 1 on";

@@ -33,6 +33,9 @@ std::string_view read_measure(std::string_view value, phrases::Measure& into);
 std::string_view read_seconds(std::string_view value, int64_t& into);
 std::string_view read_bytes(std::string_view value, int64_t& into);
 std::string_view read_jobs(std::string_view value, int& into);
+// A whole number of seconds from 1 to a year.
+std::string_view read_run_seconds(std::string_view value,
+                                  std::optional<int64_t>& into);
 // A whole number of minutes from 1 on whose milliseconds fit in 64 bits,
 // stored in milliseconds.
 std::string_view read_minutes_as_ms(std::string_view value,

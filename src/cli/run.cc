@@ -108,6 +108,7 @@ int run(const std::vector<std::string>& args, const Environment& env,
                              .out = out,
                              .err = err,
                              .now_ms = env.now_ms,
+                             .started = env.started,
                              .progress = progress ? &printer : nullptr};
     return dispatch(args, command, parsed, context, err);
   } catch (const std::bad_alloc&) {

@@ -3,6 +3,7 @@
 #ifndef SRC_CLI_STARTUP_H_
 #define SRC_CLI_STARTUP_H_
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +23,9 @@ struct Environment {
   // The clock, in milliseconds since the Unix epoch: the "now" that a time
   // window ends at.
   int64_t now_ms = 0;
+  // The steady clock when the run began, which a run's deadline counts
+  // from.
+  std::chrono::steady_clock::time_point started{};
   // SEARCH_VOCAB_DATA: the language data directory; absent when unset or
   // empty.
   std::optional<std::string> data_dir;

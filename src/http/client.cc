@@ -18,6 +18,7 @@ namespace {
 Response not_started() {
   Response response;
   response.error = "cannot start an HTTP request";
+  response.unsent = true;
   return response;
 }
 
@@ -25,6 +26,7 @@ Response not_started() {
 
 Response Client::get(const std::string& uri, std::string body_buffer) {
   if (!transfer_->ok()) return not_started();
+  if (transfer_->out_of_time()) return transfer_->too_late();
   transfer_->prepare(uri, Transfer::Method::kGet, std::move(body_buffer));
   return transfer_->finish(curl_easy_perform(transfer_->handle()));
 }
@@ -32,12 +34,14 @@ Response Client::get(const std::string& uri, std::string body_buffer) {
 Response Client::send(const char* verb, const std::string& uri,
                       std::string_view body, std::string_view content_type) {
   if (!transfer_->ok()) return not_started();
+  if (transfer_->out_of_time()) return transfer_->too_late();
   transfer_->prepare(uri, Transfer::Change{verb, body, content_type});
   return transfer_->finish(curl_easy_perform(transfer_->handle()));
 }
 
 Response Client::remove(const std::string& uri) {
   if (!transfer_->ok()) return not_started();
+  if (transfer_->out_of_time()) return transfer_->too_late();
   transfer_->prepare(uri, Transfer::Change{"DELETE", {}, {}});
   return transfer_->finish(curl_easy_perform(transfer_->handle()));
 }

@@ -25,8 +25,9 @@ class Client {
 
   // Sends a GET for `uri` (see `encode_unsafe_uri_chars`), following
   // redirects to HTTP(S) addresses; HTTPS peers are verified. A connection
-  // that cannot be set up within the connect time-out, a stall, and an
-  // answer beyond the size bound are failed requests. Never throws for a
+  // that cannot be set up within the connect time-out, a stall, an answer
+  // beyond the size bound and the run's deadline (see `Options::deadline`;
+  // no request goes out once it passed) are failed requests. Never throws for a
   // failed request. The body is read into `body_buffer`, emptied first, so
   // that a caller reading page after page can hand back the memory of the
   // previous body rather than grow a new one.

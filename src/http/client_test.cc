@@ -125,6 +125,29 @@ TEST(Client, FailsARequestThatGetsNoAnswer) {
 // The stall limit, not the much longer connect limit, ends a request to a
 // server that takes the connection and never answers; libcurl's message
 // names the seconds of the limit that was hit.
+// The run's deadline ends a request that is still waiting, and no request
+// goes out once it passed.
+TEST(Client, GivesUpEveryRequestAtTheRunsDeadline) {
+  testsupport::SilentPort silent;
+  const std::string uri =
+      "http://127.0.0.1:" + std::to_string(silent.port()) + "/solr/c/select";
+  Options options;
+  options.deadline = Deadline{
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(300),
+      "--max-time 1"};
+  Client client(options);
+  const Response waited = client.get(uri);
+  EXPECT_EQ("the run's deadline passed (--max-time 1)", waited.error);
+  EXPECT_TRUE(waited.deadline_passed);
+  EXPECT_FALSE(waited.unsent);
+  for (const Response& r :
+       {client.get(uri), client.send("PUT", uri, "{}", "application/json"),
+        client.remove(uri)}) {
+    EXPECT_EQ("the run's deadline passed (--max-time 1)", r.error);
+    EXPECT_TRUE(r.deadline_passed && r.unsent);
+  }
+}
+
 TEST(Client, GivesUpASilentServerAtTheStallLimit) {
   testsupport::SilentPort silent;
   Options options;

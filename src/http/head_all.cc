@@ -41,6 +41,7 @@ class HeadRun {
       : uris_(uris),
         on_answer_(on_answer),
         retry_(retry),
+        deadline_(options.deadline),
         multi_(curl_multi_init(), curl_multi_cleanup),
         answers_(uris.size()) {
     const size_t slots = std::min(uris.size(), static_cast<size_t>(jobs));
@@ -95,8 +96,37 @@ class HeadRun {
     return std::move(answers_);
   }
 
+  // Every URI not asked yet gets `why` as its answer.
+  void give_up(const Response& why) {
+    const size_t before = answered_;
+    for (; next_fresh_ < uris_.size(); ++next_fresh_) {
+      answers_[next_fresh_] = why;
+      ++answered_;
+    }
+    for (const Job& job : delayed_) {
+      answers_[job.index] = why;
+      ++answered_;
+    }
+    delayed_.clear();
+    if (on_answer_ && answered_ != before) on_answer_(answered_);
+  }
+
+  // Why no further request may start; none while they may.
+  std::optional<Response> stop_asking() const {
+    if (deadline_ && ms_left(*deadline_) <= 0) {
+      return slots_.front().transfer->too_late();
+    }
+    if (failures_in_a_row_ < kFailuresInARowLeast) return std::nullopt;
+    Response why;
+    why.error = "not asked: " + std::to_string(kFailuresInARowLeast) +
+                " requests in a row got no answer";
+    why.unsent = true;
+    return why;
+  }
+
   // Puts the jobs that may start now on idle handles.
   void start_ready() {
+    if (const std::optional<Response> why = stop_asking()) give_up(*why);
     for (Slot& slot : slots_) {
       if (slot.job) continue;
       std::optional<Job> job = next_job();
@@ -149,6 +179,7 @@ class HeadRun {
     Job job = *slot.job;
     slot.job.reset();
     Response answer = slot.transfer->finish(rc);
+    failures_in_a_row_ = answer.error.empty() ? 0 : failures_in_a_row_ + 1;
     if (const std::optional<int64_t> wait = retry_wait(answer, job)) {
       ++job.retries;
       job.waited_s += *wait;
@@ -172,11 +203,15 @@ class HeadRun {
         *wait > retry_.max_wait_s - job.waited_s) {
       return std::nullopt;
     }
+    // An answer that may be asked for again only after the deadline is
+    // final.
+    if (deadline_ && *wait * 1000 >= ms_left(*deadline_)) return std::nullopt;
     return wait;
   }
 
   // How long to wait for network activity: not past the moment a job may
-  // start, and at most a second.
+  // start, and at most a second (a delayed job is given up at the deadline
+  // within that).
   int wait_ms() const {
     const bool idle = std::any_of(slots_.begin(), slots_.end(),
                                   [](const Slot& s) { return !s.job; });
@@ -192,12 +227,15 @@ class HeadRun {
   const std::vector<std::string>& uris_;
   const AnswerProgress& on_answer_;
   const RetryAfter& retry_;
+  std::optional<Deadline> deadline_;
   std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi_;
   std::vector<Slot> slots_;
   std::vector<Job> delayed_;
   std::vector<Response> answers_;
   size_t next_fresh_ = 0;
   size_t answered_ = 0;
+  // Requests that got no HTTP answer since the last one that did.
+  size_t failures_in_a_row_ = 0;
 };
 
 }  // namespace

@@ -22,6 +22,11 @@ struct RetryAfter {
   int64_t max_wait_s = 60;
 };
 
+// After this many requests in a row got no HTTP answer (refused, timed
+// out, reset), the site is taken as down and the URIs not asked yet are
+// not asked: an outage costs seconds, not a time-out per URI.
+inline constexpr size_t kFailuresInARowLeast = 20;
+
 // Told how many answers have come back so far.
 using AnswerProgress = std::function<void(size_t answered)>;
 
@@ -30,7 +35,10 @@ using AnswerProgress = std::function<void(size_t answered)>;
 // answers in the order of `uris`, whatever order they came back in. An
 // answer that `retry` allows to ask for again is not given; the last one
 // is. `on_answer`, if set, is called after each final answer. Never throws
-// for a failed request: its `Response::error` says what went wrong.
+// for a failed request: its `Response::error` says what went wrong. Once
+// `options.deadline` passes, or `kFailuresInARowLeast` requests in a row
+// failed, no further request starts: the URIs not asked get a response
+// marked `unsent` that says why.
 std::vector<Response> head_all(const std::vector<std::string>& uris, int jobs,
                                const Options& options,
                                const AnswerProgress& on_answer = nullptr,

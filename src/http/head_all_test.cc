@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -72,6 +73,45 @@ TEST(HeadAll, GivesEachFailedRequestItsOwnError) {
   EXPECT_NE("", answers[1].error);
   EXPECT_NE("", answers[2].error);
   EXPECT_EQ(200, answers[3].status);
+}
+
+// An outage costs the failures in a row it takes to see it, not a time-out
+// per URI; one answer in between starts the count again. Past the deadline
+// nothing more is sent.
+TEST(HeadAll, StopsAskingAfterFailuresInARowOrAtTheDeadline) {
+  LoopbackServer site;
+  site.server.Get("/ok", [](const httplib::Request&, httplib::Response&) {});
+  site.start();
+  const std::string down =
+      "http://127.0.0.1:" + std::to_string(testsupport::closed_port()) + "/";
+  const auto unsent = [](const std::vector<Response>& answers) {
+    return std::count_if(answers.begin(), answers.end(),
+                         [](const Response& r) { return r.unsent; });
+  };
+
+  const std::vector<Response> outage =
+      head_all(std::vector<std::string>(100, down), 2, Options());
+  ASSERT_EQ(100u, outage.size());
+  EXPECT_GE(unsent(outage), 100 - 22);
+  EXPECT_LE(unsent(outage), 100 - 20);
+  EXPECT_EQ("not asked: 20 requests in a row got no answer",
+            outage.back().error);
+
+  std::vector<std::string> flaky;
+  for (int i = 0; i < 60; ++i) {
+    flaky.push_back(i % 20 == 19 ? site.url("/ok") : down);
+  }
+  const std::vector<Response> answers = head_all(flaky, 1, Options());
+  EXPECT_EQ(0, unsent(answers));
+  EXPECT_EQ(200, answers[39].status);
+
+  Options late;
+  late.deadline = Deadline{std::chrono::steady_clock::now(), "--max-time 1"};
+  const std::vector<Response> none = head_all({site.url("/ok"), down}, 2, late);
+  for (const Response& r : none) {
+    EXPECT_TRUE(r.unsent && r.deadline_passed);
+    EXPECT_EQ("the run's deadline passed (--max-time 1)", r.error);
+  }
 }
 
 // Serves each path's answers in turn, the last one for every request after,

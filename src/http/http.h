@@ -19,6 +19,11 @@ struct Response {
   std::string error;
   // The response's header fields, in order, as (name, value).
   std::vector<std::pair<std::string, std::string>> headers;
+  // No answer because the run's deadline passed, before or while the
+  // request went out.
+  bool deadline_passed = false;
+  // The request never went out; `error` says why.
+  bool unsent = false;
 
   // The value of the first header field called `name`, compared without
   // regard to case; null if there is none.

@@ -1,5 +1,5 @@
 // What every request of a run is allowed: how long it may wait, how much it
-// may read, and where credentials come from.
+// may read, by when the run must end, and where credentials come from.
 
 #ifndef SRC_HTTP_OPTIONS_H_
 #define SRC_HTTP_OPTIONS_H_
@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "http/deadline.h"
 
 namespace http {
 
@@ -25,6 +27,9 @@ struct Options {
   // A netrc file with credentials for hosts whose URL carries no password;
   // none when absent.
   std::optional<std::string> netrc_file;
+  // When the whole run must end: each request gets no more than the time
+  // left, and none is sent once it passed. None when absent.
+  std::optional<Deadline> deadline;
 };
 
 }  // namespace http

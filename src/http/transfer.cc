@@ -30,7 +30,8 @@ CURL* new_handle() {
 Transfer::Transfer(const Options& options)
     : curl_(new_handle(), curl_easy_cleanup),
       max_body_bytes_(options.max_body_bytes),
-      max_body_bytes_origin_(options.max_body_bytes_origin) {
+      max_body_bytes_origin_(options.max_body_bytes_origin),
+      deadline_(options.deadline) {
   CURL* h = curl_.get();
   if (h == nullptr) return;
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT,
@@ -69,6 +70,10 @@ void Transfer::reset_request(const std::string& uri, std::string body_buffer) {
   error_[0] = '\0';
   CURL* h = curl_.get();
   curl_easy_setopt(h, CURLOPT_URL, encode_unsafe_uri_chars(uri).c_str());
+  // The whole request, connecting included, ends by the run's deadline.
+  const int64_t left =
+      deadline_ ? std::max<int64_t>(ms_left(*deadline_), 1) : 0;
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
   // What an earlier request with a body set must not carry over.
   curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, nullptr);
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
@@ -118,6 +123,11 @@ Response Transfer::finish(CURLcode rc) {
     curl_easy_getinfo(curl_.get(), CURLINFO_RESPONSE_CODE, &response.status);
     return response;
   }
+  if (rc == CURLE_OPERATION_TIMEDOUT && out_of_time()) {
+    response = too_late();
+    response.unsent = false;
+    return response;
+  }
   if (too_large_ || rc == CURLE_FILESIZE_EXCEEDED) {
     response.error =
         "the answer is larger than " + std::to_string(max_body_bytes_) +
@@ -130,6 +140,18 @@ Response Transfer::finish(CURLcode rc) {
   }
   response.body.clear();
   response.headers.clear();
+  return response;
+}
+
+bool Transfer::out_of_time() const {
+  return deadline_ && ms_left(*deadline_) <= 0;
+}
+
+Response Transfer::too_late() const {
+  Response response;
+  response.error = deadline_passed(*deadline_);
+  response.deadline_passed = true;
+  response.unsent = true;
   return response;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,7 +38,8 @@ class Transfer {
   CURL* handle() const { return curl_.get(); }
 
   // Sets up the next request on the same handle, so that its connection is
-  // kept: a GET follows redirects, a HEAD does not. The URI is sent with
+  // kept: a GET follows redirects, a HEAD does not. Its time is bounded by
+  // what is left before the deadline, if any. The URI is sent with
   // `encode_unsafe_uri_chars` applied. The body is read into `body_buffer`,
   // emptied first, so that a caller can hand back the memory of an earlier
   // body.
@@ -52,6 +54,11 @@ class Transfer {
   // The outcome of the request libcurl finished with `rc`.
   Response finish(CURLcode rc);
 
+  // Whether the run's deadline has passed, so that no request may start.
+  bool out_of_time() const;
+  // The outcome of a request not sent because the deadline passed.
+  Response too_late() const;
+
  private:
   static size_t append_body(char* data, size_t size, size_t count, void* user);
   static size_t append_header(char* data, size_t size, size_t count,
@@ -65,6 +72,7 @@ class Transfer {
       nullptr, curl_slist_free_all};
   int64_t max_body_bytes_;
   std::string max_body_bytes_origin_;
+  std::optional<Deadline> deadline_;
   bool too_large_ = false;
   Response response_;
   char error_[CURL_ERROR_SIZE] = "";

@@ -1,5 +1,6 @@
 #include "search/core.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -49,7 +50,15 @@ Core::Core(std::string core_url, std::ostream& out_stream,
     : url(std::move(core_url)),
       queryParams(newQueryParams()),
       out(&out_stream),
-      http_(network) {}
+      http_(network),
+      deadline_(network.deadline) {}
+
+std::chrono::milliseconds Core::within_deadline(
+    std::chrono::milliseconds pause) const {
+  if (!deadline_) return pause;
+  return std::clamp(std::chrono::milliseconds(http::ms_left(*deadline_)),
+                    std::chrono::milliseconds(0), pause);
+}
 
 QueryParams Core::newQueryParams() {
   QueryParams params;
@@ -224,6 +233,7 @@ std::optional<JsonAnswer> Core::collect_query(PendingQuery pending) {
 std::optional<JsonAnswer> Core::answer(const std::string& uri,
                                        http::Response response) {
   last_error.reset();
+  deadline_passed = response.deadline_passed ? response.error : "";
   std::string error = response.error;
   if (error.empty() && response.status >= 400) {
     *out << "HTTP error, URI: " << http::mask_password(uri) << std::endl;

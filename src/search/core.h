@@ -3,6 +3,7 @@
 #ifndef SRC_SEARCH_CORE_H_
 #define SRC_SEARCH_CORE_H_
 
+#include <chrono>
 #include <future>
 #include <memory>
 #include <optional>
@@ -128,6 +129,14 @@ class Core {
   // The status and the server's words when the latest select request was
   // answered with a status of 400 or above; empty after any other outcome.
   std::optional<ServerError> last_error;
+  // Why the latest request got no answer when the run's deadline ended it
+  // (see `http::Options::deadline`); empty after any other outcome.
+  std::string deadline_passed;
+
+  // `pause` cut to the time left before the run's deadline, so that a wait
+  // before asking again never outlasts the run.
+  std::chrono::milliseconds within_deadline(
+      std::chrono::milliseconds pause) const;
 
  private:
   void append_text(const char* name, const QueryParamValue& value);
@@ -137,6 +146,7 @@ class Core {
                                    http::Response response);
 
   http::Client http_;
+  std::optional<http::Deadline> deadline_;
 
   // Reused from page to page while no answer holds it: a parser keeps the
   // memory it grew for earlier documents.
