@@ -732,4 +732,42 @@ TEST(CreateSearchChains, FailsAtAServerThatIgnoresPaging) {
   }
 }
 
+// A core that redirects to another port of the same machine: the run fails
+// as for a failed request, and the other server, which a netrc "default"
+// entry would give the password, is never asked.
+TEST(CreateSearchChains, FollowsNoRedirectToAnotherHost) {
+  std::atomic<int> other_requests = 0;
+  testsupport::LoopbackServer other;
+  other.server.Get("/.*", [&](const httplib::Request&, httplib::Response&) {
+    ++other_requests;
+  });
+  other.start();
+  testsupport::LoopbackServer solr;
+  solr.server.Get("/solr/analytics/select",
+                  [&](const httplib::Request&, httplib::Response& res) {
+                    res.set_redirect(other.url("/solr/analytics/select"));
+                  });
+  solr.start();
+  TempDir dir;
+  write_file(dir.path() / "netrc", "default login reader password S3CRET\n");
+  write_file(dir.path() / "out.json", "old");
+  const ScopedEnv netrc("NETRC", dir.file("netrc"));
+  const RunResult r =
+      run_binary(kBinary,
+                 {"create_search_chains", solr.url("/solr/analytics"),
+                  "out.json", "0", "1", "5"},
+                 dir.path());
+  EXPECT_EQ(1, r.status) << r.err;
+  EXPECT_NE(std::string::npos, r.out.find("redirected from " +
+                                          solr.url("/solr/analytics/select?")))
+      << r.out;
+  EXPECT_NE(std::string::npos,
+            r.out.find(other.url("") + " is not " + solr.url("")))
+      << r.out;
+  EXPECT_NE(std::string::npos, r.err.find("no answer from the search server"))
+      << r.err;
+  EXPECT_EQ(0, other_requests.load());
+  EXPECT_EQ("old", read_file(dir.path() / "out.json"));
+}
+
 }  // namespace

@@ -37,7 +37,8 @@ class Transfer {
   CURL* handle() const { return curl_.get(); }
 
   // Sets up the next request on the same handle, so that its connection is
-  // kept: a GET follows redirects, a HEAD does not. The URI is sent with
+  // kept. Neither a GET nor a HEAD follows a redirect itself: a GET's
+  // caller decides where to go (see `redirect_url`). The URI is sent with
   // `encode_unsafe_uri_chars` applied. The body is read into `body_buffer`,
   // emptied first, so that a caller can hand back the memory of an earlier
   // body.
@@ -51,6 +52,10 @@ class Transfer {
 
   // The outcome of the request libcurl finished with `rc`.
   Response finish(CURLcode rc);
+
+  // Where the redirect of the request finished last leads, as an absolute
+  // URL; null when it was no redirect. Valid until the next request.
+  const char* redirect_url() const;
 
  private:
   static size_t append_body(char* data, size_t size, size_t count, void* user);
