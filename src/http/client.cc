@@ -29,9 +29,10 @@ Response not_started() { return failed("cannot start an HTTP request"); }
 
 }  // namespace
 
-// Redirects are followed here rather than by libcurl, which can follow
-// them only to any host: each target is checked before it is asked, so that
-// neither the request nor its credentials reach another host.
+// Redirects are followed here rather than by libcurl, which cannot keep
+// them to one host (and looks a netrc up afresh for each host it reaches):
+// each target is checked before it is asked, so that neither the request
+// nor its credentials reach another host.
 Response Client::get(const std::string& uri, std::string body_buffer) {
   if (!transfer_->ok()) return not_started();
   std::string at = uri;
