@@ -590,7 +590,8 @@ TEST(ResolveRedirects, RewritesWritableFilesInADirectoryItMayNotWrite) {
 // Faults of the search server during a pass: the run either recovers and
 // says so, or ends with status 1 and leaves the destination as it was.
 TEST(CreateSearchChains, MeetsServerFaults) {
-  std::vector<std::string> two_pages(150000, event("s", 1, 3));
+  const std::vector<std::string> two_pages =
+      testsupport::passed_over_events(150000);
   const struct {
     const char* name;
     int failures;

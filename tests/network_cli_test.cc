@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -795,6 +797,141 @@ TEST(PublishSynonyms, WritesTheSameEsSetBodiesToStandardOutputOrOut) {
   EXPECT_EQ("", file.out);
   EXPECT_EQ(out.out, read_file(dir.path() / "sets.ndjson"))
       << "the same ids on every run";
+}
+
+}  // namespace
+
+// Servers that ignore paging: each run ends after its second page with
+// status 1, names the server (password masked) and leaves DEST as it was.
+namespace {
+
+// `found` as numFound and a page of 100,000 events from `from` on (of a
+// type the pass passes over, each at a time of its own), with "start" when
+// `start` is given and "nextCursorMark" when `mark` is.
+std::string paging_answer(int64_t from, int64_t found,
+                          std::optional<int64_t> start,
+                          std::optional<std::string> mark) {
+  std::string body = R"({"response":{"numFound":)" + std::to_string(found) +
+                     (start ? R"(,"start":)" + std::to_string(*start) : "") +
+                     R"(,"docs":[)";
+  const int64_t end = std::min(found, from + 100000);
+  for (int64_t i = from; i < end; ++i) {
+    if (i != from) body += ',';
+    body += event("s", i + 1, 3);
+  }
+  body += "]}";
+  if (mark) body += R"(,"nextCursorMark":")" + *mark + '"';
+  return body + "}";
+}
+
+TEST(CreateSearchChains, FailsAtAServerThatIgnoresPaging) {
+  constexpr int64_t kHuge = 1000000000000000;
+  using Answer = std::function<std::string(int n, int64_t start)>;
+  const struct {
+    const char* name;
+    bool cursor;
+    Answer answer;  // to the n-th page request (from 1), asked for `start`
+    int status;
+    std::string err_has;
+  } cases[] = {
+      {"start ignored, a huge numFound", false,
+       [](int, int64_t) { return paging_answer(0, kHuge, 0, {}); }, 1,
+       "answered the request for start 100000 with start 0: it does not page "
+       "by start"},
+      {"start ignored, a plausible numFound, no start echoed", false,
+       [](int, int64_t) { return paging_answer(0, 300000, {}, {}); }, 1,
+       "answered the request for the page at position 100000 with the page "
+       "before it again (the same first and last event): it does not page by "
+       "start"},
+      {"the start echoed, the page before repeated", false,
+       [](int, int64_t start) { return paging_answer(0, 300000, start, {}); },
+       1, "with the page before it again"},
+      {"cursor mark ignored, a fresh mark each time", true,
+       [](int n, int64_t) {
+         return paging_answer(0, 300000, 0, "AoE" + std::to_string(n));
+       },
+       1,
+       "with the page before it again (the same first and last event): it "
+       "does not page by cursorMark"},
+      {"cursor mark ignored, the same mark each time", true,
+       [](int, int64_t) { return paging_answer(0, 300000, 0, "AoE1"); }, 1,
+       "does not page by cursorMark"},
+      {"paging honoured, no start echoed", false,
+       [](int, int64_t start) { return paging_answer(start, 150000, {}, {}); },
+       0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<int> pages = 0;
+    testsupport::LoopbackServer solr;
+    solr.server.Get("/solr/analytics/select", [&](const httplib::Request& req,
+                                                  httplib::Response& res) {
+      const std::string start = req.get_param_value("start");
+      res.set_content(c.answer(++pages, start.empty() ? 0 : std::stoll(start)),
+                      "application/json");
+    });
+    solr.start();
+    const std::string url = solr.url("/solr/analytics");
+    const std::string with_password = "http://reader:S3CRET@" + url.substr(7);
+    TempDir dir;
+    write_file(dir.path() / "out.json", "old");
+    std::vector<std::string> args = {"create_search_chains"};
+    if (c.cursor) args.push_back("--cursor");
+    args.insert(args.end(), {with_password, "out.json", "0", "1", "5"});
+    const RunResult r = run_binary(kBinary, args, dir.path());
+    EXPECT_EQ(c.status, r.status) << r.err;
+    EXPECT_EQ(2, pages.load());
+    if (c.status == 0) {
+      EXPECT_EQ(R"({"conceptTermsLowFreq": {}, "conceptTermsHighFreq": {}})",
+                read_file(dir.path() / "out.json"));
+      continue;
+    }
+    EXPECT_NE(std::string::npos, r.err.find(c.err_has)) << r.err;
+    EXPECT_NE(std::string::npos,
+              r.err.find("the search server at http://reader:***@"))
+        << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("S3CRET")) << r.err;
+    EXPECT_EQ(std::string::npos, r.out.find("Searched all current entries"));
+    EXPECT_EQ("old", read_file(dir.path() / "out.json"));
+  }
+}
+
+// A core that redirects to another port of the same machine: the run fails
+// as for a failed request, and the other server, which a netrc "default"
+// entry would give the password, is never asked.
+TEST(CreateSearchChains, FollowsNoRedirectToAnotherHost) {
+  std::atomic<int> other_requests = 0;
+  testsupport::LoopbackServer other;
+  other.server.Get("/.*", [&](const httplib::Request&, httplib::Response&) {
+    ++other_requests;
+  });
+  other.start();
+  testsupport::LoopbackServer solr;
+  solr.server.Get("/solr/analytics/select",
+                  [&](const httplib::Request&, httplib::Response& res) {
+                    res.set_redirect(other.url("/solr/analytics/select"));
+                  });
+  solr.start();
+  TempDir dir;
+  write_file(dir.path() / "netrc", "default login reader password S3CRET\n");
+  write_file(dir.path() / "out.json", "old");
+  const ScopedEnv netrc("NETRC", dir.file("netrc"));
+  const RunResult r =
+      run_binary(kBinary,
+                 {"create_search_chains", solr.url("/solr/analytics"),
+                  "out.json", "0", "1", "5"},
+                 dir.path());
+  EXPECT_EQ(1, r.status) << r.err;
+  EXPECT_NE(std::string::npos, r.out.find("redirected from " +
+                                          solr.url("/solr/analytics/select?")))
+      << r.out;
+  EXPECT_NE(std::string::npos,
+            r.out.find(other.url("") + " is not " + solr.url("")))
+      << r.out;
+  EXPECT_NE(std::string::npos, r.err.find("no answer from the search server"))
+      << r.err;
+  EXPECT_EQ(0, other_requests.load());
+  EXPECT_EQ("old", read_file(dir.path() / "out.json"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "base/look_ahead.h"
 #include "base/prefetch.h"
 #include "chains/bands.h"
+#include "chains/page_ends.h"
 #include "chains/search_term.h"
 #include "chains/settings.h"
 #include "http/http.h"
@@ -73,13 +74,32 @@ struct ByPosition {
   // that ends the pass if it is the last.
   const char* read(const search::JsonAnswer& answer, EventPage* page) {
     *page = read_page(answer, core);
+    check_start(answer);
     next += page->count;
     if (next >= page->found) return kAllRead;
     if (next % LIMIT != 0 || page->count == 0) return "Document count error";
     return nullptr;
   }
 
+  // Solr echoes the start it served from. A server that serves another one
+  // (ignoring start) would hand over the same events again and again; an
+  // answer that does not say is taken at its word.
+  void check_start(const search::JsonAnswer& answer) const {
+    simdjson::dom::element given;
+    if (answer.root()["response"]["start"].get(given) != simdjson::SUCCESS) {
+      return;
+    }
+    int64_t start = 0;
+    if (given.get(start) == simdjson::SUCCESS && start == next) return;
+    throw std::runtime_error(
+        server_at(core) + " answered the request for start " +
+        std::to_string(next) + " with start " + simdjson::minify(given) +
+        ": it does not page by start, so the pass would count the same "
+        "events again; nothing was written");
+  }
+
   void applied() {}
+  static constexpr const char* kParameter = "start";
 };
 
 // Paging by cursor mark: each request sends the mark the previous answer
@@ -107,7 +127,24 @@ struct ByCursor {
   }
 
   void applied() { *mark = next; }
+  static constexpr const char* kParameter = "cursorMark";
 };
+
+// A page whose first and last events are those of the page before: the
+// server ignored the paging parameter and sent the same page again, which
+// would be counted again, page after page.
+void refuse_repeated_page(const PageEnds& ends, const PageEnds& before,
+                          const search::Core& core, int64_t position,
+                          const char* parameter) {
+  if (ends.first.empty() || ends != before) return;
+  throw std::runtime_error(
+      server_at(core) + " answered the request for the page at position " +
+      std::to_string(position) +
+      " with the page before it again (the same first and last event): it "
+      "does not page by " +
+      parameter +
+      ", so the pass would count the same events again; nothing was written");
+}
 
 }  // namespace
 
@@ -213,10 +250,14 @@ void chainSearch::read_pages(Paging paging, std::optional<int64_t> maxIters,
                              const ReportPredicate& printFn) {
   if (maxIters && *maxIters <= 0) return;
   search::PendingQuery sent = paging.request();
+  PageEnds before;
   for (int64_t pages = 1;; ++pages) {
     const search::JsonAnswer answer = fetch_page(std::move(sent));
     EventPage page;
     const char* end = paging.read(answer, &page);
+    PageEnds ends = page_ends(page.docs, unique_key_);
+    refuse_repeated_page(ends, before, analytics, curPos, Paging::kParameter);
+    before = std::move(ends);
     if (pages == 1 && on_found) on_found(page.found);
     const bool more = !end && (!maxIters || pages < *maxIters);
     if (more) sent = paging.request();

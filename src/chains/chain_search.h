@@ -67,7 +67,12 @@ class chainSearch {
   // deadline passed (no pause outlasts it); then
   // `std::runtime_error` is thrown, saying the last status if there was one,
   // as it is for an answer without "response"."numFound" and "docs". Printing a
-  // report needs `documentationBaseUrl`.
+  // report needs `documentationBaseUrl`. A server that ignores paging fails
+  // the pass the same way, before the page is applied: an answer whose
+  // "response"."start" is not the start asked for (one without it is taken
+  // as it comes), and, with either paging, a page whose first and last
+  // events (their unique key field when they hold it, else their whole
+  // text) are those of the page before.
   //
   // With `options.cursor` the sort is "_time asc,KEY asc", KEY the core's
   // unique key (asked once; "id" when that fails), and pages follow

@@ -223,8 +223,7 @@ TEST(ChainSearch, PagesThroughTheEvents) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeSolr solr(std::vector<std::string>(static_cast<size_t>(c.events),
-                                           event("s", 1, 3)));
+    FakeSolr solr(testsupport::passed_over_events(c.events));
     solr.num_found = c.num_found;
     solr.short_at = c.short_at;
     Pass pass(solr.core_url(), 1234);
@@ -276,8 +275,7 @@ TEST(ChainSearch, ReadsByCursorMark) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeSolr solr(std::vector<std::string>(static_cast<size_t>(c.events),
-                                           event("s", 1, 3)));
+    FakeSolr solr(testsupport::passed_over_events(c.events));
     solr.unique_key = "eventId";
     Pass pass(solr.core_url(), 1234);
     auto& [printed, core, chains] = pass;
@@ -583,8 +581,10 @@ TEST(ChainSearch, AsksAgainOnlyWhenTheRefusalMayChange) {
 }
 
 TEST(ChainSearch, TellsTheTotalOfTheFirstAnswerBeforeApplyingIt) {
-  std::vector<std::string> events(static_cast<size_t>(LIMIT) + 5,
-                                  event(std::nullopt, 1, 2, "a", "0"));
+  std::vector<std::string> events;
+  for (int64_t t = 0; t < LIMIT + 5; ++t) {
+    events.push_back(event(std::nullopt, t, 2, "a", "0"));
+  }
   FakeSolr solr(events);
   Pass pass(solr.core_url());
   auto& [printed, core, chains] = pass;

@@ -23,11 +23,13 @@ class Client {
   Client& operator=(Client&&) noexcept;
   ~Client();
 
-  // Sends a GET for `uri` (see `encode_unsafe_uri_chars`), following
-  // redirects to HTTP(S) addresses; HTTPS peers are verified. A connection
-  // that cannot be set up within the connect time-out, a stall, an answer
-  // beyond the size bound and the run's deadline (see `Options::deadline`;
-  // no request goes out once it passed) are failed requests. Never throws for a
+  // Sends a GET for `uri` (see `encode_unsafe_uri_chars`), following up to
+  // 20 redirects within the same scheme, host and port; a redirect anywhere
+  // else fails the request, naming both ends, before anything is sent there.
+  // HTTPS peers are verified. A connection that cannot be set up within the
+  // connect time-out, a stall, an answer beyond the size bound and the run's
+  // deadline (see `Options::deadline`; no request goes out once it passed)
+  // are failed requests. Never throws for a
   // failed request. The body is read into `body_buffer`, emptied first, so
   // that a caller reading page after page can hand back the memory of the
   // previous body rather than grow a new one.

@@ -297,3 +297,120 @@ TEST(Client, TakesCredentialsFromTheUrlOrTheNetrcFile) {
 
 }  // namespace
 }  // namespace http
+
+namespace http {
+namespace {
+
+// A GET follows a redirect only within its scheme, host and port; anywhere
+// else it fails, naming both ends, and the other server gets nothing: not
+// the request, not the credentials a netrc has for the first host (a
+// "machine" entry ignores the port, a "default" entry answers any host).
+TEST(Client, FollowsRedirectsWithinTheSameSchemeHostAndPortOnly) {
+  LoopbackServer second;
+  std::mutex mutex;
+  std::vector<std::string> second_saw;
+  second.server.Get(
+      "/page", [&](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard<std::mutex> lock(mutex);
+        second_saw.push_back("[" + req.get_header_value("Authorization") + "]");
+        res.set_content("second", "text/plain");
+      });
+  second.start();
+  LoopbackServer first;
+  first.server.Get(
+      "/page", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(req.get_header_value("Authorization"), "text/plain");
+      });
+  std::string location;  // where /moved leads, set by each case
+  first.server.Get("/moved",
+                   [&](const httplib::Request&, httplib::Response& res) {
+                     std::lock_guard<std::mutex> lock(mutex);
+                     res.set_redirect(location);
+                   });
+  first.start();
+  const std::string first_at = first.url("");
+  const std::string second_port =
+      second.url("").substr(second.url("").rfind(':') + 1);
+  const std::string first_port = first_at.substr(first_at.rfind(':') + 1);
+  const struct {
+    const char* name;
+    std::string location;
+    std::string error_has;  // empty: followed
+  } cases[] = {
+      {"same host, another path", "/page", ""},
+      {"same host, absolute", first.url("/page"), ""},
+      {"another port", second.url("/page"),
+       "http://127.0.0.1:" + second_port +
+           " is not http://127.0.0.1:" + first_port},
+      {"another host", "http://localhost:" + second_port + "/page",
+       "http://localhost:" + second_port +
+           " is not http://127.0.0.1:" + first_port},
+      {"another scheme", "https://127.0.0.1:" + first_port + "/page",
+       "https://127.0.0.1:" + first_port +
+           " is not http://127.0.0.1:" + first_port},
+      {"another scheme, no host", "file:///etc/passwd",
+       "file:// is not http://127.0.0.1:" + first_port},
+  };
+  testsupport::TempDir dir;
+  Options options;
+  options.netrc_file = dir.file("netrc");
+  testsupport::write_file(*options.netrc_file,
+                          "machine 127.0.0.1 login reader password right\n"
+                          "default login reader password right\n");
+  Client client(options);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      location = c.location;
+    }
+    const Response r = client.get(first.url("/moved"));
+    if (c.error_has.empty()) {
+      EXPECT_EQ("", r.error);
+      EXPECT_EQ(200, r.status);
+      // base64("reader:right"): the same host keeps its credentials.
+      EXPECT_EQ("Basic cmVhZGVyOnJpZ2h0", r.body);
+      continue;
+    }
+    EXPECT_NE(std::string::npos,
+              r.error.find("redirected from " + first.url("/moved") + " to "))
+        << r.error;
+    EXPECT_NE(std::string::npos, r.error.find(c.error_has)) << r.error;
+    EXPECT_NE(std::string::npos,
+              r.error.find("a redirect is followed only within the same "
+                           "scheme, host and port"));
+  }
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(std::vector<std::string>{}, second_saw);
+}
+
+// A password in the URL stays with its host and out of the message.
+TEST(Client, KeepsAUrlsPasswordOnItsHost) {
+  LoopbackServer second;
+  second.start();
+  LoopbackServer first;
+  first.server.Get(
+      "/page", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(req.get_header_value("Authorization"), "text/plain");
+      });
+  first.server.Get("/here",
+                   [](const httplib::Request&, httplib::Response& res) {
+                     res.set_redirect("/page");
+                   });
+  first.server.Get("/away",
+                   [&](const httplib::Request&, httplib::Response& res) {
+                     res.set_redirect(second.url("/page"));
+                   });
+  first.start();
+  const std::string with = "http://reader:right@" + first.url("").substr(7);
+  Client client;
+  EXPECT_EQ("Basic cmVhZGVyOnJpZ2h0", client.get(with + "/here").body);
+  const Response away = client.get(with + "/away");
+  EXPECT_NE(std::string::npos,
+            away.error.find("redirected from http://reader:***@"))
+      << away.error;
+  EXPECT_EQ(std::string::npos, away.error.find("right")) << away.error;
+}
+
+}  // namespace
+}  // namespace http

@@ -47,9 +47,6 @@ Transfer::Transfer(const Options& options)
     curl_easy_setopt(h, CURLOPT_NETRC, long{CURL_NETRC_OPTIONAL});
     curl_easy_setopt(h, CURLOPT_NETRC_FILE, options.netrc_file->c_str());
   }
-  // A server's Location never leads a GET to anything but HTTP(S).
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, 20L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
@@ -87,7 +84,7 @@ void Transfer::prepare(const std::string& uri, Method method,
   const bool head = method == Method::kHead;
   curl_easy_setopt(h, CURLOPT_NOBODY, head ? 1L : 0L);
   if (!head) curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, head ? 0L : 1L);
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   // A page of events is tens of megabytes: reading it in larger pieces
   // takes far fewer calls into the system. A HEAD has no body to read.
   curl_easy_setopt(h, CURLOPT_BUFFERSIZE, head ? kHeadBuffer : kBodyBuffer);
@@ -153,6 +150,12 @@ Response Transfer::too_late() const {
   response.deadline_passed = true;
   response.unsent = true;
   return response;
+}
+
+const char* Transfer::redirect_url() const {
+  char* url = nullptr;
+  curl_easy_getinfo(curl_.get(), CURLINFO_REDIRECT_URL, &url);
+  return url;
 }
 
 size_t Transfer::append_body(char* data, size_t size, size_t count,

@@ -38,7 +38,8 @@ class Transfer {
   CURL* handle() const { return curl_.get(); }
 
   // Sets up the next request on the same handle, so that its connection is
-  // kept: a GET follows redirects, a HEAD does not. Its time is bounded by
+  // kept. Neither a GET nor a HEAD follows a redirect itself: a GET's
+  // caller decides where to go (see `redirect_url`). Its time is bounded by
   // what is left before the deadline, if any. The URI is sent with
   // `encode_unsafe_uri_chars` applied. The body is read into `body_buffer`,
   // emptied first, so that a caller can hand back the memory of an earlier
@@ -58,6 +59,9 @@ class Transfer {
   bool out_of_time() const;
   // The outcome of a request not sent because the deadline passed.
   Response too_late() const;
+  // Where the redirect of the request finished last leads, as an absolute
+  // URL; null when it was no redirect. Valid until the next request.
+  const char* redirect_url() const;
 
  private:
   static size_t append_body(char* data, size_t size, size_t count, void* user);

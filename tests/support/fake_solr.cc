@@ -134,4 +134,11 @@ std::string event(std::optional<std::string> ssid, std::optional<int64_t> time,
   return e.dump();
 }
 
+std::vector<std::string> passed_over_events(int64_t n) {
+  std::vector<std::string> events;
+  events.reserve(static_cast<size_t>(n));
+  for (int64_t i = 1; i <= n; ++i) events.push_back(event("s", i, 3));
+  return events;
+}
+
 }  // namespace testsupport

@@ -86,6 +86,11 @@ std::string event(std::optional<std::string> ssid, std::optional<int64_t> time,
                   std::optional<std::string> link = std::nullopt,
                   std::optional<std::string> athr = std::nullopt);
 
+// `n` events of SSID "s" of a type the pass passes over, each at a time of
+// its own (1, 2, ...), as the events of a real log are: pages of them never
+// begin and end with the same events.
+std::vector<std::string> passed_over_events(int64_t n);
+
 }  // namespace testsupport
 
 #endif  // TESTS_SUPPORT_FAKE_SOLR_H_

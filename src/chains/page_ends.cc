@@ -1,0 +1,33 @@
+#include "chains/page_ends.h"
+
+#include <simdjson.h>
+
+namespace chains {
+namespace {
+
+std::string end_text(simdjson::dom::element doc,
+                     const std::optional<std::string>& unique_key) {
+  simdjson::dom::element key;
+  if (unique_key && doc[*unique_key].get(key) == simdjson::SUCCESS) {
+    return "key " + simdjson::minify(key);
+  }
+  return simdjson::minify(doc);
+}
+
+}  // namespace
+
+// The last event is reached by walking the page's elements, once a page:
+// the parsed form has no index from the end.
+PageEnds page_ends(const simdjson::dom::array& docs,
+                   const std::optional<std::string>& unique_key) {
+  PageEnds ends;
+  auto it = docs.begin();
+  if (it == docs.end()) return ends;
+  simdjson::dom::element last = *it;
+  ends.first = end_text(last, unique_key);
+  for (++it; it != docs.end(); ++it) last = *it;
+  ends.last = end_text(last, unique_key);
+  return ends;
+}
+
+}  // namespace chains
