@@ -232,10 +232,12 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
       "[--count-visitors] [--keep-if-empty] [--score MEASURE] [--min-score X] "
       "[--high-score Y] [--prior MU] [--scores FILE] [--elevate FILE] "
       "[--elevate-min X] [--elevate-id TEMPLATE] [--connect-timeout SECONDS] "
-      "[--stall-timeout SECONDS] [--max-page-bytes BYTES] [--data-dir DIR] "
+      "[--stall-timeout SECONDS] [--max-page-bytes BYTES] [--wait-lock] "
+      "[--data-dir DIR] "
       "CORE_URL DEST DAYS LOW HIGH\n",
       "  search-vocab resolve_redirects [--connect-timeout SECONDS] "
-      "[--stall-timeout SECONDS] [--jobs N] [--cache FILE] [--data-dir DIR] "
+      "[--stall-timeout SECONDS] [--jobs N] [--cache FILE] [--wait-lock] "
+      "[--data-dir DIR] "
       "MAPPING_FILE "
       "[PREFIX]\n",
   };
@@ -260,11 +262,12 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
        "[--min-score X] [--high-score Y] [--prior MU] [--scores FILE] "
        "[--elevate FILE] [--elevate-min X] [--elevate-id TEMPLATE] "
        "[--connect-timeout SECONDS] [--stall-timeout SECONDS] "
-       "[--max-page-bytes BYTES] "
+       "[--max-page-bytes BYTES] [--wait-lock] "
        "[--data-dir DIR] CORE_URL DEST DAYS LOW HIGH\n"},
       {{"resolve_redirects", "--help"},
        "usage: search-vocab resolve_redirects [--connect-timeout SECONDS] "
-       "[--stall-timeout SECONDS] [--jobs N] [--cache FILE] [--data-dir DIR] "
+       "[--stall-timeout SECONDS] [--jobs N] [--cache FILE] [--wait-lock] "
+       "[--data-dir DIR] "
        "MAPPING_FILE "
        "[PREFIX]\n"},
   };
@@ -307,12 +310,13 @@ TEST(Errors, SayExactlyWhatIsWrong) {
       "[--min-score X] [--high-score Y] [--prior MU] [--scores FILE] "
       "[--elevate FILE] [--elevate-min X] [--elevate-id TEMPLATE] "
       "[--connect-timeout SECONDS] [--stall-timeout SECONDS] [--max-page-bytes "
-      "BYTES] "
+      "BYTES] [--wait-lock] "
       "[--data-dir DIR] CORE_URL DEST DAYS LOW HIGH\n"
       "See 'search-vocab create_search_chains --help'.\n";
   const std::string redirects_usage =
       "usage: search-vocab resolve_redirects [--connect-timeout SECONDS] "
-      "[--stall-timeout SECONDS] [--jobs N] [--cache FILE] [--data-dir DIR] "
+      "[--stall-timeout SECONDS] [--jobs N] [--cache FILE] [--wait-lock] "
+      "[--data-dir DIR] "
       "MAPPING_FILE "
       "[PREFIX]\n"
       "See 'search-vocab resolve_redirects --help'.\n";
@@ -679,6 +683,8 @@ TEST(Help, ListsEachOptionWithItsDefault) {
        "second comes for SECONDS (default 300)\n"
        "      --max-page-bytes BYTES     fail a page larger than BYTES "
        "(default 2 GiB)\n"
+       "      --wait-lock                when another run is writing the same "
+       "files, wait for it to end instead of failing\n"
        "      --data-dir DIR             " +
            data_dir +
            "\n"
@@ -715,6 +721,8 @@ TEST(Help, ListsEachOptionWithItsDefault) {
        "(default 8)\n"
        "      --cache FILE               the redirect cache, read and then "
        "replaced (default redirects.json in the working directory)\n"
+       "      --wait-lock                when another run is writing the same "
+       "files, wait for it to end instead of failing\n"
        "      --data-dir DIR             " +
            data_dir +
            "\n"

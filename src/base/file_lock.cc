@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,9 +17,34 @@
 namespace base {
 namespace {
 
-std::string lock_path(const std::string& path) { return path + ".lock"; }
+// What was opened to lock: the lock file, or the file itself; nothing
+// (fd -1) when neither can be.
+struct LockTarget {
+  int fd = -1;
+  bool lock_file = false;
+};
 
-// The pid the holder wrote, as text; empty while it has not written it yet.
+// Where the directory may not be written, a run rewrites the file in place
+// rather than by rename, so its own inode serves; a file that neither
+// exists nor can be created there will not be written, and the run's own
+// check says why. A device or pipe is written in place and is no file of
+// this tool's: no lock file goes beside it (not into /dev).
+LockTarget open_target(const std::string& path, const std::string& lock) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return {};
+  const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd >= 0) return {fd, true};
+  const int error = errno;
+  if (error != EACCES && error != EPERM && error != EROFS && error != ENOENT &&
+      error != ENOTDIR) {
+    throw std::runtime_error("cannot open lock file '" + lock + "' for " +
+                             path + ": " + std::strerror(error));
+  }
+  return {::open(path.c_str(), O_RDONLY | O_CLOEXEC), false};
+}
+
+// The pid the holder wrote, as text; empty while it has not written it yet
+// or when it locked the file itself.
 std::string holder_pid(int fd) {
   char buf[32];
   const ssize_t got = ::pread(fd, buf, sizeof buf - 1, 0);
@@ -29,8 +55,8 @@ std::string holder_pid(int fd) {
   return pid;
 }
 
-std::string in_use(const std::string& path, int fd) {
-  const std::string pid = holder_pid(fd);
+std::string in_use(const std::string& path, const LockTarget& target) {
+  const std::string pid = target.lock_file ? holder_pid(target.fd) : "";
   return path + " is in use by another run" +
          (pid.empty() ? std::string() : " (pid " + pid + ")");
 }
@@ -57,15 +83,13 @@ void write_pid(int fd) {
 
 FileLock::FileLock(const std::string& path, bool wait, const std::string& hint,
                    const std::function<void(const std::string&)>& on_wait) {
-  const std::string lock = lock_path(path);
-  fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd_ < 0) {
-    throw std::runtime_error("cannot open lock file '" + lock + "' for " +
-                             path + ": " + std::strerror(errno));
-  }
+  const std::string lock = path + ".lock";
+  const LockTarget target = open_target(path, lock);
+  fd_ = target.fd;
+  if (fd_ < 0) return;
   int error = lock_error(fd_, LOCK_EX | LOCK_NB);
   if (error == EWOULDBLOCK) {
-    const std::string message = in_use(path, fd_);
+    const std::string message = in_use(path, target);
     if (!wait) {
       ::close(fd_);
       throw std::runtime_error(message + hint);
@@ -78,7 +102,7 @@ FileLock::FileLock(const std::string& path, bool wait, const std::string& hint,
     throw std::runtime_error("cannot lock '" + lock +
                              "': " + std::strerror(error));
   }
-  write_pid(fd_);
+  if (target.lock_file) write_pid(fd_);
 }
 
 FileLock::FileLock(FileLock&& other) noexcept

@@ -14,9 +14,13 @@ namespace base {
 // `path` itself is replaced by a rename: a lock on the old inode would not
 // keep out a run that opens the new one. The lock file stays when the lock
 // is released; removing it would let a waiting run lock a file that a third
-// run no longer sees. Throws `std::runtime_error`: when another process
-// holds the lock and `wait` is false ("PATH is in use by another run (pid
-// N)" followed by `hint`), and when the lock file cannot be opened.
+// run no longer sees. Where the directory may not be written (so `path` is
+// rewritten in place), `path` itself is locked if it exists, and nothing is
+// locked if it does not (it cannot be written then); nor is a `path` that
+// is no regular file, such as /dev/stdout. Throws
+// `std::runtime_error`: when another process holds the lock and `wait` is
+// false ("PATH is in use by another run (pid N)" followed by `hint`), and
+// when the lock file cannot be opened for another reason.
 // With `wait`, `on_wait` (if set) is told once, before waiting, in the same
 // words.
 class FileLock {

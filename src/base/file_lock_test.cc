@@ -74,10 +74,22 @@ TEST(FileLock, TakesOneLockForTwoNamesOfOneFile) {
   const std::string b = dir.file("b.json");
   EXPECT_EQ(2u, base::lock_files({b, a}, false, "").size());
   EXPECT_EQ(1u, base::lock_files({a, dir.file("./a.json")}, false, "").size());
-  const std::string nowhere = dir.file("missing/a.json");
-  EXPECT_EQ(0u, error_of([&] { FileLock lock(nowhere, false, ""); })
-                    .find("cannot open lock file '" + nowhere + ".lock' for " +
-                          nowhere + ": "));
+}
+
+// Nothing can be written where the directory is missing, so nothing is
+// locked there; a lock file that cannot be opened for another reason is an
+// error.
+TEST(FileLock, NeedsNoLockWhereNothingCanBeWritten) {
+  TempDir dir;
+  EXPECT_EQ("", error_of([&] {
+              FileLock lock(dir.file("missing/a.json"), false, "");
+            }));
+  const std::string in_place = dir.file("a.json");
+  testsupport::write_file(in_place, "{}");
+  std::filesystem::create_directory(in_place + ".lock");
+  EXPECT_EQ(0u, error_of([&] { FileLock lock(in_place, false, ""); })
+                    .find("cannot open lock file '" + in_place + ".lock' for " +
+                          in_place + ": "));
 }
 
 }  // namespace
