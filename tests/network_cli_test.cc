@@ -766,7 +766,7 @@ TEST(ResolveRedirects, ASecondRunOnOneCacheFailsAtOnceOrWaits) {
           run_binary(kBinary, {"resolve_redirects", "map1.json", site.prefix()},
                      dir.path());
     });
-    ASSERT_TRUE(eventually([&] { return !site.targets().empty(); }));
+    EXPECT_TRUE(eventually([&] { return !site.targets().empty(); }));
     std::string pid = read_file(dir.path() / "redirects.json.lock");
     pid = pid.substr(0, pid.find('\n'));
     std::vector<std::string> args = {"resolve_redirects", "map2.json",
@@ -816,7 +816,7 @@ TEST(CreateSearchChains, ASecondRunOnOneDestFailsAtOnce) {
                        dir.path());
   });
   std::string pid;
-  ASSERT_TRUE(eventually([&] {
+  EXPECT_TRUE(eventually([&] {
     const fs::path lock = dir.path() / "out.json.lock";
     pid = fs::exists(lock) ? read_file(lock) : "";
     return !pid.empty();
