@@ -26,8 +26,8 @@ struct KeyTally {
   size_t keys = 0;
   // Its terms went to another key.
   size_t moved = 0;
-  // It leads nowhere (a redirect without a usable Location, or null in the
-  // cache): the key and its terms are gone.
+  // It leads nowhere (a redirect without a Location, or one without "p=",
+  // or null in the cache): the key and its terms are gone.
   size_t dropped = 0;
   // Asked in this run, the site answered 404; the key stays.
   size_t not_found = 0;
