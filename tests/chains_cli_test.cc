@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -441,7 +442,11 @@ TEST(CreateSearchChains, LeavesTheDestinationAloneWhenItCannotFinish) {
     for (const auto& f : fs::directory_iterator(dir.path())) {
       left.push_back(f.path().filename());
     }
-    EXPECT_EQ(std::vector<fs::path>{"out.json"}, left) << "no temporary file";
+    // The lock file of a run that got going stays, as documented.
+    std::vector<fs::path> expected = {"out.json"};
+    if (c.dest == "out.json") expected.push_back("out.json.lock");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(expected, left) << "no temporary file";
   }
 }
 

@@ -242,11 +242,11 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
       "[--high-score Y] [--prior MU] [--scores FILE] [--elevate FILE] "
       "[--elevate-min X] [--elevate-id TEMPLATE] [--connect-timeout SECONDS] "
       "[--stall-timeout SECONDS] [--max-page-bytes BYTES] "
-      "[--max-time SECONDS] [--data-dir DIR] "
+      "[--max-time SECONDS] [--wait-lock] [--data-dir DIR] "
       "CORE_URL DEST DAYS LOW HIGH\n",
       "  search-vocab resolve_redirects [--connect-timeout SECONDS] "
       "[--stall-timeout SECONDS] [--max-time SECONDS] [--jobs N] [--cache "
-      "FILE] [--data-dir DIR] "
+      "FILE] [--wait-lock] [--data-dir DIR] "
       "MAPPING_FILE "
       "[PREFIX]\n",
   };
@@ -272,12 +272,12 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
        "[--min-score X] [--high-score Y] [--prior MU] [--scores FILE] "
        "[--elevate FILE] [--elevate-min X] [--elevate-id TEMPLATE] "
        "[--connect-timeout SECONDS] [--stall-timeout SECONDS] "
-       "[--max-page-bytes BYTES] [--max-time SECONDS] "
+       "[--max-page-bytes BYTES] [--max-time SECONDS] [--wait-lock] "
        "[--data-dir DIR] CORE_URL DEST DAYS LOW HIGH\n"},
       {{"resolve_redirects", "--help"},
        "usage: search-vocab resolve_redirects [--connect-timeout SECONDS] "
        "[--stall-timeout SECONDS] [--max-time SECONDS] [--jobs N] [--cache "
-       "FILE] [--data-dir DIR] "
+       "FILE] [--wait-lock] [--data-dir DIR] "
        "MAPPING_FILE "
        "[PREFIX]\n"},
   };
@@ -321,13 +321,13 @@ TEST(Errors, SayExactlyWhatIsWrong) {
       "[--min-score X] [--high-score Y] [--prior MU] [--scores FILE] "
       "[--elevate FILE] [--elevate-min X] [--elevate-id TEMPLATE] "
       "[--connect-timeout SECONDS] [--stall-timeout SECONDS] [--max-page-bytes "
-      "BYTES] [--max-time SECONDS] "
+      "BYTES] [--max-time SECONDS] [--wait-lock] "
       "[--data-dir DIR] CORE_URL DEST DAYS LOW HIGH\n"
       "See 'search-vocab create_search_chains --help'.\n";
   const std::string redirects_usage =
       "usage: search-vocab resolve_redirects [--connect-timeout SECONDS] "
       "[--stall-timeout SECONDS] [--max-time SECONDS] [--jobs N] [--cache "
-      "FILE] [--data-dir DIR] "
+      "FILE] [--wait-lock] [--data-dir DIR] "
       "MAPPING_FILE "
       "[PREFIX]\n"
       "See 'search-vocab resolve_redirects --help'.\n";
@@ -699,6 +699,8 @@ TEST(Help, ListsEachOptionWithItsDefault) {
        "(default 2 GiB)\n"
        "      --max-time SECONDS         end the whole run after SECONDS, as "
        "for a failed request (default: no limit)\n"
+       "      --wait-lock                when another run is writing the same "
+       "files, wait for it to end instead of failing\n"
        "      --data-dir DIR             " +
            data_dir +
            "\n"
@@ -739,6 +741,8 @@ TEST(Help, ListsEachOptionWithItsDefault) {
        "(default 8)\n"
        "      --cache FILE               the redirect cache, read and then "
        "replaced (default redirects.json in the working directory)\n"
+       "      --wait-lock                when another run is writing the same "
+       "files, wait for it to end instead of failing\n"
        "      --data-dir DIR             " +
            data_dir +
            "\n"

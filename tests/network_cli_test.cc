@@ -935,3 +935,203 @@ TEST(CreateSearchChains, FollowsNoRedirectToAnotherHost) {
 }
 
 }  // namespace
+
+// Hostile redirects and caches, and two runs at once.
+namespace {
+
+// Whether `text` holds nothing a terminal would act on but line ends.
+bool printable(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return c == '\n' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
+  });
+}
+
+// Polls `ready` for up to 30 s; false if it never was.
+bool eventually(const std::function<bool()>& ready) {
+  for (int i = 0; i < 3000; ++i) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+const std::string kTwoKeys =
+    R"({"conceptTerms": {"p=1": ["a"], "p=2": ["b"]}})";
+
+// A redirect whose Location names no usable key leaves the key as it was
+// and caches nothing for it; the message shows the Location safely.
+TEST(ResolveRedirects, KeepsAKeyWhoseRedirectNamesNoUsableKey) {
+  const struct {
+    const char* name;
+    std::string location;
+  } cases[] = {
+      {"a control character", "/a?p=9\x01x"},
+      {"a raw CR", "/a?p=9\rx"},
+      {"a tab", "/a?p=9\tx"},
+      {"a space", "/a?p=9 x"},
+      {"a 100 KB key", "/a?p=" + std::string(100000, '9')},
+      {"an empty key", "/a?p="},
+      {"more than the key", "/a?p=9&lang=en"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeDocsSite site;
+    site.set("p=1", answer(301, "Location: " + c.location + "\r\n"));
+    TempDir dir;
+    write_file(dir.path() / "map.json", kTwoKeys);
+    const RunResult r = run_binary(
+        kBinary, {"resolve_redirects", "map.json", site.prefix()}, dir.path());
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(kTwoKeys, read_file(dir.path() / "map.json"));
+    EXPECT_EQ(R"({"p=2": "p=2"})", read_file(dir.path() / "redirects.json"));
+    EXPECT_NE(std::string::npos,
+              r.err.find("1 article key could not be checked (first: " +
+                         site.prefix() +
+                         "p=1: status 301 with no usable article key in "
+                         "Location '"))
+        << r.err.substr(0, 500);
+    EXPECT_TRUE(printable(r.err)) << r.err.substr(0, 500);
+    EXPECT_LT(r.err.size(), 2000u);
+  }
+}
+
+// Cache values that are no key are left out and asked again; keys that
+// lead back to themselves stay with their terms. Neither fails the run.
+TEST(ResolveRedirects, LeavesBadCacheValuesOutAndRedirectCyclesAlone) {
+  const struct {
+    const char* name;
+    std::string cache;
+    std::string cache_after;
+    std::string err_has;
+    size_t asked;
+    std::string map_after = kTwoKeys;
+  } cases[] = {
+      {"values that are no key, asked again",
+       R"({"p=1": "", "p=2": "conceptTermsHighFreq"})",
+       R"({"p=1": "p=2", "p=2": "p=2"})",
+       "search-vocab: warning: redirect cache 'redirects.json': 2 entries "
+       "lead to no usable article key (first: 'p=1' -> ''); left out, and "
+       "their keys are asked about again\n",
+       2, R"({"conceptTerms": {"p=2": ["b", "a"]}})"},
+      {"a cycle A -> B -> A", R"({"p=1": "p=2", "p=2": "p=1"})",
+       R"({"p=1": "p=2", "p=2": "p=1"})",
+       "search-vocab: warning: article keys p=1 -> p=2 -> p=1 redirect in a "
+       "cycle (redirect cache 'redirects.json' and the site): they stay as "
+       "they were; take their entries out of the cache once the site is "
+       "mended\n",
+       0},
+      {"a cycle of three", R"({"p=1": "p=2", "p=2": "p=3", "p=3": "p=1"})",
+       R"({"p=1": "p=2", "p=2": "p=3", "p=3": "p=1"})",
+       "article keys p=1 -> p=2 -> p=3 -> p=1 redirect in a cycle", 0},
+      {"a cycle an answer closes", R"({"p=2": "p=1"})", R"({"p=2": "p=1"})",
+       "article keys p=1 -> p=2 -> p=1 redirect in a cycle", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeDocsSite site;
+    site.set("p=1", answer(301, "Location: /a?p=2\r\n"));
+    site.set("p=2", answer(200));
+    TempDir dir;
+    write_file(dir.path() / "map.json", kTwoKeys);
+    write_file(dir.path() / "redirects.json", c.cache);
+    const RunResult r = run_binary(
+        kBinary, {"resolve_redirects", "map.json", site.prefix()}, dir.path());
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(c.map_after, read_file(dir.path() / "map.json"));
+    EXPECT_EQ(c.cache_after, read_file(dir.path() / "redirects.json"));
+    EXPECT_NE(std::string::npos, r.err.find(c.err_has)) << r.err;
+    EXPECT_EQ(c.asked, site.targets().size());
+  }
+}
+
+// The first run holds the cache while the site answers slowly; the second
+// fails at once naming the first's pid, or with --wait-lock runs after it,
+// and the cache keeps both runs' entries.
+TEST(ResolveRedirects, ASecondRunOnOneCacheFailsAtOnceOrWaits) {
+  for (const bool wait : {false, true}) {
+    SCOPED_TRACE(wait ? "--wait-lock" : "at once");
+    FakeDocsSite site;
+    FakeDocsSite::Answer slow = answer(200);
+    slow.delay_ms = 2000;
+    site.set("p=1", slow);
+    TempDir dir;
+    write_file(dir.path() / "map1.json", R"({"conceptTerms": {"p=1": ["a"]}})");
+    write_file(dir.path() / "map2.json", R"({"conceptTerms": {"p=2": ["b"]}})");
+    RunResult first;
+    std::thread running([&] {
+      first =
+          run_binary(kBinary, {"resolve_redirects", "map1.json", site.prefix()},
+                     dir.path());
+    });
+    EXPECT_TRUE(eventually([&] { return !site.targets().empty(); }));
+    std::string pid = read_file(dir.path() / "redirects.json.lock");
+    pid = pid.substr(0, pid.find('\n'));
+    std::vector<std::string> args = {"resolve_redirects", "map2.json",
+                                     site.prefix()};
+    if (wait) args.insert(args.begin() + 1, "--wait-lock");
+    const RunResult second = run_binary(kBinary, args, dir.path());
+    running.join();
+    EXPECT_EQ(0, first.status) << first.err;
+    EXPECT_FALSE(pid.empty());
+    const std::string in_use =
+        "search-vocab: error: redirects.json is in use by another run (pid " +
+        pid +
+        "); run again once it has ended, or give --wait-lock to wait "
+        "for it\n";
+    if (wait) {
+      EXPECT_EQ(0, second.status) << second.err;
+      EXPECT_EQ(0u, second.err.find("search-vocab: redirects.json is in use "
+                                    "by another run (pid " +
+                                    pid + "); waiting for it to end\n"))
+          << second.err;
+      EXPECT_EQ(R"({"p=1": "p=1", "p=2": "p=2"})",
+                read_file(dir.path() / "redirects.json"));
+    } else {
+      EXPECT_EQ(1, second.status);
+      EXPECT_EQ(in_use, second.err);
+      EXPECT_EQ(R"({"p=1": "p=1"})", read_file(dir.path() / "redirects.json"));
+      EXPECT_EQ(1u, site.targets().size()) << "the second asked nothing";
+    }
+  }
+}
+
+// The first run holds DEST while Solr is slow to refuse its page.
+TEST(CreateSearchChains, ASecondRunOnOneDestFailsAtOnce) {
+  testsupport::LoopbackServer solr;
+  solr.server.Get(".*", [](const httplib::Request&, httplib::Response& res) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    res.status = 404;
+  });
+  solr.start();
+  const std::string url = solr.url("/solr/analytics");
+  TempDir dir;
+  write_file(dir.path() / "out.json", "old");
+  RunResult first;
+  std::thread running([&] {
+    first = run_binary(kBinary,
+                       {"create_search_chains", url, "out.json", "0", "1", "5"},
+                       dir.path());
+  });
+  std::string pid;
+  EXPECT_TRUE(eventually([&] {
+    const fs::path lock = dir.path() / "out.json.lock";
+    pid = fs::exists(lock) ? read_file(lock) : "";
+    return !pid.empty();
+  }));
+  pid = pid.substr(0, pid.find('\n'));
+  const RunResult second = run_binary(
+      kBinary, {"create_search_chains", url, "out.json", "0", "1", "5"},
+      dir.path());
+  running.join();
+  EXPECT_EQ(1, first.status);
+  EXPECT_EQ(1, second.status);
+  EXPECT_EQ("search-vocab: error: out.json is in use by another run (pid " +
+                pid +
+                "); run again once it has ended, or give --wait-lock to wait "
+                "for it\n",
+            second.err);
+  EXPECT_EQ("", second.out) << "no request sent";
+  EXPECT_EQ("old", read_file(dir.path() / "out.json"));
+}
+
+}  // namespace

@@ -7,8 +7,10 @@ std::string key_summary(const KeyTally& tally) {
   return n(tally.keys) + (tally.keys == 1 ? " key: " : " keys: ") +
          n(tally.moved) + " moved, " + n(tally.dropped) + " dropped, " +
          n(tally.not_found) + " not found (404), " + n(tally.unchanged) +
-         " unchanged, " + n(tally.unchecked.count) + " not checked; " +
-         n(tally.from_cache) + " answered from the cache";
+         " unchanged, " + n(tally.unchecked.count) + " not checked" +
+         (tally.in_cycle > 0 ? ", " + n(tally.in_cycle) + " in a redirect cycle"
+                             : "") +
+         "; " + n(tally.from_cache) + " answered from the cache";
 }
 
 }  // namespace chains

@@ -11,6 +11,7 @@
 #include "base/read_file.h"
 #include "base/replace_file.h"
 #include "base/same_file.h"
+#include "chains/article_key.h"
 #include "chains/bands.h"
 #include "chains/json_object.h"
 #include "chains/settings.h"
@@ -29,11 +30,15 @@ std::vector<std::string> united(std::vector<std::string> a,
 
 // What an answer says of a key: `settled` when it is final, and then where
 // the key leads (to itself, to another key, or nowhere); `not_found` for a
-// 404, which keeps the key but may mean the prefix is wrong.
+// 404, which keeps the key but may mean the prefix is wrong; `unusable` for
+// a redirect whose Location names no article key; `cycle` for a key that
+// leads back to itself through other keys. A key not settled stays.
 struct Verdict {
   bool settled = true;
   std::optional<std::string> target;
   bool not_found = false;
+  bool unusable = false;
+  bool cycle = false;
 };
 
 Verdict judge(const std::string& key, const http::Response& answer) {
@@ -46,7 +51,12 @@ Verdict judge(const std::string& key, const http::Response& answer) {
   const std::string* location = answer.header("Location");
   const size_t p = location ? location->find("p=") : std::string::npos;
   if (p == std::string::npos) return {true, std::nullopt};
-  return {true, location->substr(p)};
+  std::string target = location->substr(p);
+  // A Location that gives the key back leaves it be, whatever its form.
+  if (target != key && !is_article_key(target)) {
+    return {false, std::nullopt, false, /*unusable=*/true};
+  }
+  return {true, std::move(target)};
 }
 
 // The distinct keys of `bands` that `cache` lacks, in the order of the walk.
@@ -74,18 +84,26 @@ std::string shown_uri(const std::string& uri) {
   return http::mask_password(http::encode_unsafe_uri_chars(uri));
 }
 
+// Why an answer settles nothing; a Location is outside text, shown safely.
+std::string why_unsettled(const http::Response& answer, bool unusable) {
+  if (!answer.error.empty()) return answer.error;
+  std::string why = "status " + std::to_string(answer.status);
+  if (unusable) {
+    why += " with no usable article key in Location " +
+           shown_key(http::mask_password(*answer.header("Location")));
+  }
+  return why;
+}
+
 // Counts a key that could not be checked, telling why for the first, and
 // why asking stopped if it did.
 void note_unchecked(const std::string& uri, const http::Response& answer,
-                    UncheckedKeys* unchecked) {
+                    bool unusable, UncheckedKeys* unchecked) {
   if (answer.unsent && unchecked->stopped.empty()) {
     unchecked->stopped = answer.error;
   }
   if (unchecked->count++ > 0) return;
-  unchecked->first =
-      shown_uri(uri) + ": " +
-      (answer.error.empty() ? "status " + std::to_string(answer.status)
-                            : answer.error);
+  unchecked->first = shown_uri(uri) + ": " + why_unsettled(answer, unusable);
 }
 
 // Asks the site about `keys` all at once and judges the answers; every key
@@ -109,7 +127,9 @@ std::unordered_map<std::string, Verdict> ask_site(
   std::unordered_map<std::string, Verdict> verdicts;
   for (size_t i = 0; i < keys.size(); ++i) {
     const Verdict v = judge(keys[i], answers[i]);
-    if (!v.settled) note_unchecked(uris[i], answers[i], &tally->unchecked);
+    if (!v.settled) {
+      note_unchecked(uris[i], answers[i], v.unusable, &tally->unchecked);
+    }
     verdicts.emplace(keys[i], v);
   }
   return verdicts;
@@ -128,47 +148,108 @@ void count_settled(const std::string& key, const Verdict& v, KeyTally* tally) {
   }
 }
 
-// What becomes of each distinct key, by the cache as it was before the run
-// and the site's answers (a key not settled was counted when judged).
-void count_keys(const Bands& bands, const RedirectCache& cache,
-                const std::unordered_map<std::string, Verdict>& verdicts,
-                KeyTally* tally) {
-  std::unordered_set<std::string_view> seen;
-  for (const auto& [name, band] : bands) {
-    for (const auto& [key, key_terms] : band) {
-      if (!seen.insert(key).second) continue;
-      ++tally->keys;
-      if (const std::optional<std::string>* entry = cache.find(key)) {
-        ++tally->from_cache;
-        count_settled(key, {true, *entry}, tally);
-      } else if (const Verdict& v = verdicts.at(key); v.settled) {
-        count_settled(key, v, tally);
-      }
-    }
-  }
-}
-
 // Where each key leads: the cache's entry, else the site's settled answer,
-// which is entered in the cache at once.
+// which is entered in the cache once it is used. Keys that lead back to
+// themselves through others (A -> B -> A) would swap their terms on every
+// run: they stay as they are, and the cycles are kept to be told.
 class KeyLookup {
  public:
   KeyLookup(RedirectCache* cache,
             std::unordered_map<std::string, Verdict> verdicts)
       : cache_(cache), verdicts_(std::move(verdicts)) {}
 
-  Verdict target(const std::string& key) {
-    if (const std::optional<std::string>* entry = cache_->find(key)) {
-      return {true, *entry};
+  // What the cache (`*cached` set), else the site, says of `key`.
+  Verdict peek(const std::string& key, bool* cached) {
+    const std::optional<std::string>* entry = cache_->find(key);
+    *cached = entry != nullptr;
+    Verdict v = entry ? Verdict{true, *entry} : verdicts_.at(key);
+    if (v.settled && v.target && *v.target != key && in_cycle(key)) {
+      return {false, std::nullopt, false, false, /*cycle=*/true};
     }
-    const Verdict& v = verdicts_.at(key);
-    if (v.settled) cache_->set(key, v.target);
     return v;
   }
 
+  Verdict target(const std::string& key) {
+    bool cached = false;
+    const Verdict v = peek(key, &cached);
+    if (!cached && v.settled) cache_->set(key, v.target);
+    return v;
+  }
+
+  const std::vector<std::vector<std::string>>& cycles() const {
+    return cycles_;
+  }
+
  private:
+  enum class Mark { kOnPath, kInCycle, kNotInCycle };
+
+  // The other key `key` leads to, if any, by the cache or a settled answer.
+  std::optional<std::string> next(const std::string& key) const {
+    std::optional<std::string> to;
+    if (const std::optional<std::string>* entry = cache_->find(key)) {
+      to = *entry;
+    } else if (const auto it = verdicts_.find(key);
+               it != verdicts_.end() && it->second.settled) {
+      to = it->second.target;
+    }
+    return to == key ? std::nullopt : to;
+  }
+
+  // Follows `start` until a key that leads nowhere else, a key already
+  // judged, or a key on this path again, which closes a cycle. Each key is
+  // followed once in a run, so long chains cost no more than their length.
+  bool in_cycle(const std::string& start) {
+    std::vector<std::string> path;
+    std::optional<std::string> at = start;
+    while (at) {
+      const auto seen = marks_.find(*at);
+      if (seen != marks_.end()) {
+        if (seen->second == Mark::kOnPath) close_cycle(path, *at);
+        break;
+      }
+      marks_[*at] = Mark::kOnPath;
+      path.push_back(*at);
+      at = next(*at);
+    }
+    for (const std::string& key : path) {
+      Mark& mark = marks_[key];
+      if (mark == Mark::kOnPath) mark = Mark::kNotInCycle;
+    }
+    return marks_[start] == Mark::kInCycle;
+  }
+
+  void close_cycle(const std::vector<std::string>& path,
+                   const std::string& first) {
+    const auto from = std::find(path.begin(), path.end(), first);
+    cycles_.emplace_back(from, path.end());
+    for (const std::string& key : cycles_.back()) marks_[key] = Mark::kInCycle;
+  }
+
   RedirectCache* cache_;
   std::unordered_map<std::string, Verdict> verdicts_;
+  std::unordered_map<std::string, Mark> marks_;
+  std::vector<std::vector<std::string>> cycles_;
 };
+
+// What becomes of each distinct key, by the cache as it was before the run
+// and the site's answers (a key not checked was counted when judged).
+void count_keys(const Bands& bands, KeyLookup* lookup, KeyTally* tally) {
+  std::unordered_set<std::string_view> seen;
+  for (const auto& [name, band] : bands) {
+    for (const auto& [key, key_terms] : band) {
+      if (!seen.insert(key).second) continue;
+      ++tally->keys;
+      bool cached = false;
+      const Verdict v = lookup->peek(key, &cached);
+      if (cached) ++tally->from_cache;
+      if (v.cycle) {
+        ++tally->in_cycle;
+      } else if (v.settled) {
+        count_settled(key, v, tally);
+      }
+    }
+  }
+}
 
 // The keys that stay, in the band's order, merged with the term lists moved
 // to new keys, united where they meet. A key not settled stays as it is.
@@ -225,21 +306,82 @@ void refuse_unchecked(const UncheckedKeys& unchecked) {
       "run asks again");
 }
 
+// Counts an entry whose value is no article key, showing the first.
+void note_left_out(std::string_view key, std::string_view value,
+                   LeftOutEntries* left_out) {
+  if (left_out == nullptr || left_out->count++ > 0) return;
+  left_out->first = shown_key(key) + " -> " + shown_key(value);
+}
+
+// `cache` without the entries at `places` (ascending), in one pass.
+RedirectCache without(const RedirectCache& cache,
+                      const std::vector<size_t>& places) {
+  RedirectCache kept;
+  auto skip = places.begin();
+  size_t place = 0;
+  for (const auto& [key, value] : cache) {
+    if (skip != places.end() && *skip == place++) {
+      ++skip;
+    } else {
+      kept.set(key, value);
+    }
+  }
+  return kept;
+}
+
+// "p=1 -> p=2 -> p=1".
+std::string cycle_text(const std::vector<std::string>& keys) {
+  std::string text;
+  for (const std::string& key : keys) text += key + " -> ";
+  return text + keys.front();
+}
+
+// The cycles are few on a sane site; a broken cache could hold many, and
+// the first ones are enough to act on.
+void warn_of_cycles(const KeyTally& tally, const std::string& cache_file,
+                    const Progress& progress) {
+  constexpr size_t kShown = 10;
+  if (!progress.warning) return;
+  for (size_t i = 0; i < tally.cycles.size() && i < kShown; ++i) {
+    progress.warning("article keys " + cycle_text(tally.cycles[i]) +
+                     " redirect in a cycle (redirect cache '" + cache_file +
+                     "' and the site): they stay as they were; take their "
+                     "entries out of the cache once the site is mended");
+  }
+  if (tally.cycles.size() > kShown) {
+    progress.warning(std::to_string(tally.cycles.size() - kShown) +
+                     " more redirect cycles; their keys stay as they were");
+  }
+}
+
+void warn_of_left_out(const LeftOutEntries& left_out,
+                      const std::string& cache_file, const Progress& progress) {
+  if (left_out.count == 0 || !progress.warning) return;
+  progress.warning("redirect cache '" + cache_file +
+                   "': " + std::to_string(left_out.count) +
+                   (left_out.count == 1 ? " entry leads" : " entries lead") +
+                   " to no usable article key (first: " + left_out.first +
+                   "); left out, and their keys are asked about again");
+}
+
 }  // namespace
 
-RedirectCache read_redirect_cache(const std::string& path) {
+RedirectCache read_redirect_cache(const std::string& path,
+                                  LeftOutEntries* left_out) {
   const std::optional<std::string> text =
       base::read_file_if_exists(path, "redirect cache");
-  return text ? parse_redirect_cache(*text, path) : RedirectCache();
+  return text ? parse_redirect_cache(*text, path, left_out) : RedirectCache();
 }
 
 RedirectCache parse_redirect_cache(const std::string& text,
-                                   const std::string& path) {
+                                   const std::string& path,
+                                   LeftOutEntries* left_out) {
   const auto fault = [&](const std::string& why) {
     return std::runtime_error("redirect cache '" + path + "': " + why);
   };
   simdjson::dom::parser parser;
   RedirectCache cache;
+  std::vector<size_t> unusable;
   for (const auto [key, value] :
        parse_json_object(&parser, text, path, "redirect cache")) {
     std::optional<std::string>& entry =
@@ -249,12 +391,16 @@ RedirectCache parse_redirect_cache(const std::string& text,
     std::string_view target;
     if (value.get(target) == simdjson::SUCCESS) {
       entry = std::string(target);
+      if (target != key && !is_article_key(target)) {
+        unusable.push_back(cache.size() - 1);
+        note_left_out(key, target, left_out);
+      }
     } else if (!value.is_null()) {
       throw fault("the value of " + shown_key(key) +
                   " is neither text nor null");
     }
   }
-  return cache;
+  return unusable.empty() ? cache : without(cache, unusable);
 }
 
 void write_redirect_cache(const std::string& path, const RedirectCache& cache) {
@@ -290,12 +436,13 @@ Bands resolve_keys(const Bands& bands, RedirectCache* cache,
   std::unordered_map<std::string, Verdict> verdicts =
       ask_site(unknown_keys(bands, *cache), key_count(bands), heads, prefix,
                on_key, tally);
-  count_keys(bands, *cache, verdicts, tally);
   KeyLookup lookup(cache, std::move(verdicts));
+  count_keys(bands, &lookup, tally);
   Bands resolved;
   for (const auto& [name, band] : bands) {
     resolved.set(name, resolve_band(band, &lookup));
   }
+  tally->cycles = lookup.cycles();
   return resolved;
 }
 
@@ -311,7 +458,9 @@ void resolve_redirects(const std::string& file, const std::string& cache_file,
         ": keep the mapping file elsewhere");
   }
   const Bands bands = read_mapping_file(file);
-  RedirectCache cache = read_redirect_cache(cache_file);
+  LeftOutEntries left_out;
+  RedirectCache cache = read_redirect_cache(cache_file, &left_out);
+  warn_of_left_out(left_out, cache_file, progress);
   // The answers would be lost with a cache that cannot be written.
   base::check_replaceable(cache_file, "redirect cache");
   KeyTally tally;
@@ -319,6 +468,7 @@ void resolve_redirects(const std::string& file, const std::string& cache_file,
       bands, &cache, heads, article_prefix(prefix, documentationBaseUrl),
       progress.keys, &tally);
   refuse_all_not_found(tally);
+  warn_of_cycles(tally, cache_file, progress);
   write_redirect_cache(cache_file, cache);
   write_mapping_file(file, resolved);
   if (progress.summary && tally.unchecked.count == 0) {

@@ -33,14 +33,26 @@ inline constexpr size_t kAllNotFoundLeast = 5;
 // or null when it cannot be resolved.
 using RedirectCache = OrderedMap<std::optional<std::string>>;
 
+// The entries of a cache file whose value is text but neither the key
+// itself nor an article key (see is_article_key): how many, and the first
+// as "'KEY' -> 'VALUE'", shown safely.
+struct LeftOutEntries {
+  size_t count = 0;
+  std::string first;
+};
+
 // Reads the cache at `path`; a missing file is an empty cache. Throws
 // `std::runtime_error` naming the file when it cannot be read, is not JSON,
-// is not an object, or holds a value that is neither text nor null.
-RedirectCache read_redirect_cache(const std::string& path);
+// is not an object, or holds a value that is neither text nor null. An
+// entry whose text is no article key is left out, so that its key is asked
+// about again, and counted in `*left_out` if given.
+RedirectCache read_redirect_cache(const std::string& path,
+                                  LeftOutEntries* left_out = nullptr);
 
 // The cache in `text`, read from `path` (named in errors); as above.
 RedirectCache parse_redirect_cache(const std::string& text,
-                                   const std::string& path);
+                                   const std::string& path,
+                                   LeftOutEntries* left_out = nullptr);
 
 // Writes the cache to `path` as one line of JSON, each key with its text or
 // null, replacing the whole file at once. Throws `std::runtime_error` on
@@ -83,11 +95,15 @@ KeyPrefix article_prefix(std::optional<std::string> prefix,
 // A status from 301 to 399 moves the key's terms to the key cut from the
 // Location header at its first "p=" (united with any terms already there);
 // a redirect without Location or a Location without "p=" drops the key; a
-// status 429 or 5xx, or no HTTP answer, keeps the key as it is and enters
-// nothing in the cache; any other status keeps the key. Every other answer
-// is entered in `*cache`, so a key is asked about once. `*tally`, if given,
-// is set to what became of the distinct keys. `on_key`, if set, is told of
-// the keys settled so far (by the cache or by an answer) out of all the
+// status 429 or 5xx, no HTTP answer, or a Location whose key is no article
+// key (see is_article_key) keeps the key as it is and enters nothing in the
+// cache; any other status keeps the key. Every other answer is entered in
+// `*cache`, so a key is asked about once. Keys that lead back to themselves
+// through the cache and the answers (A -> B -> A) stay as they are, the
+// fresh answers among them uncached; the cycles are given in the tally.
+// Moving goes one step: a key moved to B is not moved on from B. `*tally`, if
+// given, is set to what became of the distinct keys. `on_key`, if set, is told
+// of the keys settled so far (by the cache or by an answer) out of all the
 // bands' keys.
 Bands resolve_keys(const Bands& bands, RedirectCache* cache,
                    const HeadRequests& heads, const KeyPrefix& prefix,
@@ -103,7 +119,8 @@ Bands resolve_keys(const Bands& bands, RedirectCache* cache,
 // without writing either file when every key asked, at least
 // `kAllNotFoundLeast` of them, answered 404; and after both files are
 // written (and the summary told) when keys could not be checked, saying how
-// many.
+// many. Cache entries left out and redirect cycles are told to
+// `progress.warning`.
 void resolve_redirects(const std::string& file, const std::string& cache_file,
                        const std::optional<std::string>& prefix,
                        const std::optional<std::string>& documentationBaseUrl,

@@ -118,8 +118,9 @@ TEST_F(AdjustKeys, MovesOnRedirectStatusesOnly) {
       {dropped(), R"({"p=1": ["t"]})", ""},
       {redirect(302, "/a?p=2", "location"), R"({"p=2": ["t"]})", R"("p=2")"},
       {redirect(302, "/a?p=2", "LOCATION"), R"({"p=2": ["t"]})", R"("p=2")"},
-      {redirect(302, "/article?ap=1&p=2"), R"({"p=1&p=2": ["t"]})",
-       R"("p=1&p=2")"},
+      // The first "p=" counts, and "p=1&p=2" is no article key: the key
+      // stays and is asked about again.
+      {redirect(302, "/article?ap=1&p=2"), R"({"p=1": ["t"]})", ""},
       {redirect(302, "/article?p=1"), R"({"p=1": ["t"]})", R"("p=1")"},
       {redirect(302, "/article/other"), "{}", "null"},
       {bare(302), "{}", "null"},
@@ -426,6 +427,97 @@ TEST(ResolveKeys, NeedsNoPrefixWhenTheCacheAnswersEveryKey) {
   EXPECT_EQ("given", article_prefix("given", "https://docs")());
   EXPECT_EQ("https://docs/halvane/v11/article?",
             article_prefix(std::nullopt, "https://docs")());
+}
+
+// Keys that lead back to themselves, through the cache or through fresh
+// answers, stay with their terms; a key that only leads into a cycle, or
+// along a chain, moves one step as any key does.
+TEST(ResolveKeys, LeavesTheKeysOfARedirectCycleAsTheyWere) {
+  const struct {
+    const char* name;
+    RedirectCache cache;
+    std::map<std::string, std::string> locations;  // key -> Location
+    std::string band;
+    RedirectCache cache_after;
+    std::vector<std::vector<std::string>> cycles;
+  } cases[] = {
+      {"two through the cache",
+       {{"p=1", "p=2"}, {"p=2", "p=1"}},
+       {},
+       R"({"b": {"p=1": ["a"], "p=2": ["b"]}})",
+       {{"p=1", "p=2"}, {"p=2", "p=1"}},
+       {{"p=1", "p=2"}}},
+      {"three through the cache",
+       {{"p=1", "p=2"}, {"p=2", "p=3"}, {"p=3", "p=1"}},
+       {},
+       R"({"b": {"p=1": ["a"], "p=2": ["b"]}})",
+       {{"p=1", "p=2"}, {"p=2", "p=3"}, {"p=3", "p=1"}},
+       {{"p=1", "p=2", "p=3"}}},
+      {"closed by an answer, which is not cached",
+       {{"p=2", "p=1"}},
+       {{"p=1", "?p=2"}},
+       R"({"b": {"p=1": ["a"], "p=2": ["b"]}})",
+       {{"p=2", "p=1"}},
+       {{"p=1", "p=2"}}},
+      {"two answers",
+       {},
+       {{"p=1", "?p=2"}, {"p=2", "?p=1"}},
+       R"({"b": {"p=1": ["a"], "p=2": ["b"]}})",
+       {},
+       {{"p=1", "p=2"}}},
+      {"a chain moves one step",
+       {{"p=1", "p=2"}, {"p=2", "p=3"}},
+       {},
+       R"({"b": {"p=2": ["a"], "p=3": ["b"]}})",
+       {{"p=1", "p=2"}, {"p=2", "p=3"}},
+       {}},
+      {"into a cycle it is not part of",
+       {{"p=1", "p=2"}, {"p=2", "p=3"}, {"p=3", "p=2"}},
+       {},
+       R"({"b": {"p=2": ["b", "a"]}})",
+       {{"p=1", "p=2"}, {"p=2", "p=3"}, {"p=3", "p=2"}},
+       {{"p=2", "p=3"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RedirectCache cache = c.cache;
+    std::vector<std::string> asked;
+    const HeadRequests heads = one_by_one(
+        [&](const std::string& uri) {
+          http::Response r = status(301);
+          r.headers = {{"Location", c.locations.at(uri.substr(2))}};
+          return r;
+        },
+        &asked);
+    KeyTally tally;
+    const Bands resolved = resolve_keys(
+        {{"b", {{"p=1", {"a"}}, {"p=2", {"b"}}}}}, &cache, heads,
+        [] { return std::string("s?"); }, nullptr, &tally);
+    EXPECT_EQ(c.band, bands_json(resolved));
+    EXPECT_EQ(c.cache_after, cache);
+    EXPECT_EQ(c.cycles, tally.cycles);
+    EXPECT_EQ(tally.keys, tally.moved + tally.dropped + tally.not_found +
+                              tally.unchanged + tally.unchecked.count +
+                              tally.in_cycle);
+    EXPECT_EQ(0u, tally.unchecked.count);
+  }
+}
+
+// A cache value that is no article key is left out, so its key is asked
+// about again; one that names its own key stays, whatever its form.
+TEST(ParseRedirectCache, LeavesOutValuesThatAreNoArticleKeys) {
+  LeftOutEntries left_out;
+  const RedirectCache cache = parse_redirect_cache(
+      R"({"p=1": "", "p=2": "conceptTermsHighFreq", "p=3": "p=3", )"
+      R"("p=4 x": "p=4 x", "p=5": "p=6\r\n", "p=7": null, "p=8": "p=9"})",
+      "c.json", &left_out);
+  EXPECT_EQ((RedirectCache{{"p=3", "p=3"},
+                           {"p=4 x", "p=4 x"},
+                           {"p=7", std::nullopt},
+                           {"p=8", "p=9"}}),
+            cache);
+  EXPECT_EQ(3u, left_out.count);
+  EXPECT_EQ("'p=1' -> ''", left_out.first);
 }
 
 }  // namespace

@@ -55,6 +55,9 @@ struct CommandOptions {
   bool verbose = false;
   // resolve_redirects: the redirect cache file
   std::string redirect_cache = chains::kRedirectsFile;
+  // create_search_chains and resolve_redirects: wait for another run's
+  // lock on the files instead of failing
+  bool wait_lock = false;
   // publish-synonyms
   publish::PublishOptions publish;
   // check-list: the field type whose query analyzer runs (required)

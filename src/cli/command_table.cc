@@ -12,6 +12,7 @@
 #include <tuple>
 #include <utility>
 
+#include "base/file_lock.h"
 #include "base/numbers.h"
 #include "base/read_file.h"
 #include "base/replace_file.h"
@@ -138,6 +139,15 @@ const Option kVerbose = {
         "terminal",
     .set = [](std::string_view, CommandOptions& o) {
       return turn_on(o.verbose);
+    }};
+
+const Option kWaitLock = {
+    .name = "--wait-lock",
+    .help =
+        "when another run is writing the same files, wait for it to end "
+        "instead of failing",
+    .set = [](std::string_view, CommandOptions& o) {
+      return turn_on(o.wait_lock);
     }};
 
 const Option kCursor = {
@@ -552,6 +562,20 @@ void warn_of_odd_arguments(int64_t days, int64_t low, int64_t high, bool scored,
   if (days < 0) warn(run, "a negative DAYS asks only for events after now");
 }
 
+// Held for the whole run over the files it replaces at the end, so that a
+// second run neither reads what the first is about to replace nor replaces
+// what the first wrote.
+std::vector<base::FileLock> lock_outputs(std::vector<std::string> files,
+                                         const Invocation& args,
+                                         const RunContext& run) {
+  return base::lock_files(std::move(files), args.options.wait_lock,
+                          "; run again once it has ended, or give " +
+                              std::string(kWaitLock.name) + " to wait for it",
+                          [&run](const std::string& line) {
+                            run.err << kProgram << ": " << line << std::endl;
+                          });
+}
+
 // The numbers are read before anything else happens.
 void create_search_chains(const Invocation& args, const RunContext& run) {
   const std::vector<std::string>& p = args.params;
@@ -564,6 +588,9 @@ void create_search_chains(const Invocation& args, const RunContext& run) {
   const std::optional<chains::ScoreBanding> scoring =
       score_banding(args.options);
   warn_of_odd_arguments(days, low, high, scoring.has_value(), run);
+  // A run that cannot write DEST leaves no lock file behind.
+  base::check_replaceable(p[1], "mapping file");
+  const std::vector<base::FileLock> locks = lock_outputs({p[1]}, args, run);
   // A page cut at the size bound names the option that sets it.
   http::Options network = network_options(args, run);
   network.max_body_bytes_origin = kMaxPageBytes.name;
@@ -597,6 +624,10 @@ void resolve_redirects(const Invocation& args, const RunContext& run) {
       run.err << kProgram << ": " << line << '\n';
     }
   };
+  // A run that cannot start leaves no lock files behind.
+  base::InputFile(p[0], "mapping file");
+  const std::vector<base::FileLock> locks =
+      lock_outputs({p[0], args.options.redirect_cache}, args, run);
   chains::resolve_redirects(
       p[0], args.options.redirect_cache,
       p.size() > 1 ? std::optional<std::string>(p[1]) : std::nullopt,
@@ -958,7 +989,7 @@ const Command kCommands[] = {
                  kKeepIfEmpty, kScore, kChainMinScore, kHighScore, kPrior,
                  kChainScores, kElevate, kElevateMin, kElevateId,
                  kConnectTimeout, kStallTimeout, kMaxPageBytes, kMaxTime,
-                 kDataDir},
+                 kWaitLock, kDataDir},
      .check = check_chains_args,
      .handler = create_search_chains},
     {.word = "resolve_redirects",
@@ -967,7 +998,7 @@ const Command kCommands[] = {
      .params = {{"MAPPING_FILE", "a mapping file of create_search_chains"}},
      .optional_params = {{"PREFIX", kPrefixHelp}},
      .options = {kConnectTimeout, kStallTimeout, kMaxTime, kJobs, kCache,
-                 kDataDir},
+                 kWaitLock, kDataDir},
      .check = check_redirects_args,
      .handler = resolve_redirects},
     {.word = "split-list",

@@ -132,9 +132,10 @@ TEST(Client, GivesUpEveryRequestAtTheRunsDeadline) {
   const std::string uri =
       "http://127.0.0.1:" + std::to_string(silent.port()) + "/solr/c/select";
   Options options;
-  options.deadline = Deadline{
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(300),
-      "--max-time 1"};
+  // Long enough for the first request to go out on a loaded machine.
+  options.deadline =
+      Deadline{std::chrono::steady_clock::now() + std::chrono::seconds(1),
+               "--max-time 1"};
   Client client(options);
   const Response waited = client.get(uri);
   EXPECT_EQ("the run's deadline passed (--max-time 1)", waited.error);

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 
 namespace testsupport {
@@ -80,6 +81,7 @@ void FakeDocsSite::serve() {
         if (turns.size() > 1) turns.erase(turns.begin());
       }
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(answer.delay_ms));
     if (!answer.drop) {
       const std::string response = "HTTP/1.1 " + std::to_string(answer.status) +
                                    " Status\r\n" + answer.headers +

@@ -19,6 +19,7 @@ class FakeDocsSite {
     int status = 200;
     std::string headers;  // raw header lines, each ending in "\r\n"
     bool drop = false;    // close the connection without answering
+    int delay_ms = 0;     // wait this long before answering
   };
 
   FakeDocsSite();

@@ -1,0 +1,135 @@
+#include "base/file_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <utility>
+
+#include "base/same_file.h"
+
+namespace base {
+namespace {
+
+// What was opened to lock: the lock file, or the file itself; nothing
+// (fd -1) when neither can be.
+struct LockTarget {
+  int fd = -1;
+  bool lock_file = false;
+};
+
+// Where the directory may not be written, a run rewrites the file in place
+// rather than by rename, so its own inode serves; a file that neither
+// exists nor can be created there will not be written, and the run's own
+// check says why. A device or pipe is written in place and is no file of
+// this tool's: no lock file goes beside it (not into /dev).
+LockTarget open_target(const std::string& path, const std::string& lock) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return {};
+  const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd >= 0) return {fd, true};
+  const int error = errno;
+  if (error != EACCES && error != EPERM && error != EROFS && error != ENOENT &&
+      error != ENOTDIR) {
+    throw std::runtime_error("cannot open lock file '" + lock + "' for " +
+                             path + ": " + std::strerror(error));
+  }
+  return {::open(path.c_str(), O_RDONLY | O_CLOEXEC), false};
+}
+
+// The pid the holder wrote, as text; empty while it has not written it yet
+// or when it locked the file itself.
+std::string holder_pid(int fd) {
+  char buf[32];
+  const ssize_t got = ::pread(fd, buf, sizeof buf - 1, 0);
+  std::string pid;
+  for (ssize_t i = 0; i < got && buf[i] >= '0' && buf[i] <= '9'; ++i) {
+    pid += buf[i];
+  }
+  return pid;
+}
+
+std::string in_use(const std::string& path, const LockTarget& target) {
+  const std::string pid = target.lock_file ? holder_pid(target.fd) : "";
+  return path + " is in use by another run" +
+         (pid.empty() ? std::string() : " (pid " + pid + ")");
+}
+
+// 0 once `flock(fd, operation)` succeeds, else its errno; a signal that
+// cuts a wait short is no failure.
+int lock_error(int fd, int operation) {
+  while (::flock(fd, operation) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+void write_pid(int fd) {
+  const std::string pid = std::to_string(::getpid()) + "\n";
+  // The pid only helps the user find the other run; the lock holds anyway.
+  if (::ftruncate(fd, 0) == 0) {
+    [[maybe_unused]] const ssize_t put =
+        ::pwrite(fd, pid.data(), pid.size(), 0);
+  }
+}
+
+}  // namespace
+
+FileLock::FileLock(const std::string& path, bool wait, const std::string& hint,
+                   const std::function<void(const std::string&)>& on_wait) {
+  const std::string lock = path + ".lock";
+  const LockTarget target = open_target(path, lock);
+  fd_ = target.fd;
+  if (fd_ < 0) return;
+  int error = lock_error(fd_, LOCK_EX | LOCK_NB);
+  if (error == EWOULDBLOCK) {
+    const std::string message = in_use(path, target);
+    if (!wait) {
+      ::close(fd_);
+      throw std::runtime_error(message + hint);
+    }
+    if (on_wait) on_wait(message + "; waiting for it to end");
+    error = lock_error(fd_, LOCK_EX);
+  }
+  if (error != 0) {
+    ::close(fd_);
+    throw std::runtime_error("cannot lock '" + lock +
+                             "': " + std::strerror(error));
+  }
+  if (target.lock_file) write_pid(fd_);
+}
+
+FileLock::FileLock(FileLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)) {}
+
+// Closing the last descriptor releases the lock.
+FileLock::~FileLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::vector<FileLock> lock_files(
+    std::vector<std::string> paths, bool wait, const std::string& hint,
+    const std::function<void(const std::string&)>& on_wait) {
+  const auto order = [](const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::weakly_canonical(path, ignored).string();
+  };
+  std::sort(paths.begin(), paths.end(),
+            [&](const std::string& a, const std::string& b) {
+              return order(a) < order(b);
+            });
+  std::vector<FileLock> locks;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (i > 0 && same_file(paths[i - 1], paths[i])) continue;
+    locks.emplace_back(paths[i], wait, hint, on_wait);
+  }
+  return locks;
+}
+
+}  // namespace base

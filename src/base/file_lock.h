@@ -1,0 +1,49 @@
+// An advisory lock that keeps two runs from working on one file at once.
+
+#ifndef SRC_BASE_FILE_LOCK_H_
+#define SRC_BASE_FILE_LOCK_H_
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace base {
+
+// Holds `flock` on "PATH.lock" beside `path` for its lifetime, with this
+// process's id written in it. The lock is on a file of its own because
+// `path` itself is replaced by a rename: a lock on the old inode would not
+// keep out a run that opens the new one. The lock file stays when the lock
+// is released; removing it would let a waiting run lock a file that a third
+// run no longer sees. Where the directory may not be written (so `path` is
+// rewritten in place), `path` itself is locked if it exists, and nothing is
+// locked if it does not (it cannot be written then); nor is a `path` that
+// is no regular file, such as /dev/stdout. Throws
+// `std::runtime_error`: when another process holds the lock and `wait` is
+// false ("PATH is in use by another run (pid N)" followed by `hint`), and
+// when the lock file cannot be opened for another reason.
+// With `wait`, `on_wait` (if set) is told once, before waiting, in the same
+// words.
+class FileLock {
+ public:
+  FileLock(const std::string& path, bool wait, const std::string& hint,
+           const std::function<void(const std::string&)>& on_wait = nullptr);
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&&) = delete;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock();
+
+ private:
+  int fd_ = -1;
+};
+
+// Locks each of `paths` as FileLock does, in one order whatever the order
+// given, so that two waiting runs cannot each hold what the other waits
+// for; two names of one file take one lock.
+std::vector<FileLock> lock_files(
+    std::vector<std::string> paths, bool wait, const std::string& hint,
+    const std::function<void(const std::string&)>& on_wait = nullptr);
+
+}  // namespace base
+
+#endif  // SRC_BASE_FILE_LOCK_H_

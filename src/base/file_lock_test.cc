@@ -1,0 +1,95 @@
+#include "base/file_lock.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+using base::FileLock;
+using testsupport::read_file;
+using testsupport::TempDir;
+
+std::string error_of(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// flock belongs to an open file, so a second lock in one process is refused
+// as another run's would be.
+TEST(FileLock, RefusesASecondHolderUntilTheFirstEnds) {
+  TempDir dir;
+  const std::string dest = dir.file("map.json");
+  const std::string pid = std::to_string(::getpid());
+  {
+    const FileLock first(dest, false, "");
+    EXPECT_EQ(pid + "\n", read_file(dest + ".lock"));
+    EXPECT_EQ(dest + " is in use by another run (pid " + pid + "): hint",
+              error_of([&] { FileLock second(dest, false, ": hint"); }));
+  }
+  EXPECT_EQ("", error_of([&] { FileLock again(dest, false, ""); }));
+  EXPECT_TRUE(std::filesystem::exists(dest + ".lock"));
+  EXPECT_FALSE(std::filesystem::exists(dest));
+}
+
+TEST(FileLock, WaitsForTheHolderWhenAskedTo) {
+  TempDir dir;
+  const std::string dest = dir.file("map.json");
+  std::optional<FileLock> first(std::in_place, dest, false, "");
+  std::atomic<bool> released = false;
+  std::atomic<bool> waiting = false;
+  std::string told;
+  std::thread holder([&] {
+    while (!waiting) std::this_thread::yield();
+    released = true;
+    first.reset();
+  });
+  FileLock second(dest, true, "", [&](const std::string& message) {
+    told = message;
+    waiting = true;
+  });
+  EXPECT_TRUE(released);
+  holder.join();
+  EXPECT_EQ(dest + " is in use by another run (pid " +
+                std::to_string(::getpid()) + "); waiting for it to end",
+            told);
+}
+
+TEST(FileLock, TakesOneLockForTwoNamesOfOneFile) {
+  TempDir dir;
+  const std::string a = dir.file("a.json");
+  const std::string b = dir.file("b.json");
+  EXPECT_EQ(2u, base::lock_files({b, a}, false, "").size());
+  EXPECT_EQ(1u, base::lock_files({a, dir.file("./a.json")}, false, "").size());
+}
+
+// Nothing can be written where the directory is missing, so nothing is
+// locked there; a lock file that cannot be opened for another reason is an
+// error.
+TEST(FileLock, NeedsNoLockWhereNothingCanBeWritten) {
+  TempDir dir;
+  EXPECT_EQ("", error_of([&] {
+              FileLock lock(dir.file("missing/a.json"), false, "");
+            }));
+  const std::string in_place = dir.file("a.json");
+  testsupport::write_file(in_place, "{}");
+  std::filesystem::create_directory(in_place + ".lock");
+  EXPECT_EQ(0u, error_of([&] { FileLock lock(in_place, false, ""); })
+                    .find("cannot open lock file '" + in_place + ".lock' for " +
+                          in_place + ": "));
+}
+
+}  // namespace

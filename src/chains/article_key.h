@@ -1,0 +1,25 @@
+// Which text may become an article key when a redirect or the redirect
+// cache names it.
+
+#ifndef SRC_CHAINS_ARTICLE_KEY_H_
+#define SRC_CHAINS_ARTICLE_KEY_H_
+
+#include <cstddef>
+#include <string_view>
+
+namespace chains {
+
+// The most characters after "p=" in a key a redirect may lead to.
+inline constexpr size_t kMaxKeyChars = 200;
+
+// True when `key` is "p=" followed by 1 to `kMaxKeyChars` characters, each
+// a letter, a digit, ".", "_", "~" or "-", written as it is or as a
+// percent-escape of one of them ("%2E"; an escape counts as one
+// character). Anything else in a Location or a cache value (control
+// characters, spaces, "&", an empty or overlong key) could break the
+// mapping file's consumers or the next request, so it never becomes a key.
+bool is_article_key(std::string_view key);
+
+}  // namespace chains
+
+#endif  // SRC_CHAINS_ARTICLE_KEY_H_
