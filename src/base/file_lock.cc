@@ -83,7 +83,12 @@ void write_pid(int fd) {
 
 FileLock::FileLock(const std::string& path, bool wait, const std::string& hint,
                    const std::function<void(const std::string&)>& on_wait) {
-  const std::string lock = path + ".lock";
+  // Every name of the file, a link or another path, meets the same lock:
+  // it lies beside the file the names lead to.
+  std::error_code ignored;
+  const std::string real =
+      std::filesystem::weakly_canonical(path, ignored).string();
+  const std::string lock = (real.empty() ? path : real) + ".lock";
   const LockTarget target = open_target(path, lock);
   fd_ = target.fd;
   if (fd_ < 0) return;

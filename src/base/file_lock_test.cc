@@ -18,6 +18,7 @@ namespace {
 using base::FileLock;
 using testsupport::read_file;
 using testsupport::TempDir;
+using testsupport::write_file;
 
 std::string error_of(const std::function<void()>& f) {
   try {
@@ -43,6 +44,21 @@ TEST(FileLock, RefusesASecondHolderUntilTheFirstEnds) {
   EXPECT_EQ("", error_of([&] { FileLock again(dest, false, ""); }));
   EXPECT_TRUE(std::filesystem::exists(dest + ".lock"));
   EXPECT_FALSE(std::filesystem::exists(dest));
+}
+
+// A link to the file, in another directory, is the same file: its run must
+// meet the same lock, which lies beside the file itself.
+TEST(FileLock, MeetsTheSameLockThroughALink) {
+  TempDir dir;
+  const std::string dest = dir.file("map.json");
+  write_file(dest, "{}");
+  std::filesystem::create_directory(dir.file("sub"));
+  std::filesystem::create_symlink("../map.json", dir.file("sub/link.json"));
+  const FileLock first(dest, false, "");
+  EXPECT_NE("", error_of([&] {
+              FileLock second(dir.file("sub/link.json"), false, "");
+            }));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("sub/link.json.lock")));
 }
 
 TEST(FileLock, WaitsForTheHolderWhenAskedTo) {

@@ -79,6 +79,14 @@ class OrderedMap {
     rebuild(slots_.size(), static_cast<uint32_t>(*at));
   }
 
+  // The entries in order, moved out; the map is left empty.
+  std::vector<Entry> release() && {
+    std::vector<Entry> entries = std::move(entries_);
+    entries_.clear();
+    slots_.clear();
+    return entries;
+  }
+
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   typename std::vector<Entry>::const_iterator begin() const {

@@ -253,18 +253,19 @@ void count_keys(const Bands& bands, KeyLookup* lookup, KeyTally* tally) {
 
 // The keys that stay, in the band's order, merged with the term lists moved
 // to new keys, united where they meet. A key not settled stays as it is.
-ConceptTermMap resolve_band(const ConceptTermMap& band, KeyLookup* lookup) {
+ConceptTermMap resolve_band(ConceptTermMap band, KeyLookup* lookup) {
   ConceptTermMap kept;
   ConceptTermMap moved;
-  for (const auto& [key, key_terms] : band) {
+  for (auto& [key, key_terms] : std::move(band).release()) {
     const Verdict v = lookup->target(key);
     if (!v.settled || v.target == key) {
-      kept.set(key, key_terms);
+      kept.set(key, std::move(key_terms));
     } else if (v.target) {
-      moved[*v.target] = united(moved[*v.target], key_terms);
+      std::vector<std::string>& terms = moved[*v.target];
+      terms = united(std::move(terms), key_terms);
     }
   }
-  return merge(kept, moved, united);
+  return merge(std::move(kept), std::move(moved), united);
 }
 
 std::string cache_json(const RedirectCache& cache) {
@@ -427,9 +428,9 @@ HeadRequests site_heads(const http::Options& network, int jobs) {
   };
 }
 
-Bands resolve_keys(const Bands& bands, RedirectCache* cache,
-                   const HeadRequests& heads, const KeyPrefix& prefix,
-                   const KeyProgress& on_key, KeyTally* tally) {
+Bands resolve_keys(Bands bands, RedirectCache* cache, const HeadRequests& heads,
+                   const KeyPrefix& prefix, const KeyProgress& on_key,
+                   KeyTally* tally) {
   KeyTally ignored;
   if (tally == nullptr) tally = &ignored;
   *tally = {};
@@ -439,8 +440,8 @@ Bands resolve_keys(const Bands& bands, RedirectCache* cache,
   KeyLookup lookup(cache, std::move(verdicts));
   count_keys(bands, &lookup, tally);
   Bands resolved;
-  for (const auto& [name, band] : bands) {
-    resolved.set(name, resolve_band(band, &lookup));
+  for (auto& [name, band] : std::move(bands).release()) {
+    resolved.set(name, resolve_band(std::move(band), &lookup));
   }
   tally->cycles = lookup.cycles();
   return resolved;
@@ -457,7 +458,7 @@ void resolve_redirects(const std::string& file, const std::string& cache_file,
         (cache_file == kRedirectsFile ? "' of the working directory" : "'") +
         ": keep the mapping file elsewhere");
   }
-  const Bands bands = read_mapping_file(file);
+  Bands bands = read_mapping_file(file);
   LeftOutEntries left_out;
   RedirectCache cache = read_redirect_cache(cache_file, &left_out);
   warn_of_left_out(left_out, cache_file, progress);
@@ -465,8 +466,8 @@ void resolve_redirects(const std::string& file, const std::string& cache_file,
   base::check_replaceable(cache_file, "redirect cache");
   KeyTally tally;
   const Bands resolved = resolve_keys(
-      bands, &cache, heads, article_prefix(prefix, documentationBaseUrl),
-      progress.keys, &tally);
+      std::move(bands), &cache, heads,
+      article_prefix(prefix, documentationBaseUrl), progress.keys, &tally);
   refuse_all_not_found(tally);
   warn_of_cycles(tally, cache_file, progress);
   write_redirect_cache(cache_file, cache);

@@ -104,10 +104,9 @@ KeyPrefix article_prefix(std::optional<std::string> prefix,
 // Moving goes one step: a key moved to B is not moved on from B. `*tally`, if
 // given, is set to what became of the distinct keys. `on_key`, if set, is told
 // of the keys settled so far (by the cache or by an answer) out of all the
-// bands' keys.
-Bands resolve_keys(const Bands& bands, RedirectCache* cache,
-                   const HeadRequests& heads, const KeyPrefix& prefix,
-                   const KeyProgress& on_key = nullptr,
+// bands' keys. The term lists are moved out of `bands` into the result.
+Bands resolve_keys(Bands bands, RedirectCache* cache, const HeadRequests& heads,
+                   const KeyPrefix& prefix, const KeyProgress& on_key = nullptr,
                    KeyTally* tally = nullptr);
 
 // The resolve_redirects command: rewrites the keys of the mapping file
