@@ -833,6 +833,7 @@ TEST(CreateSearchChains, FailsAtAServerThatIgnoresPaging) {
     Answer answer;  // to the n-th page request (from 1), asked for `start`
     int status;
     std::string err_has;
+    int asked = 2;  // page requests the server sees
   } cases[] = {
       {"start ignored, a huge numFound", false,
        [](int, int64_t) { return paging_answer(0, kHuge, 0, {}); }, 1,
@@ -856,6 +857,20 @@ TEST(CreateSearchChains, FailsAtAServerThatIgnoresPaging) {
       {"cursor mark ignored, the same mark each time", true,
        [](int, int64_t) { return paging_answer(0, 300000, 0, "AoE1"); }, 1,
        "does not page by cursorMark"},
+      {"pages that alternate, the start echoed", false,
+       [](int n, int64_t start) {
+         return paging_answer(n % 2 == 1 ? 0 : 100000, 300000, start, {});
+       },
+       1,
+       "at position 200000 with events older than the page before (1 after "
+       "200000): it does not page by start",
+       3},
+      {"pages that alternate, a fresh cursor mark each time", true,
+       [](int n, int64_t) {
+         return paging_answer(n % 2 == 1 ? 0 : 100000, 300000, 0,
+                              "AoE" + std::to_string(n));
+       },
+       1, "with events older than the page before", 3},
       {"paging honoured, no start echoed", false,
        [](int, int64_t start) { return paging_answer(start, 150000, {}, {}); },
        0, ""},
@@ -880,7 +895,7 @@ TEST(CreateSearchChains, FailsAtAServerThatIgnoresPaging) {
     args.insert(args.end(), {with_password, "out.json", "0", "1", "5"});
     const RunResult r = run_binary(kBinary, args, dir.path());
     EXPECT_EQ(c.status, r.status) << r.err;
-    EXPECT_EQ(2, pages.load());
+    EXPECT_EQ(c.asked, pages.load());
     if (c.status == 0) {
       EXPECT_EQ(R"({"conceptTermsLowFreq": {}, "conceptTermsHighFreq": {}})",
                 read_file(dir.path() / "out.json"));

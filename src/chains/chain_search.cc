@@ -130,20 +130,35 @@ struct ByCursor {
   static constexpr const char* kParameter = "cursorMark";
 };
 
-// A page whose first and last events are those of the page before: the
-// server ignored the paging parameter and sent the same page again, which
-// would be counted again, page after page.
+// A page whose first and last events are those of the page before, or that
+// starts with an event older than the last of the page before: the server
+// ignored the paging parameter and sent an earlier page again, which would be
+// counted again, page after page.
 void refuse_repeated_page(const PageEnds& ends, const PageEnds& before,
                           const search::Core& core, int64_t position,
                           const char* parameter) {
-  if (ends.first.empty() || ends != before) return;
-  throw std::runtime_error(
-      server_at(core) + " answered the request for the page at position " +
-      std::to_string(position) +
-      " with the page before it again (the same first and last event): it "
-      "does not page by " +
-      parameter +
-      ", so the pass would count the same events again; nothing was written");
+  if (!ends.first.empty() && ends == before) {
+    throw std::runtime_error(
+        server_at(core) + " answered the request for the page at position " +
+        std::to_string(position) +
+        " with the page before it again (the same first and last event): it "
+        "does not page by " +
+        parameter +
+        ", so the pass would count the same events again; nothing was written");
+  }
+  if (ends.first_time && before.last_time &&
+      *ends.first_time < *before.last_time) {
+    // Pages come sorted by time: one that starts before the page before it
+    // ended is an earlier page sent again, such as pages that alternate.
+    throw std::runtime_error(
+        server_at(core) + " answered the request for the page at position " +
+        std::to_string(position) + " with events older than the page before (" +
+        std::to_string(*ends.first_time) + " after " +
+        std::to_string(*before.last_time) + "): it does not page by " +
+        parameter +
+        ", so the pass would count the same events again; nothing was "
+        "written");
+  }
 }
 
 }  // namespace

@@ -14,6 +14,12 @@ std::string end_text(simdjson::dom::element doc,
   return simdjson::minify(doc);
 }
 
+std::optional<int64_t> time_of(simdjson::dom::element doc) {
+  int64_t time = 0;
+  if (doc["_time"].get(time) != simdjson::SUCCESS) return std::nullopt;
+  return time;
+}
+
 }  // namespace
 
 // The last event is reached by walking the page's elements, once a page:
@@ -25,8 +31,10 @@ PageEnds page_ends(const simdjson::dom::array& docs,
   if (it == docs.end()) return ends;
   simdjson::dom::element last = *it;
   ends.first = end_text(last, unique_key);
+  ends.first_time = time_of(last);
   for (++it; it != docs.end(); ++it) last = *it;
   ends.last = end_text(last, unique_key);
+  ends.last_time = time_of(last);
   return ends;
 }
 

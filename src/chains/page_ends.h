@@ -4,6 +4,7 @@
 #ifndef SRC_CHAINS_PAGE_ENDS_H_
 #define SRC_CHAINS_PAGE_ENDS_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,9 @@ namespace chains {
 struct PageEnds {
   std::string first;
   std::string last;
+  // The "_time" of the first and last event, when they hold a whole number.
+  std::optional<int64_t> first_time;
+  std::optional<int64_t> last_time;
 
   bool operator==(const PageEnds&) const = default;
 };
