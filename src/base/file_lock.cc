@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "base/same_file.h"
@@ -70,6 +72,20 @@ int lock_error(int fd, int operation) {
   return 0;
 }
 
+// Waits for the lock on `fd` until `limit`, if it has one: flock cannot
+// time out, so it is asked again every tenth of a second.
+int wait_for_lock(int fd, const WaitLimit& limit) {
+  if (!limit.at) return lock_error(fd, LOCK_EX);
+  for (;;) {
+    const int error = lock_error(fd, LOCK_EX | LOCK_NB);
+    if (error != EWOULDBLOCK) return error;
+    const auto left = *limit.at - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return error;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+        left, std::chrono::milliseconds(100)));
+  }
+}
+
 void write_pid(int fd) {
   const std::string pid = std::to_string(::getpid()) + "\n";
   // The pid only helps the user find the other run; the lock holds anyway.
@@ -82,7 +98,8 @@ void write_pid(int fd) {
 }  // namespace
 
 FileLock::FileLock(const std::string& path, bool wait, const std::string& hint,
-                   const std::function<void(const std::string&)>& on_wait) {
+                   const std::function<void(const std::string&)>& on_wait,
+                   const WaitLimit& limit) {
   // Every name of the file, a link or another path, meets the same lock:
   // it lies beside the file the names lead to.
   std::error_code ignored;
@@ -100,7 +117,12 @@ FileLock::FileLock(const std::string& path, bool wait, const std::string& hint,
       throw std::runtime_error(message + hint);
     }
     if (on_wait) on_wait(message + "; waiting for it to end");
-    error = lock_error(fd_, LOCK_EX);
+    error = wait_for_lock(fd_, limit);
+    if (error == EWOULDBLOCK) {
+      ::close(fd_);
+      throw std::runtime_error(message + " still at the run's deadline (" +
+                               limit.origin + "); nothing was done");
+    }
   }
   if (error != 0) {
     ::close(fd_);
@@ -120,7 +142,8 @@ FileLock::~FileLock() {
 
 std::vector<FileLock> lock_files(
     std::vector<std::string> paths, bool wait, const std::string& hint,
-    const std::function<void(const std::string&)>& on_wait) {
+    const std::function<void(const std::string&)>& on_wait,
+    const WaitLimit& limit) {
   const auto order = [](const std::string& path) {
     std::error_code ignored;
     return std::filesystem::weakly_canonical(path, ignored).string();
@@ -132,7 +155,7 @@ std::vector<FileLock> lock_files(
   std::vector<FileLock> locks;
   for (size_t i = 0; i < paths.size(); ++i) {
     if (i > 0 && same_file(paths[i - 1], paths[i])) continue;
-    locks.emplace_back(paths[i], wait, hint, on_wait);
+    locks.emplace_back(paths[i], wait, hint, on_wait, limit);
   }
   return locks;
 }

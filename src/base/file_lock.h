@@ -3,11 +3,20 @@
 #ifndef SRC_BASE_FILE_LOCK_H_
 #define SRC_BASE_FILE_LOCK_H_
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace base {
+
+// How long a lock may be waited for: until `at`, when set; `origin` names
+// what set it ("--max-time 60").
+struct WaitLimit {
+  std::optional<std::chrono::steady_clock::time_point> at;
+  std::string origin;
+};
 
 // Holds `flock` on "PATH.lock" beside `path` for its lifetime, with this
 // process's id written in it. The lock is on a file of its own because
@@ -22,11 +31,12 @@ namespace base {
 // false ("PATH is in use by another run (pid N)" followed by `hint`), and
 // when the lock file cannot be opened for another reason.
 // With `wait`, `on_wait` (if set) is told once, before waiting, in the same
-// words.
+// words; waiting past `limit` throws too ("... at the run's deadline").
 class FileLock {
  public:
   FileLock(const std::string& path, bool wait, const std::string& hint,
-           const std::function<void(const std::string&)>& on_wait = nullptr);
+           const std::function<void(const std::string&)>& on_wait = nullptr,
+           const WaitLimit& limit = {});
   FileLock(FileLock&& other) noexcept;
   FileLock& operator=(FileLock&&) = delete;
   FileLock(const FileLock&) = delete;
@@ -42,7 +52,8 @@ class FileLock {
 // for; two names of one file take one lock.
 std::vector<FileLock> lock_files(
     std::vector<std::string> paths, bool wait, const std::string& hint,
-    const std::function<void(const std::string&)>& on_wait = nullptr);
+    const std::function<void(const std::string&)>& on_wait = nullptr,
+    const WaitLimit& limit = {});
 
 }  // namespace base
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -59,6 +60,21 @@ TEST(FileLock, MeetsTheSameLockThroughALink) {
               FileLock second(dir.file("sub/link.json"), false, "");
             }));
   EXPECT_FALSE(std::filesystem::exists(dir.file("sub/link.json.lock")));
+}
+
+// flock cannot time out; a run with a deadline stops waiting there.
+TEST(FileLock, WaitsNoLongerThanTheRunsDeadline) {
+  TempDir dir;
+  const std::string dest = dir.file("map.json");
+  const FileLock first(dest, false, "");
+  const base::WaitLimit limit{
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(200),
+      "--max-time 1"};
+  EXPECT_EQ(dest + " is in use by another run (pid " +
+                std::to_string(::getpid()) +
+                ") still at the run's deadline (--max-time 1); nothing was "
+                "done",
+            error_of([&] { FileLock second(dest, true, "", nullptr, limit); }));
 }
 
 TEST(FileLock, WaitsForTheHolderWhenAskedTo) {

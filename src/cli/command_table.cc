@@ -568,12 +568,19 @@ void warn_of_odd_arguments(int64_t days, int64_t low, int64_t high, bool scored,
 std::vector<base::FileLock> lock_outputs(std::vector<std::string> files,
                                          const Invocation& args,
                                          const RunContext& run) {
-  return base::lock_files(std::move(files), args.options.wait_lock,
-                          "; run again once it has ended, or give " +
-                              std::string(kWaitLock.name) + " to wait for it",
-                          [&run](const std::string& line) {
-                            run.err << kProgram << ": " << line << std::endl;
-                          });
+  base::WaitLimit limit;
+  if (const std::optional<int64_t> s = args.options.max_time_s) {
+    limit = {run.started + std::chrono::seconds(*s),
+             std::string(kMaxTime.name) + " " + std::to_string(*s)};
+  }
+  return base::lock_files(
+      std::move(files), args.options.wait_lock,
+      "; run again once it has ended, or give " + std::string(kWaitLock.name) +
+          " to wait for it",
+      [&run](const std::string& line) {
+        run.err << kProgram << ": " << line << std::endl;
+      },
+      limit);
 }
 
 // The numbers are read before anything else happens.
