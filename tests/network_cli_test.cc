@@ -912,10 +912,12 @@ TEST(CreateSearchChains, FailsAtAServerThatIgnoresPaging) {
 }
 
 // A core that redirects to another port of the same machine: the run fails
-// as for a failed request, and the other server, which a netrc "default"
-// entry would give the password, is never asked.
+// as for a failed request, asked once (asking again would meet the same
+// redirect), and the other server, which a netrc "default" entry would give
+// the password, is never asked.
 TEST(CreateSearchChains, FollowsNoRedirectToAnotherHost) {
   std::atomic<int> other_requests = 0;
+  std::atomic<int> requests = 0;
   testsupport::LoopbackServer other;
   other.server.Get("/.*", [&](const httplib::Request&, httplib::Response&) {
     ++other_requests;
@@ -924,6 +926,7 @@ TEST(CreateSearchChains, FollowsNoRedirectToAnotherHost) {
   testsupport::LoopbackServer solr;
   solr.server.Get("/solr/analytics/select",
                   [&](const httplib::Request&, httplib::Response& res) {
+                    ++requests;
                     res.set_redirect(other.url("/solr/analytics/select"));
                   });
   solr.start();
@@ -943,8 +946,14 @@ TEST(CreateSearchChains, FollowsNoRedirectToAnotherHost) {
   EXPECT_NE(std::string::npos,
             r.out.find(other.url("") + " is not " + solr.url("")))
       << r.out;
-  EXPECT_NE(std::string::npos, r.err.find("no answer from the search server"))
+  EXPECT_NE(std::string::npos,
+            r.err.find(other.url("") + " is not " + solr.url("") +
+                       ", and a redirect is followed only within the same "
+                       "scheme, host and port, for the page at position 0 "
+                       "from the search server at " +
+                       solr.url("/solr/analytics") + "; nothing was written"))
       << r.err;
+  EXPECT_EQ(1, requests.load());
   EXPECT_EQ(0, other_requests.load());
   EXPECT_EQ("old", read_file(dir.path() / "out.json"));
 }

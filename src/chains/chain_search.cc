@@ -199,6 +199,7 @@ search::JsonAnswer chainSearch::fetch_page(search::PendingQuery sent) {
     if (refused && on_warning) on_warning(refused->describe());
     if (attempts > retries || (refused && !refused->may_pass())) break;
     if (!analytics.deadline_passed.empty()) break;
+    if (!analytics.final_error.empty()) break;
     std::this_thread::sleep_for(analytics.within_deadline(pause));
     answer = analytics.execute_uri(uri);
     ++attempts;
@@ -211,6 +212,11 @@ std::string chainSearch::unanswered_page(int attempts) const {
   if (!analytics.deadline_passed.empty()) {
     return analytics.deadline_passed + " before the page at position " +
            std::to_string(curPos) + " came from " + server_at(analytics) +
+           "; nothing was written";
+  }
+  if (!analytics.final_error.empty()) {
+    return analytics.final_error + ", for the page at position " +
+           std::to_string(curPos) + " from " + server_at(analytics) +
            "; nothing was written";
   }
   const std::string page =

@@ -49,10 +49,12 @@ Response Client::get(const std::string& uri, std::string body_buffer) {
     if (!response.error.empty() || to == nullptr) return response;
     Redirect next = follow_redirect(at, to);
     if (next.url.empty() || redirects == kMaxRedirects) {
-      return failed(next.url.empty()
-                        ? next.refusal
-                        : "more than " + std::to_string(kMaxRedirects) +
-                              " redirects from " + mask_password(uri));
+      Response refused = failed(
+          next.url.empty() ? next.refusal
+                           : "more than " + std::to_string(kMaxRedirects) +
+                                 " redirects from " + mask_password(uri));
+      refused.final = true;
+      return refused;
     }
     body_buffer = std::move(response.body);
     at = std::move(next.url);

@@ -24,6 +24,9 @@ struct Response {
   bool deadline_passed = false;
   // The request never went out; `error` says why.
   bool unsent = false;
+  // Asking again would fail the same way, as for a redirect the client
+  // refuses to follow; `error` says why.
+  bool final = false;
 
   // The value of the first header field called `name`, compared without
   // regard to case; null if there is none.

@@ -234,6 +234,7 @@ std::optional<JsonAnswer> Core::answer(const std::string& uri,
                                        http::Response response) {
   last_error.reset();
   deadline_passed = response.deadline_passed ? response.error : "";
+  final_error = response.final ? response.error : "";
   std::string error = response.error;
   if (error.empty() && response.status >= 400) {
     *out << "HTTP error, URI: " << http::mask_password(uri) << std::endl;

@@ -132,6 +132,9 @@ class Core {
   // Why the latest request got no answer when the run's deadline ended it
   // (see `http::Options::deadline`); empty after any other outcome.
   std::string deadline_passed;
+  // Why the latest request failed when asking again would fail the same way
+  // (a redirect refused); empty after any other outcome.
+  std::string final_error;
 
   // `pause` cut to the time left before the run's deadline, so that a wait
   // before asking again never outlasts the run.
