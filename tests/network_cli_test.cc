@@ -415,17 +415,22 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-// The site redirects p=1 only for user "reader" with password "right".
-TEST(ResolveRedirects, TakesCredentialsFromNetrc) {
-  testsupport::LoopbackServer site;
-  site.server.Get(
+// Starts `site`, which redirects p=1 to p=9 only for user "reader" with
+// password "right".
+void redirect_reader_only(testsupport::LoopbackServer* site) {
+  site->server.Get(
       "/article", [](const httplib::Request& req, httplib::Response& res) {
         const bool known =
             req.get_header_value("Authorization") == "Basic cmVhZGVyOnJpZ2h0";
         res.status = known ? 301 : 401;
         if (known) res.set_header("Location", "/article?p=9");
       });
-  site.start();
+  site->start();
+}
+
+TEST(ResolveRedirects, TakesCredentialsFromNetrc) {
+  testsupport::LoopbackServer site;
+  redirect_reader_only(&site);
   TempDir home;
   const std::string netrc = "machine 127.0.0.1 login reader password right\n";
   write_file(home.path() / "other-netrc", netrc);
@@ -462,14 +467,7 @@ TEST(ResolveRedirects, TakesCredentialsFromNetrc) {
 // that names it and its mode, as ssh does for a private key.
 TEST(ResolveRedirects, WarnsOfANetrcOthersMayRead) {
   testsupport::LoopbackServer site;
-  site.server.Get(
-      "/article", [](const httplib::Request& req, httplib::Response& res) {
-        const bool known =
-            req.get_header_value("Authorization") == "Basic cmVhZGVyOnJpZ2h0";
-        res.status = known ? 301 : 401;
-        if (known) res.set_header("Location", "/article?p=9");
-      });
-  site.start();
+  redirect_reader_only(&site);
   TempDir home;
   const std::string netrc = home.file("netrc");
   write_file(netrc, "machine 127.0.0.1 login reader password right\n");

@@ -120,7 +120,9 @@ Response Transfer::finish(CURLcode rc) {
     curl_easy_getinfo(curl_.get(), CURLINFO_RESPONSE_CODE, &response.status);
     return response;
   }
-  if (rc == CURLE_OPERATION_TIMEDOUT && out_of_time()) {
+  // The time-out set from the deadline may fire a millisecond or so before
+  // our clock says it passed (both round): a time-out that close is its.
+  if (rc == CURLE_OPERATION_TIMEDOUT && deadline_ && ms_left(*deadline_) < 10) {
     response = too_late();
     response.unsent = false;
     return response;
