@@ -26,7 +26,9 @@ AppendFile::~AppendFile() {
 }
 
 void AppendFile::append(std::string_view text) {
-  if (const int err = write_all(fd_, text)) fail("cannot write", err);
+  if (const int err = write_all(fd_, text, &appended_)) {
+    fail("cannot write", err);
+  }
 }
 
 void AppendFile::close() {
@@ -35,10 +37,17 @@ void AppendFile::close() {
   if (::close(fd) != 0) fail("cannot close", errno);
 }
 
-int AppendFile::cut_back() const {
+std::string AppendFile::cut_back() const {
+  struct stat st;
+  const int got = fd_ >= 0 ? ::fstat(fd_, &st) : ::stat(path_.c_str(), &st);
+  if (got != 0) return std::strerror(errno);
+  if (static_cast<uint64_t>(st.st_size) !=
+      static_cast<uint64_t>(start_size_) + appended_) {
+    return "another process appended to it meanwhile, and its lines stay";
+  }
   const int done = fd_ >= 0 ? ::ftruncate(fd_, start_size_)
                             : ::truncate(path_.c_str(), start_size_);
-  return done == 0 ? 0 : errno;
+  return done == 0 ? "" : std::strerror(errno);
 }
 
 void AppendFile::fail(const char* action, int err) const {
@@ -46,13 +55,14 @@ void AppendFile::fail(const char* action, int err) const {
                            "': " + std::strerror(err));
 }
 
-int write_all(int fd, std::string_view text) {
+int write_all(int fd, std::string_view text, uint64_t* written) {
   while (!text.empty()) {
     const ssize_t put = ::write(fd, text.data(), text.size());
     if (put < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
+    if (written != nullptr) *written += static_cast<uint64_t>(put);
     text.remove_prefix(static_cast<size_t>(put));
   }
   return 0;

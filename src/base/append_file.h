@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,9 +26,11 @@ class AppendFile {
   void close();
 
   // Cuts the file back to the length it had when opened, open or closed,
-  // so that a run that fails later leaves it as it was. Returns 0, or the
-  // errno of the failure.
-  int cut_back() const;
+  // so that a run that fails later leaves it as it was. Only when the file
+  // holds nothing but what this object appended since: lines another
+  // process appended meanwhile are not cut away. Returns "" when done, else
+  // why not.
+  std::string cut_back() const;
 
  private:
   [[noreturn]] void fail(const char* action, int err) const;
@@ -36,11 +39,13 @@ class AppendFile {
   const char* what_;
   int fd_;
   off_t start_size_ = 0;
+  uint64_t appended_ = 0;  // bytes written, a failed append's included
 };
 
 // Writes all of `text` to the descriptor `fd`, going on after short writes
-// and interruptions. Returns 0, or the errno of the failure.
-int write_all(int fd, std::string_view text);
+// and interruptions; adds the bytes written to `*written`, if given. Returns
+// 0, or the errno of the failure.
+int write_all(int fd, std::string_view text, uint64_t* written = nullptr);
 
 }  // namespace base
 

@@ -36,6 +36,28 @@ TEST(AppendFile, CreatesAMissingFileAndAppendsToAnExistingOne) {
   }
 }
 
+// A failed run cuts back only its own lines: when another run appended
+// meanwhile, cutting would erase that run's finished lines too.
+TEST(AppendFile, CutsBackOnlyWhatItAppended) {
+  TempDir dir;
+  const std::string path = dir.file("list.txt");
+  write_file(path, "old\n");
+  {
+    base::AppendFile file(path, "list");
+    file.append("ours\n");
+    EXPECT_EQ("", file.cut_back());
+    EXPECT_EQ("old\n", read_file(path));
+  }
+  base::AppendFile file(path, "list");
+  file.append("ours\n");
+  base::AppendFile other(path, "list");
+  other.append("theirs\n");
+  other.close();
+  EXPECT_EQ("another process appended to it meanwhile, and its lines stay",
+            file.cut_back());
+  EXPECT_EQ("old\nours\ntheirs\n", read_file(path));
+}
+
 TEST(AppendFile, NamesTheFileAndTheReason) {
   TempDir dir;
   fs::create_directory(dir.path() / "sub");

@@ -34,7 +34,11 @@ struct LockTarget {
 LockTarget open_target(const std::string& path, const std::string& lock) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return {};
-  const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // The umask decides who may write the lock file; a run of a user who may
+  // not still locks it read-only (flock needs no more), without its pid.
+  int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == EACCES)
+    fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd >= 0) return {fd, true};
   const int error = errno;
   if (error != EACCES && error != EPERM && error != EROFS && error != ENOENT &&

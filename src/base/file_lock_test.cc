@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "support/as_nobody.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -75,6 +76,24 @@ TEST(FileLock, WaitsNoLongerThanTheRunsDeadline) {
                 ") still at the run's deadline (--max-time 1); nothing was "
                 "done",
             error_of([&] { FileLock second(dest, true, "", nullptr, limit); }));
+}
+
+// Another user's run, who may not write the lock file, still meets the
+// lock: flock needs only a descriptor open for reading.
+TEST(FileLock, ExcludesAUserWhoMayNotWriteTheLockFile) {
+  if (!testsupport::can_become_nobody()) GTEST_SKIP() << "needs root";
+  TempDir dir;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  const std::string dest = dir.file("map.json");
+  const FileLock first(dest, false, "");
+  std::filesystem::permissions(dest + ".lock",
+                               std::filesystem::perms::owner_read |
+                                   std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_read |
+                                   std::filesystem::perms::others_read);
+  EXPECT_NE(std::string::npos, testsupport::as_nobody([&] {
+                                 FileLock second(dest, false, "");
+                               }).find("is in use by another run"));
 }
 
 TEST(FileLock, WaitsForTheHolderWhenAskedTo) {

@@ -78,11 +78,12 @@ Bands band_scored(const ArticleCounts& counts, const Interner& terms,
   ConceptTermMap high_band;
   std::vector<ScoredEntry> high_entries;
   banded->clear();
-  for (const auto& [article, article_counts] : counts) {
-    article_counts.for_each([&](uint32_t term, int64_t k) {
+  for (const auto& entry : counts) {
+    const std::string& article = entry.first;
+    const int64_t n_a = entry.second.ends();
+    entry.second.for_each([&](uint32_t term, int64_t k) {
       if (k < rule.min_count) return;
-      ScoredEntry e =
-          score_counts(k, n_t[term], article_counts.ends(), n, rule.prior);
+      ScoredEntry e = score_counts(k, n_t[term], n_a, n, rule.prior);
       const double s = score_of(e, rule.score);
       // A NaN score, from counts that do not add up, bands nowhere.
       if (!attracted(e) || !(s >= rule.min_score)) return;
@@ -164,10 +165,13 @@ Bands read_mapping_file(const std::string& path) {
     if (band.get(articles) != simdjson::SUCCESS) {
       throw fault("band " + shown_key(name) + " is not an object");
     }
+    // A lambda may not name a structured binding in every compiler we build
+    // with: the band's name is taken by value first.
+    const std::string band_name = shown_key(name);
     for (const auto [article, terms] : articles) {
       add_member(&map, article, [&](const std::string& k) {
         return fault("the article key " + k + " stands twice in band " +
-                     shown_key(name));
+                     band_name);
       }) = read_terms(terms, article, path);
     }
   }

@@ -1,7 +1,6 @@
 #include "phrases/buildphrase.h"
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
@@ -216,9 +215,10 @@ std::string cut_back(const OpenLists& lists) {
   std::string outcome;
   for (const auto& [file, path] : {std::pair{&lists.syn, &lists.syn_path},
                                    {&lists.phrase, &lists.phrase_path}}) {
-    if (const int err = file->cut_back()) {
+    const std::string why = file->cut_back();
+    if (!why.empty()) {
       outcome += "\n  (cannot cut '" + *path +
-                 "' back to its old length: " + std::strerror(err) + ")";
+                 "' back to its old length: " + why + ")";
     }
   }
   return outcome.empty() ? "\n  (both lists were cut back to their old lengths)"
