@@ -67,6 +67,15 @@ class OrderedMap {
     return value;
   }
 
+  // Makes room for `n` keys in all, so that adding up to that many costs no
+  // growth of the order or the index.
+  void reserve(size_t n) {
+    entries_.reserve(n);
+    size_t size = std::max<size_t>(16, slots_.size());
+    while (size < 2 * n) size *= 2;
+    if (size > slots_.size()) rebuild(size, kNoPlace);
+  }
+
   // Replaces the value under `key` in place, or adds it at the end.
   void set(std::string_view key, V value) { (*this)[key] = std::move(value); }
 

@@ -76,5 +76,21 @@ TEST(OrderedMap, FindsEveryKeyThroughGrowthErasureCopiesAndMoves) {
   EXPECT_FALSE(moved.contains("new"));
 }
 
+// Reserving after some keys stand, more or less than they number, keeps
+// their order and their places, and keys added afterwards are found.
+TEST(OrderedMap, ReserveKeepsOrderAndPlaces) {
+  OrderedMap<int> m = {{"c", 1}, {"a", 2}, {"b", 3}};
+  m.reserve(1);
+  m.reserve(1000);
+  for (int i = 0; i < 1000; ++i) m.set("k" + std::to_string(i), i);
+  EXPECT_EQ(0u, m.place("c"));
+  EXPECT_EQ(2u, m.place("b"));
+  EXPECT_EQ(1003u, m.size());
+  for (int i = 0; i < 1000; ++i) {
+    ASSERT_EQ(3u + i, m.place("k" + std::to_string(i)));
+  }
+  EXPECT_EQ("c=1 a=2 b=3 k0=0 ", render(m).substr(0, 17));
+}
+
 }  // namespace
 }  // namespace base

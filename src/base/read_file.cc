@@ -59,8 +59,11 @@ std::string InputFile::read_all() {
   std::string data;
   struct stat st;
   if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    // One extra byte, so that the read that finds the end needs no regrowth.
-    data.reserve(static_cast<size_t>(st.st_size) + 1);
+    // Room past the end: the read that finds the end needs no regrowth, and
+    // a parser that reads a little past the text (SIMD JSON parsers read up
+    // to 64 bytes) can take it where it stands instead of copying it.
+    constexpr size_t kSlack = 64;
+    data.reserve(static_cast<size_t>(st.st_size) + kSlack);
   }
   size_t used = 0;
   for (;;) {

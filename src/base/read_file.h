@@ -25,7 +25,9 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
   ~InputFile();
 
-  // Reads the rest of the file.
+  // Reads the rest of the file. From a regular file the text comes with
+  // room for at least 64 more bytes (its capacity), which parsers that read
+  // past the end can rely on.
   std::string read_all();
 
   // Reads the next `size` bytes into `buf`; fewer only at the end of the
@@ -50,7 +52,7 @@ class InputFile {
   int fd_;
 };
 
-// Returns the bytes of the file at `path` (see `InputFile`).
+// Returns the bytes of the file at `path` (see `InputFile` and `read_all`).
 std::string read_file(const std::string& path, const char* what);
 
 // As `read_file`, but nothing when no file is at `path`.

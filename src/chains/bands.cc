@@ -168,6 +168,7 @@ Bands read_mapping_file(const std::string& path) {
     // A lambda may not name a structured binding in every compiler we build
     // with: the band's name is taken by value first.
     const std::string band_name = shown_key(name);
+    map.reserve(articles.size());
     for (const auto [article, terms] : articles) {
       add_member(&map, article, [&](const std::string& k) {
         return fault("the article key " + k + " stands twice in band " +

@@ -5,17 +5,24 @@
 namespace chains {
 
 simdjson::dom::object parse_json_object(simdjson::dom::parser* parser,
-                                        std::string_view text,
+                                        const std::string& text,
                                         const std::string& path,
                                         const char* what) {
   // Editors on some systems begin a UTF-8 file with a byte-order mark, which
   // JSON readers pass over.
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (text.starts_with(kByteOrderMark)) {
-    text.remove_prefix(kByteOrderMark.size());
+  std::string_view json = text;
+  if (json.starts_with(kByteOrderMark)) {
+    json.remove_prefix(kByteOrderMark.size());
   }
+  // The parser reads a little past the end; where the text has room for
+  // that (files are read with it), it is parsed where it stands rather than
+  // copied.
+  const bool padded =
+      text.capacity() - text.size() >= simdjson::SIMDJSON_PADDING;
   simdjson::dom::element root;
-  if (parser->parse(text.data(), text.size()).get(root) != simdjson::SUCCESS) {
+  if (parser->parse(json.data(), json.size(), !padded).get(root) !=
+      simdjson::SUCCESS) {
     throw std::runtime_error(std::string(what) + " '" + path +
                              "' is not valid JSON");
   }

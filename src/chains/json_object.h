@@ -18,7 +18,7 @@ namespace chains {
 // order of the text, duplicates included. Throws `std::runtime_error`
 // naming both when `text` is not JSON or holds anything but an object.
 simdjson::dom::object parse_json_object(simdjson::dom::parser* parser,
-                                        std::string_view text,
+                                        const std::string& text,
                                         const std::string& path,
                                         const char* what);
 

@@ -4,7 +4,6 @@
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "base/json_text.h"
@@ -59,15 +58,39 @@ Verdict judge(const std::string& key, const http::Response& answer) {
   return {true, std::move(target)};
 }
 
+// For each band, which of its places hold a key that no band before it
+// holds: each distinct key of the mapping is first met there. A key stands
+// once in a band, so only the bands before tell, by their index rather than
+// a set of every key.
+using FirstPlaces = std::vector<std::vector<bool>>;
+FirstPlaces first_places(const Bands& bands) {
+  FirstPlaces first;
+  for (auto band = bands.begin(); band != bands.end(); ++band) {
+    std::vector<bool>& places = first.emplace_back();
+    places.reserve(band->second.size());
+    for (const auto& entry : band->second) {
+      const std::string& key = entry.first;
+      const auto met = [&](const auto& earlier) {
+        return earlier.second.contains(key);
+      };
+      places.push_back(std::none_of(bands.begin(), band, met));
+    }
+  }
+  return first;
+}
+
 // The distinct keys of `bands` that `cache` lacks, in the order of the walk.
 std::vector<std::string> unknown_keys(const Bands& bands,
+                                      const FirstPlaces& first,
                                       const RedirectCache& cache) {
   std::vector<std::string> keys;
-  std::unordered_set<std::string> seen;
+  size_t b = 0;
   for (const auto& [name, band] : bands) {
+    size_t i = 0;
     for (const auto& [key, key_terms] : band) {
-      if (!cache.find(key) && seen.insert(key).second) keys.push_back(key);
+      if (first[b][i++] && !cache.find(key)) keys.push_back(key);
     }
+    ++b;
   }
   return keys;
 }
@@ -169,10 +192,10 @@ class KeyLookup {
     return v;
   }
 
-  Verdict target(const std::string& key) {
-    bool cached = false;
-    const Verdict v = peek(key, &cached);
-    if (!cached && v.settled) cache_->set(key, v.target);
+  // The same, caching a settled answer of the site.
+  Verdict target(const std::string& key, bool* cached) {
+    const Verdict v = peek(key, cached);
+    if (!*cached && v.settled) cache_->set(key, v.target);
     return v;
   }
 
@@ -231,41 +254,67 @@ class KeyLookup {
   std::vector<std::vector<std::string>> cycles_;
 };
 
-// What becomes of each distinct key, by the cache as it was before the run
-// and the site's answers (a key not checked was counted when judged).
-void count_keys(const Bands& bands, KeyLookup* lookup, KeyTally* tally) {
-  std::unordered_set<std::string_view> seen;
-  for (const auto& [name, band] : bands) {
-    for (const auto& [key, key_terms] : band) {
-      if (!seen.insert(key).second) continue;
-      ++tally->keys;
-      bool cached = false;
-      const Verdict v = lookup->peek(key, &cached);
-      if (cached) ++tally->from_cache;
-      if (v.cycle) {
-        ++tally->in_cycle;
-      } else if (v.settled) {
-        count_settled(key, v, tally);
-      }
-    }
+// What becomes of a key, met for the first time in the walk: the cache
+// has only the entries it had before the run then (a key not checked was
+// counted when judged).
+void count_key(const std::string& key, const Verdict& v, bool cached,
+               KeyTally* tally) {
+  ++tally->keys;
+  if (cached) ++tally->from_cache;
+  if (v.cycle) {
+    ++tally->in_cycle;
+  } else if (v.settled) {
+    count_settled(key, v, tally);
   }
 }
 
-// The keys that stay, in the band's order, merged with the term lists moved
-// to new keys, united where they meet. A key not settled stays as it is.
-ConceptTermMap resolve_band(ConceptTermMap band, KeyLookup* lookup) {
-  ConceptTermMap kept;
+// The band with its keys that stay, in its order, merged with the term
+// lists moved to new keys as `merge(kept, moved, united)` would, but built
+// once: a million keys are a million random writes to an index. Counts the
+// keys at the `first` places.
+ConceptTermMap resolve_band(ConceptTermMap band, const std::vector<bool>& first,
+                            KeyLookup* lookup, KeyTally* tally) {
+  // Which places of the band stay; the lists moved, by the key they reach.
+  std::vector<bool> stays(band.size());
   ConceptTermMap moved;
-  for (auto& [key, key_terms] : std::move(band).release()) {
-    const Verdict v = lookup->target(key);
+  for (size_t i = 0; i < band.size(); ++i) {
+    const std::string& key = band.key_at(i);
+    bool cached = false;
+    const Verdict v = lookup->target(key, &cached);
+    if (first[i]) count_key(key, v, cached, tally);
     if (!v.settled || v.target == key) {
-      kept.set(key, std::move(key_terms));
+      stays[i] = true;
     } else if (v.target) {
       std::vector<std::string>& terms = moved[*v.target];
-      terms = united(std::move(terms), key_terms);
+      terms = united(std::move(terms), band.value_at(i));
     }
   }
-  return merge(std::move(kept), std::move(moved), united);
+  // Where each key that stays stands among the moved ones, and which moved
+  // ones reach a key that stays.
+  std::vector<std::optional<size_t>> in_moved(band.size());
+  std::vector<bool> reaches_kept(moved.size());
+  for (size_t i = 0; i < band.size(); ++i) {
+    if (stays[i]) in_moved[i] = moved.place(band.key_at(i));
+    if (in_moved[i]) reaches_kept[*in_moved[i]] = true;
+  }
+  std::vector<ConceptTermMap::Entry> kept = std::move(band).release();
+  std::vector<ConceptTermMap::Entry> to = std::move(moved).release();
+  ConceptTermMap out;
+  out.reserve(kept.size() + to.size());
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (stays[i] && !in_moved[i])
+      out.set(kept[i].first, std::move(kept[i].second));
+  }
+  for (size_t j = 0; j < to.size(); ++j) {
+    if (!reaches_kept[j]) out.set(to[j].first, std::move(to[j].second));
+  }
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (in_moved[i]) {
+      out.set(kept[i].first,
+              united(std::move(kept[i].second), to[*in_moved[i]].second));
+    }
+  }
+  return out;
 }
 
 std::string cache_json(const RedirectCache& cache) {
@@ -383,8 +432,10 @@ RedirectCache parse_redirect_cache(const std::string& text,
   simdjson::dom::parser parser;
   RedirectCache cache;
   std::vector<size_t> unusable;
-  for (const auto [key, value] :
-       parse_json_object(&parser, text, path, "redirect cache")) {
+  const simdjson::dom::object object =
+      parse_json_object(&parser, text, path, "redirect cache");
+  cache.reserve(object.size());
+  for (const auto [key, value] : object) {
     std::optional<std::string>& entry =
         add_member(&cache, key, [&](const std::string& k) {
           return fault("the key " + k + " stands twice");
@@ -434,14 +485,16 @@ Bands resolve_keys(Bands bands, RedirectCache* cache, const HeadRequests& heads,
   KeyTally ignored;
   if (tally == nullptr) tally = &ignored;
   *tally = {};
+  const FirstPlaces first = first_places(bands);
   std::unordered_map<std::string, Verdict> verdicts =
-      ask_site(unknown_keys(bands, *cache), key_count(bands), heads, prefix,
-               on_key, tally);
+      ask_site(unknown_keys(bands, first, *cache), key_count(bands), heads,
+               prefix, on_key, tally);
   KeyLookup lookup(cache, std::move(verdicts));
-  count_keys(bands, &lookup, tally);
   Bands resolved;
+  size_t b = 0;
   for (auto& [name, band] : std::move(bands).release()) {
-    resolved.set(name, resolve_band(std::move(band), &lookup));
+    resolved.set(name,
+                 resolve_band(std::move(band), first[b++], &lookup, tally));
   }
   tally->cycles = lookup.cycles();
   return resolved;
