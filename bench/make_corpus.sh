@@ -3,15 +3,27 @@
 # documentation packages: HTML manuals turned into text, Perl's POD manuals
 # and the system's man pages rendered as text.
 #
-#   bash bench/make_corpus.sh [SIZE_MB] [OUTPUT]
+#   bash bench/make_corpus.sh [--kernel] [SIZE_MB] [OUTPUT]
 #
 # The corpus is cut at a line end near SIZE_MB megabytes (default 100). When
 # the packages hold less text than that, the collected text is repeated; the
 # script says how much real text it found.
+#
+# --kernel puts the Linux kernel's documentation (linux-doc-6.1, its HTML
+# turned into text) first: prose full of inline code, identifiers and
+# tables, with many more distinct word pairs per byte. Its default OUTPUT
+# is bench/data/corpus-kernel-SIZE_MBM.txt.
 set -euo pipefail
+kernel=false
+if [ "${1:-}" = --kernel ]; then
+  kernel=true
+  shift
+fi
 size_mb=${1:-100}
 here=$(cd "$(dirname "$0")" && pwd)
-out=${2:-$here/data/corpus-${size_mb}M.txt}
+name=corpus-${size_mb}M
+$kernel && name=corpus-kernel-${size_mb}M
+out=${2:-$here/data/$name.txt}
 data=$here/data
 mkdir -p "$data" "$(dirname "$out")"
 
@@ -19,6 +31,7 @@ packages=(python3 python3.11-doc postgresql-doc-15 perl-doc git-doc
   debian-reference-en developers-reference maint-guide debian-policy
   python-django-doc apache2-doc sqlite3-doc bash-doc man-db manpages
   manpages-dev bsdextrautils)
+$kernel && packages+=(linux-doc-6.1)
 bash "$here/../scripts/install-deps.sh" "${packages[@]}"
 
 # Each part is collected once and kept in bench/data/.
@@ -52,6 +65,15 @@ if [ ! -s "$data/pool-man.txt" ]; then
 fi
 
 pool=("$data/pool-html.txt" "$data/pool-pod.txt" "$data/pool-man.txt")
+if $kernel; then
+  if [ ! -s "$data/pool-kernel.txt" ]; then
+    find -L /usr/share/doc/linux-doc-6.1/html -type f -name '*.html' \
+      -not -path '*/_static/*' -print0 | sort -z |
+      xargs -0 -r python3 "$here/html2text.py" >"$data/pool-kernel.tmp"
+    mv "$data/pool-kernel.tmp" "$data/pool-kernel.txt"
+  fi
+  pool=("$data/pool-kernel.txt" "${pool[@]}")
+fi
 # The corpus must be UTF-8; a few manuals are not. Replace what does not
 # decode (U+FFFD), as their authors meant characters there.
 for part in "${pool[@]}"; do

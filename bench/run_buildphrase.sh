@@ -2,15 +2,18 @@
 # Times `search-vocab buildphrase` against `wc -w` on the same corpus, in the
 # same run, and reports the ratios the goals are set in: wall time against
 # `wc -w`, peak memory against the corpus size, and time per byte against
-# that of the 100 MB corpus (1.00: time grows linearly with the corpus).
+# that of the 100 MB corpus of its kind (1.00: time grows linearly with the
+# corpus).
 #
 #   bash bench/run_buildphrase.sh [--runs N] [--gigabyte] [SIZE_MB...]
 #
-# SIZE_MB defaults to 10 100; each corpus comes from bench/make_corpus.sh.
+# SIZE_MB defaults to 10 100; for each size, two corpora from
+# bench/make_corpus.sh are timed side by side: the manuals (NM) and the
+# pair-heavy one led by the kernel's documentation (kernel-NM).
 # --gigabyte adds a 1 GB corpus, the 100 MB one ten times over, made in a
 # temporary directory and removed afterwards. The two commands run in turn,
 # N times each (default 5), after a warm-up read; medians count, as the
-# machine may be shared.
+# machine may be shared. The load average is printed with the table.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=5
@@ -55,7 +58,9 @@ corpora=()
 for mb in "${sizes[@]}"; do
   corpus=bench/data/corpus-${mb}M.txt
   [ -s "$corpus" ] || bash bench/make_corpus.sh "$mb" "$corpus" >&2
-  corpora+=("$corpus")
+  kernel=bench/data/corpus-kernel-${mb}M.txt
+  [ -s "$kernel" ] || bash bench/make_corpus.sh --kernel "$mb" "$kernel" >&2
+  corpora+=("$corpus" "$kernel")
 done
 if $gigabyte; then
   for _ in 1 2 3 4 5 6 7 8 9 10; do cat bench/data/corpus-100M.txt; done \
@@ -63,8 +68,9 @@ if $gigabyte; then
   corpora+=("$work/corpus-1000M.txt")
 fi
 
-echo "medians of $runs runs each, wc -w and buildphrase in turn"
-printf '%-8s %9s %9s %8s %9s %12s %10s\n' corpus "wc -w s" "build s" \
+echo "medians of $runs runs each, wc -w and buildphrase in turn;" \
+  "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-12s %9s %9s %8s %9s %12s %10s\n' corpus "wc -w s" "build s" \
   "ratio" "peak MiB" "peak/corpus" "s per MB"
 rows=$work/rows
 for corpus in "${corpora[@]}"; do
@@ -79,14 +85,15 @@ for corpus in "${corpora[@]}"; do
   awk -v name="$(basename "$corpus" .txt | sed 's/corpus-//')" \
     -v w="$(median "$work/wc" 1)" -v s="$(median "$work/sv" 1)" \
     -v k="$(median "$work/sv" 2)" -v b="$bytes" 'BEGIN {
-      printf "%-8s %9.2f %9.2f %8.2f %9.1f %12.2f %10.4f\n",
+      printf "%-12s %9.2f %9.2f %8.2f %9.1f %12.2f %10.4f\n",
         name, w, s, s / w, k / 1024, k * 1024 / b, s / (b / 1e6)
       print name, s / (b / 1e6) >> "'"$rows"'" }'
 done
-# Linearity: time per byte of each corpus against the 100 MB one.
-if grep -q '^100M ' "$rows"; then
-  awk '{ per[$1] = $2; order[NR] = $1 }
-    END { for (i = 1; i <= NR; i++)
-            printf "time per byte, %s against 100M: %.2f\n", order[i],
-              per[order[i]] / per["100M"] }' "$rows"
-fi
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+# Linearity: time per byte of each corpus against the 100 MB one of its kind.
+awk '{ per[$1] = $2; order[NR] = $1 }
+  END { for (i = 1; i <= NR; i++) {
+          kind = order[i] ~ /^kernel-/ ? "kernel-100M" : "100M"
+          if (kind in per)
+            printf "time per byte, %s against %s: %.2f\n", order[i], kind,
+              per[order[i]] / per[kind] } }' "$rows"
