@@ -168,4 +168,22 @@ TEST(DiffMapping, JsonHoldsTheSameChanges) {
             same.out);
 }
 
+// An answer that never reached the reader is trouble, not "equal" or
+// "differ".
+TEST(DiffMapping, EndsWithStatusTwoWhenItCannotPrint) {
+  TempDir dir;
+  write_file(dir.path() / "old.json", kEmptyBands);
+  write_file(dir.path() / "new.json", kTwoBands);
+  for (const char* files : {"old.json old.json", "old.json new.json"}) {
+    SCOPED_TRACE(files);
+    const RunResult r = run_binary(
+        "/bin/sh",
+        {"-c", "\"$0\" diff-mapping " + std::string(files) + " >/dev/full",
+         kBinary.string()},
+        dir.path());
+    EXPECT_EQ(2, r.status);
+    EXPECT_EQ("search-vocab: error: cannot write to standard output\n", r.err);
+  }
+}
+
 }  // namespace

@@ -3,7 +3,6 @@
 #include <exception>
 #include <new>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -85,11 +84,9 @@ int dispatch(const std::vector<std::string>& args, const Command* command,
   }
   if (command->status_handler) {
     const int status = command->status_handler(parsed.invocation, context);
-    // Its status must not claim an answer that never reached the reader.
-    if (!context.out.flush()) {
-      throw std::runtime_error("cannot write to standard output");
-    }
-    return status;
+    // Its status must not claim an answer that never reached the reader;
+    // `main` says what failed.
+    return context.out.flush() ? status : command->failure_status;
   }
   command->handler(parsed.invocation, context);
   return 0;
