@@ -1,6 +1,7 @@
 #include "chains/mapping_diff.h"
 
 #include <string_view>
+#include <utility>
 
 namespace chains {
 
