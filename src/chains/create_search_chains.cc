@@ -5,6 +5,7 @@
 #include "base/replace_file.h"
 #include "chains/bands.h"
 #include "chains/chain_search.h"
+#include "chains/deny_list.h"
 #include "chains/scores_table.h"
 #include "search/core.h"
 
@@ -53,6 +54,8 @@ int64_t create_search_chains(
   if (chains.curPos == 0 && when_empty == WhenNoEvents::kKeepDestination) {
     return 0;
   }
+  if (!pass.deny.empty())
+    deny_entries(pass.deny, chains.terms, &chains.mappings);
   if (scoring) {
     ScoreRule rule = scoring->rule;
     rule.min_count = lower_threshold;
