@@ -232,7 +232,8 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
       "search-vocab buildphrase [--min-count N] [--measure NAME] "
       "[--min-score X] [--attraction] [--top N] [--adjacent-only] "
       "[--scores FILE] "
-      "[--skip-existing] [--stopwords FILE] [--exclude FILE] [--verbose] "
+      "[--skip-existing] [--stopwords FILE] [--exclude FILE] [--dry-run] "
+      "[--verbose] "
       "[--data-dir DIR] CORPUS SYNONYMS PHRASES\n";
   const std::string commands[] = {
       "  " + buildphrase,
@@ -243,11 +244,11 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
       "[--high-score Y] [--prior MU] [--scores FILE] [--elevate FILE] "
       "[--elevate-min X] [--elevate-id TEMPLATE] [--connect-timeout SECONDS] "
       "[--stall-timeout SECONDS] [--max-page-bytes BYTES] "
-      "[--max-time SECONDS] [--wait-lock] [--data-dir DIR] "
+      "[--max-time SECONDS] [--dry-run] [--wait-lock] [--data-dir DIR] "
       "CORE_URL DEST DAYS LOW HIGH\n",
       "  search-vocab resolve_redirects [--connect-timeout SECONDS] "
       "[--stall-timeout SECONDS] [--max-time SECONDS] [--jobs N] [--cache "
-      "FILE] [--wait-lock] [--data-dir DIR] "
+      "FILE] [--dry-run] [--wait-lock] [--data-dir DIR] "
       "MAPPING_FILE "
       "[PREFIX]\n",
   };
@@ -274,12 +275,13 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
        "[--min-score X] [--high-score Y] [--prior MU] [--scores FILE] "
        "[--elevate FILE] [--elevate-min X] [--elevate-id TEMPLATE] "
        "[--connect-timeout SECONDS] [--stall-timeout SECONDS] "
-       "[--max-page-bytes BYTES] [--max-time SECONDS] [--wait-lock] "
+       "[--max-page-bytes BYTES] [--max-time SECONDS] [--dry-run] "
+       "[--wait-lock] "
        "[--data-dir DIR] CORE_URL DEST DAYS LOW HIGH\n"},
       {{"resolve_redirects", "--help"},
        "usage: search-vocab resolve_redirects [--connect-timeout SECONDS] "
        "[--stall-timeout SECONDS] [--max-time SECONDS] [--jobs N] [--cache "
-       "FILE] [--wait-lock] [--data-dir DIR] "
+       "FILE] [--dry-run] [--wait-lock] [--data-dir DIR] "
        "MAPPING_FILE "
        "[PREFIX]\n"},
   };
@@ -313,7 +315,8 @@ TEST(Errors, SayExactlyWhatIsWrong) {
       "usage: search-vocab buildphrase [--min-count N] [--measure NAME] "
       "[--min-score X] [--attraction] [--top N] [--adjacent-only] "
       "[--scores FILE] "
-      "[--skip-existing] [--stopwords FILE] [--exclude FILE] [--verbose] "
+      "[--skip-existing] [--stopwords FILE] [--exclude FILE] [--dry-run] "
+      "[--verbose] "
       "[--data-dir DIR] CORPUS SYNONYMS PHRASES\n"
       "See 'search-vocab buildphrase --help'.\n";
   const std::string chains_usage =
@@ -324,13 +327,13 @@ TEST(Errors, SayExactlyWhatIsWrong) {
       "[--min-score X] [--high-score Y] [--prior MU] [--scores FILE] "
       "[--elevate FILE] [--elevate-min X] [--elevate-id TEMPLATE] "
       "[--connect-timeout SECONDS] [--stall-timeout SECONDS] [--max-page-bytes "
-      "BYTES] [--max-time SECONDS] [--wait-lock] "
+      "BYTES] [--max-time SECONDS] [--dry-run] [--wait-lock] "
       "[--data-dir DIR] CORE_URL DEST DAYS LOW HIGH\n"
       "See 'search-vocab create_search_chains --help'.\n";
   const std::string redirects_usage =
       "usage: search-vocab resolve_redirects [--connect-timeout SECONDS] "
       "[--stall-timeout SECONDS] [--max-time SECONDS] [--jobs N] [--cache "
-      "FILE] [--wait-lock] [--data-dir DIR] "
+      "FILE] [--dry-run] [--wait-lock] [--data-dir DIR] "
       "MAPPING_FILE "
       "[PREFIX]\n"
       "See 'search-vocab resolve_redirects --help'.\n";
@@ -655,6 +658,9 @@ TEST(Help, ListsEachOptionWithItsDefault) {
        "      --exclude FILE    never write the pairs of FILE, one \"first "
        "second\" a line; dropped with the other filters, so not in --scores "
        "either\n"
+       "      --dry-run         write nothing: print on stdout the lines each "
+       "list would get (and the --scores pairs); no file is created or "
+       "changed\n"
        "      --verbose         print the stages and the final line on stderr "
        "also off a terminal\n"
        "      --data-dir DIR    " +
@@ -705,6 +711,10 @@ TEST(Help, ListsEachOptionWithItsDefault) {
        "(default 2 GiB)\n"
        "      --max-time SECONDS         end the whole run after SECONDS, as "
        "for a failed request (default: no limit)\n"
+       "      --dry-run                  write nothing: print on stdout what "
+       "DEST would gain and lose (and --scores, --elevate); the requests to "
+       "CORE_URL are still sent; no file, lock file included, is created or "
+       "changed\n"
        "      --wait-lock                when another run is writing the same "
        "files, wait for it to end instead of failing\n"
        "      --data-dir DIR             " +
@@ -747,6 +757,11 @@ TEST(Help, ListsEachOptionWithItsDefault) {
        "(default 8)\n"
        "      --cache FILE               the redirect cache, read and then "
        "replaced (default redirects.json in the working directory)\n"
+       "      --dry-run                  write nothing: print on stdout the "
+       "keys "
+       "that would move or be dropped and the cache entries that would be "
+       "added; the HEAD requests are still sent; no file, lock file included, "
+       "is created or changed\n"
        "      --wait-lock                when another run is writing the same "
        "files, wait for it to end instead of failing\n"
        "      --data-dir DIR             " +

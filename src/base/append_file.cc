@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 namespace base {
@@ -53,6 +54,25 @@ std::string AppendFile::cut_back() const {
 void AppendFile::fail(const char* action, int err) const {
   throw std::runtime_error(std::string(action) + " " + what_ + " '" + path_ +
                            "': " + std::strerror(err));
+}
+
+void check_appendable(const std::string& path, const char* what) {
+  const auto fail = [&](int err) {
+    throw std::runtime_error("cannot open " + std::string(what) + " '" + path +
+                             "': " + std::strerror(err));
+  };
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) fail(errno);
+    const std::filesystem::path dir = std::filesystem::path(path).parent_path();
+    const std::string where = dir.empty() ? "." : dir.string();
+    if (::faccessat(AT_FDCWD, where.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+      fail(errno);
+    }
+    return;
+  }
+  if (S_ISDIR(st.st_mode)) fail(EISDIR);
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) fail(errno);
 }
 
 int write_all(int fd, std::string_view text, uint64_t* written) {

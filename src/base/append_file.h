@@ -42,6 +42,13 @@ class AppendFile {
   uint64_t appended_ = 0;  // bytes written, a failed append's included
 };
 
+// Throws the `std::runtime_error` that opening `path` as an AppendFile
+// would ("cannot open WHAT 'PATH': reason") when it clearly could not be: a
+// file the process may not write, a directory, or a missing file in a
+// directory it may not write. Creates and changes nothing, so a run that
+// only looks can tell what a real one would meet.
+void check_appendable(const std::string& path, const char* what);
+
 // Writes all of `text` to the descriptor `fd`, going on after short writes
 // and interruptions; adds the bytes written to `*written`, if given. Returns
 // 0, or the errno of the failure.

@@ -86,3 +86,41 @@ TEST(AppendFile, NamesTheFileAndTheReason) {
 }
 
 }  // namespace
+
+// A dry run checks a list as opening it would, and must meet the same
+// refusal in the same words, without creating the file the open would.
+TEST(CheckAppendable, RefusesWhatOpeningWouldAndCreatesNothing) {
+  TempDir dir;
+  fs::permissions(dir.path(), fs::perms::all);
+  fs::create_directory(dir.path() / "sub");
+  write_file(dir.path() / "old.txt", "old\n");
+  fs::permissions(dir.path() / "old.txt", fs::perms::all);
+  fs::create_directory(dir.path() / "shut");
+  write_file(dir.path() / "shut/old.txt", "old\n");
+  fs::permissions(dir.path() / "shut/old.txt", fs::perms::owner_read |
+                                                   fs::perms::group_read |
+                                                   fs::perms::others_read);
+  fs::permissions(dir.path() / "shut",
+                  fs::perms::owner_read | fs::perms::owner_exec |
+                      fs::perms::others_read | fs::perms::others_exec);
+  const struct {
+    std::string path;
+    bool refused;
+  } cases[] = {
+      {dir.file("new.txt"), false},     {dir.file("old.txt"), false},
+      {dir.file("no/new.txt"), true},   {dir.file("sub"), true},
+      {dir.file("shut/new.txt"), true}, {dir.file("shut/old.txt"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const bool existed = fs::exists(c.path);
+    const std::string checked = testsupport::as_nobody(
+        [&] { base::check_appendable(c.path, "phrase list"); });
+    EXPECT_EQ(existed, fs::exists(c.path));
+    const std::string opened = testsupport::as_nobody(
+        [&] { base::AppendFile file(c.path, "phrase list"); });
+    EXPECT_EQ(opened, checked);
+    EXPECT_EQ(c.refused, !checked.empty()) << checked;
+  }
+  EXPECT_EQ("old\n", read_file(dir.path() / "old.txt"));
+}

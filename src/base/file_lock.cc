@@ -31,12 +31,14 @@ struct LockTarget {
 // exists nor can be created there will not be written, and the run's own
 // check says why. A device or pipe is written in place and is no file of
 // this tool's: no lock file goes beside it (not into /dev).
-LockTarget open_target(const std::string& path, const std::string& lock) {
+LockTarget open_target(const std::string& path, const std::string& lock,
+                       LockUse use) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return {};
   // The umask decides who may write the lock file; a run of a user who may
   // not still locks it read-only (flock needs no more), without its pid.
-  int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  const int flags = use == LockUse::kWrite ? O_RDWR | O_CREAT : O_RDONLY;
+  int fd = ::open(lock.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0 && errno == EACCES)
     fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd >= 0) return {fd, true};
@@ -78,10 +80,10 @@ int lock_error(int fd, int operation) {
 
 // Waits for the lock on `fd` until `limit`, if it has one: flock cannot
 // time out, so it is asked again every tenth of a second.
-int wait_for_lock(int fd, const WaitLimit& limit) {
-  if (!limit.at) return lock_error(fd, LOCK_EX);
+int wait_for_lock(int fd, int kind, const WaitLimit& limit) {
+  if (!limit.at) return lock_error(fd, kind);
   for (;;) {
-    const int error = lock_error(fd, LOCK_EX | LOCK_NB);
+    const int error = lock_error(fd, kind | LOCK_NB);
     if (error != EWOULDBLOCK) return error;
     const auto left = *limit.at - std::chrono::steady_clock::now();
     if (left <= std::chrono::steady_clock::duration::zero()) return error;
@@ -103,17 +105,18 @@ void write_pid(int fd) {
 
 FileLock::FileLock(const std::string& path, bool wait, const std::string& hint,
                    const std::function<void(const std::string&)>& on_wait,
-                   const WaitLimit& limit) {
+                   const WaitLimit& limit, LockUse use) {
   // Every name of the file, a link or another path, meets the same lock:
   // it lies beside the file the names lead to.
   std::error_code ignored;
   const std::string real =
       std::filesystem::weakly_canonical(path, ignored).string();
   const std::string lock = (real.empty() ? path : real) + ".lock";
-  const LockTarget target = open_target(path, lock);
+  const LockTarget target = open_target(path, lock, use);
   fd_ = target.fd;
   if (fd_ < 0) return;
-  int error = lock_error(fd_, LOCK_EX | LOCK_NB);
+  const int kind = use == LockUse::kWrite ? LOCK_EX : LOCK_SH;
+  int error = lock_error(fd_, kind | LOCK_NB);
   if (error == EWOULDBLOCK) {
     const std::string message = in_use(path, target);
     if (!wait) {
@@ -121,7 +124,7 @@ FileLock::FileLock(const std::string& path, bool wait, const std::string& hint,
       throw std::runtime_error(message + hint);
     }
     if (on_wait) on_wait(message + "; waiting for it to end");
-    error = wait_for_lock(fd_, limit);
+    error = wait_for_lock(fd_, kind, limit);
     if (error == EWOULDBLOCK) {
       ::close(fd_);
       throw std::runtime_error(message + " still at the run's deadline (" +
@@ -133,7 +136,7 @@ FileLock::FileLock(const std::string& path, bool wait, const std::string& hint,
     throw std::runtime_error("cannot lock '" + lock +
                              "': " + std::strerror(error));
   }
-  if (target.lock_file) write_pid(fd_);
+  if (target.lock_file && use == LockUse::kWrite) write_pid(fd_);
 }
 
 FileLock::FileLock(FileLock&& other) noexcept
@@ -147,7 +150,7 @@ FileLock::~FileLock() {
 std::vector<FileLock> lock_files(
     std::vector<std::string> paths, bool wait, const std::string& hint,
     const std::function<void(const std::string&)>& on_wait,
-    const WaitLimit& limit) {
+    const WaitLimit& limit, LockUse use) {
   const auto order = [](const std::string& path) {
     std::error_code ignored;
     return std::filesystem::weakly_canonical(path, ignored).string();
@@ -159,7 +162,7 @@ std::vector<FileLock> lock_files(
   std::vector<FileLock> locks;
   for (size_t i = 0; i < paths.size(); ++i) {
     if (i > 0 && same_file(paths[i - 1], paths[i])) continue;
-    locks.emplace_back(paths[i], wait, hint, on_wait, limit);
+    locks.emplace_back(paths[i], wait, hint, on_wait, limit, use);
   }
   return locks;
 }

@@ -18,6 +18,12 @@ struct WaitLimit {
   std::string origin;
 };
 
+// What a lock is for. A run that writes holds it alone. A run that only
+// looks (a dry run) shares it with other lookers and leaves no trace: it
+// creates no lock file and writes no pid into one; where none exists, no
+// run holds the lock, and there is nothing to take.
+enum class LockUse { kWrite, kLook };
+
 // Holds `flock` on "PATH.lock" beside `path` for its lifetime, with this
 // process's id written in it. The lock is on a file of its own because
 // `path` itself is replaced by a rename: a lock on the old inode would not
@@ -32,11 +38,12 @@ struct WaitLimit {
 // when the lock file cannot be opened for another reason.
 // With `wait`, `on_wait` (if set) is told once, before waiting, in the same
 // words; waiting past `limit` throws too ("... at the run's deadline").
+// With `LockUse::kLook` the lock is shared, as above.
 class FileLock {
  public:
   FileLock(const std::string& path, bool wait, const std::string& hint,
            const std::function<void(const std::string&)>& on_wait = nullptr,
-           const WaitLimit& limit = {});
+           const WaitLimit& limit = {}, LockUse use = LockUse::kWrite);
   FileLock(FileLock&& other) noexcept;
   FileLock& operator=(FileLock&&) = delete;
   FileLock(const FileLock&) = delete;
@@ -53,7 +60,7 @@ class FileLock {
 std::vector<FileLock> lock_files(
     std::vector<std::string> paths, bool wait, const std::string& hint,
     const std::function<void(const std::string&)>& on_wait = nullptr,
-    const WaitLimit& limit = {});
+    const WaitLimit& limit = {}, LockUse use = LockUse::kWrite);
 
 }  // namespace base
 

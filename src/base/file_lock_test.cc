@@ -144,3 +144,37 @@ TEST(FileLock, NeedsNoLockWhereNothingCanBeWritten) {
 }
 
 }  // namespace
+
+// A dry run's lock: shared with other lookers, refused while a writer
+// holds the lock (and a writer refused while it is held), and leaving no
+// trace: no lock file made, none written to.
+TEST(FileLock, LooksWithoutLeavingATrace) {
+  using base::LockUse;
+  TempDir dir;
+  const std::string dest = dir.file("map.json");
+  {
+    const FileLock look(dest, false, "", nullptr, {}, LockUse::kLook);
+    EXPECT_FALSE(std::filesystem::exists(dest + ".lock"));
+  }
+  const std::string pid = std::to_string(::getpid());
+  const std::string in_use =
+      dest + " is in use by another run (pid " + pid + ")";
+  {
+    const FileLock writer(dest, false, "");
+    EXPECT_EQ(in_use, error_of([&] {
+                FileLock look(dest, false, "", nullptr, {}, LockUse::kLook);
+              }));
+  }
+  write_file(dest + ".lock", "12345\n");
+  const auto before = std::filesystem::last_write_time(dest + ".lock");
+  {
+    const FileLock first(dest, false, "", nullptr, {}, LockUse::kLook);
+    EXPECT_EQ("", error_of([&] {
+                FileLock second(dest, false, "", nullptr, {}, LockUse::kLook);
+              }));
+    EXPECT_EQ(dest + " is in use by another run (pid 12345)",
+              error_of([&] { FileLock writer(dest, false, ""); }));
+  }
+  EXPECT_EQ("12345\n", read_file(dest + ".lock"));
+  EXPECT_EQ(before, std::filesystem::last_write_time(dest + ".lock"));
+}

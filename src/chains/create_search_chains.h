@@ -10,6 +10,7 @@
 
 #include "chains/elevate.h"
 #include "chains/entry_scores.h"
+#include "chains/mappings.h"
 #include "chains/pass_options.h"
 #include "chains/progress.h"
 #include "http/options.h"
@@ -34,6 +35,17 @@ struct ScoreBanding {
   ElevateOptions elevate;
 };
 
+// What a dry run of `create_search_chains` would have written.
+struct PlannedOutputs {
+  // The bands the mapping file would hold; absent when it would be left as
+  // it was.
+  std::optional<Bands> bands;
+  // The score table's rows and the elevate file's best bets, when those
+  // files are asked for.
+  size_t table_rows = 0;
+  size_t best_bets = 0;
+};
+
 // Mines the events of the analytics core at `url` from `time_window` days
 // before `now_ms` (milliseconds since the Unix epoch; every event when
 // absent), bands the counts with the two thresholds and writes the mapping
@@ -46,6 +58,8 @@ struct ScoreBanding {
 // being the least count and the high one unused; its table file is checked
 // and written as the mapping file is, right after it, and so is its elevate
 // file, whose best bets are picked from the entries banded by score.
+// With `dry_run` no file is written: each is only checked, as before the
+// first request, and `*dry_run` is told what would have been.
 int64_t create_search_chains(
     const std::string& url, const std::string& destination_file,
     std::optional<int64_t> time_window, std::ostream& out, int64_t now_ms,
@@ -53,7 +67,8 @@ int64_t create_search_chains(
     const Progress& progress = {}, const PassOptions& pass = {},
     const http::Options& network = {},
     WhenNoEvents when_empty = WhenNoEvents::kWriteEmptyBands,
-    const std::optional<ScoreBanding>& scoring = std::nullopt);
+    const std::optional<ScoreBanding>& scoring = std::nullopt,
+    PlannedOutputs* dry_run = nullptr);
 
 // The earliest event time of a window of `days` days ending at `now_ms`
 // (milliseconds since the Unix epoch). Throws `std::runtime_error` when the

@@ -503,7 +503,8 @@ Bands resolve_keys(Bands bands, RedirectCache* cache, const HeadRequests& heads,
 void resolve_redirects(const std::string& file, const std::string& cache_file,
                        const std::optional<std::string>& prefix,
                        const std::optional<std::string>& documentationBaseUrl,
-                       const HeadRequests& heads, const Progress& progress) {
+                       const HeadRequests& heads, const Progress& progress,
+                       const DryRunFn& dry_run) {
   // Both are rewritten at the end: one would replace the other.
   if (base::same_file(file, cache_file)) {
     throw std::runtime_error(
@@ -517,16 +518,26 @@ void resolve_redirects(const std::string& file, const std::string& cache_file,
   warn_of_left_out(left_out, cache_file, progress);
   // The answers would be lost with a cache that cannot be written.
   base::check_replaceable(cache_file, "redirect cache");
+  // A dry run tells only what a real run would get to write.
+  if (dry_run) base::check_replaceable(file, "mapping file");
+  const std::vector<std::string> keys =
+      dry_run ? distinct_keys(bands) : std::vector<std::string>();
+  const size_t old_size = cache.size();
   KeyTally tally;
   const Bands resolved = resolve_keys(
       std::move(bands), &cache, heads,
       article_prefix(prefix, documentationBaseUrl), progress.keys, &tally);
   refuse_all_not_found(tally);
   warn_of_cycles(tally, cache_file, progress);
-  write_redirect_cache(cache_file, cache);
-  write_mapping_file(file, resolved);
+  if (dry_run) {
+    dry_run(redirect_changes(keys, cache, old_size, tally.cycles));
+  } else {
+    write_redirect_cache(cache_file, cache);
+    write_mapping_file(file, resolved);
+  }
   if (progress.summary && tally.unchecked.count == 0) {
-    progress.summary("wrote " + file + " (" + describe_bands(resolved) + ")");
+    progress.summary((dry_run ? "would write " : "wrote ") + file + " (" +
+                     describe_bands(resolved) + ")");
   }
   if (progress.outcome) progress.outcome(key_summary(tally));
   refuse_unchecked(tally.unchecked);

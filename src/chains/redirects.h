@@ -13,6 +13,7 @@
 #include "chains/key_tally.h"
 #include "chains/mappings.h"
 #include "chains/progress.h"
+#include "chains/redirect_changes.h"
 #include "http/head_all.h"
 #include "http/http.h"
 #include "http/options.h"
@@ -119,12 +120,16 @@ Bands resolve_keys(Bands bands, RedirectCache* cache, const HeadRequests& heads,
 // `kAllNotFoundLeast` of them, answered 404; and after both files are
 // written (and the summary told) when keys could not be checked, saying how
 // many. Cache entries left out and redirect cycles are told to
-// `progress.warning`.
+// `progress.warning`. With `dry_run` set, neither file is written (both
+// are checked to be replaceable before any request): `dry_run` is told
+// what would have changed where they would have been written, and the run
+// fails as it would have.
+using DryRunFn = std::function<void(const RedirectChanges&)>;
 void resolve_redirects(const std::string& file, const std::string& cache_file,
                        const std::optional<std::string>& prefix,
                        const std::optional<std::string>& documentationBaseUrl,
-                       const HeadRequests& heads,
-                       const Progress& progress = {});
+                       const HeadRequests& heads, const Progress& progress = {},
+                       const DryRunFn& dry_run = nullptr);
 
 }  // namespace chains
 

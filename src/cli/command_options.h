@@ -69,6 +69,9 @@ struct CommandOptions {
   std::string check_out;
   // check-list: the flags that make the run fail
   std::vector<std::string> fail_on;
+  // buildphrase, create_search_chains and resolve_redirects: print what
+  // would change instead of writing any file
+  bool dry_run = false;
   // diff-mapping: print the changes as JSON
   bool diff_json = false;
 };

@@ -23,6 +23,7 @@
 #include "chains/create_search_chains.h"
 #include "chains/mapping_diff_text.h"
 #include "chains/redirects.h"
+#include "cli/dry_run.h"
 #include "cli/netrc_mode.h"
 #include "cli/option_values.h"
 #include "cli/usage.h"
@@ -141,6 +142,35 @@ const Option kVerbose = {
         "terminal",
     .set = [](std::string_view, CommandOptions& o) {
       return turn_on(o.verbose);
+    }};
+
+// A dry run is how a user tries a cron line: everything but the writing.
+const Option kDryRun = {
+    .name = "--dry-run",
+    .help =
+        "write nothing: print on stdout the lines each list would get (and "
+        "the --scores pairs); no file is created or changed",
+    .set = [](std::string_view, CommandOptions& o) {
+      return turn_on(o.dry_run);
+    }};
+const Option kChainsDryRun = {
+    .name = "--dry-run",
+    .help =
+        "write nothing: print on stdout what DEST would gain and lose (and "
+        "--scores, --elevate); the requests to CORE_URL are still sent; no "
+        "file, lock file included, is created or changed",
+    .set = [](std::string_view, CommandOptions& o) {
+      return turn_on(o.dry_run);
+    }};
+const Option kRedirectsDryRun = {
+    .name = "--dry-run",
+    .help =
+        "write nothing: print on stdout the keys that would move or be "
+        "dropped and the cache entries that would be added; the HEAD "
+        "requests are still sent; no file, lock file included, is created "
+        "or changed",
+    .set = [](std::string_view, CommandOptions& o) {
+      return turn_on(o.dry_run);
     }};
 
 const Option kWaitLock = {
@@ -511,14 +541,20 @@ http::Options network_options(const Invocation& args, const RunContext& run) {
 void buildphrase(const Invocation& args, const RunContext& run) {
   phrases::BuildOptions options = args.options.build;
   options.scores_file_origin = kScores.name;
+  options.dry_run = args.options.dry_run;
   phrases::StageFn stage;
   ProgressPrinter* progress = run.progress;
   if (progress) stage = [progress](std::string_view s) { progress->line(s); };
   const phrases::BuildResult r = phrases::parsefileandcolloc(
       args.params[0], args.params[1], args.params[2], run.startup.stop,
       run.startup.language_dir, options, stage);
+  if (options.dry_run) {
+    print_list_changes(r, args.params[1], args.params[2], options.scores_file,
+                       run.out);
+  }
   if (progress && r.synonym_list_size > kZooKeeperFileLimit) {
-    progress->line("warning: " + args.params[1] + " holds " +
+    progress->line("warning: " + args.params[1] +
+                   (options.dry_run ? " would hold " : " holds ") +
                    base::group_thousands(r.synonym_list_size) +
                    " bytes, more than the 1 MiB ZooKeeper takes per file by "
                    "default (SolrCloud cannot upload it); keep fewer pairs "
@@ -583,7 +619,9 @@ void warn_of_odd_arguments(int64_t days, int64_t low, int64_t high, bool scored,
 
 // Held for the whole run over the files it replaces at the end, so that a
 // second run neither reads what the first is about to replace nor replaces
-// what the first wrote.
+// what the first wrote. A dry run shares the lock with other dry runs and
+// leaves no lock file: it meets a writing run as a real run would, so
+// that what it tells still holds when it ends.
 std::vector<base::FileLock> lock_outputs(std::vector<std::string> files,
                                          const Invocation& args,
                                          const RunContext& run) {
@@ -599,7 +637,8 @@ std::vector<base::FileLock> lock_outputs(std::vector<std::string> files,
       [&run](const std::string& line) {
         run.err << kProgram << ": " << line << std::endl;
       },
-      limit);
+      limit,
+      args.options.dry_run ? base::LockUse::kLook : base::LockUse::kWrite);
 }
 
 // The numbers are read before anything else happens.
@@ -629,17 +668,25 @@ void create_search_chains(const Invocation& args, const RunContext& run) {
                        http::mask_password(p[0]));
   }
   const bool keep = args.options.keep_if_empty;
+  const bool dry = args.options.dry_run;
+  chains::PlannedOutputs planned;
   const int64_t events = chains::create_search_chains(
       p[0], p[1], days, run.out, run.now_ms, low, high, chain_progress(run),
       pass, network,
       keep ? chains::WhenNoEvents::kKeepDestination
            : chains::WhenNoEvents::kWriteEmptyBands,
-      scoring);
+      scoring, dry ? &planned : nullptr);
   if (events == 0) {
-    warn(run,
-         "0 events since " + since + ": " + p[1] +
-             (keep ? " left as it was (" + std::string(kKeepIfEmpty.name) + ")"
-                   : std::string(" now holds empty bands")));
+    warn(run, "0 events since " + since + ": " + p[1] +
+                  (keep ? (dry ? " would be left as it was ("
+                               : " left as it was (") +
+                              std::string(kKeepIfEmpty.name) + ")"
+                        : std::string(dry ? " would hold empty bands"
+                                          : " now holds empty bands")));
+  }
+  if (dry) {
+    print_planned_outputs(planned, p[1], args.options.chain_scores_file,
+                          args.options.elevate.file, run.out);
   }
 }
 
@@ -658,12 +705,19 @@ void resolve_redirects(const Invocation& args, const RunContext& run) {
   base::InputFile(p[0], "mapping file");
   const std::vector<base::FileLock> locks =
       lock_outputs({p[0], args.options.redirect_cache}, args, run);
+  chains::DryRunFn dry_run;
+  if (args.options.dry_run) {
+    dry_run = [&](const chains::RedirectChanges& changes) {
+      print_redirect_changes(changes, p[0], args.options.redirect_cache,
+                             run.out);
+    };
+  }
   chains::resolve_redirects(
       p[0], args.options.redirect_cache,
       p.size() > 1 ? std::optional<std::string>(p[1]) : std::nullopt,
       run.startup.documentation_base_url,
       chains::site_heads(network_options(args, run), args.options.jobs),
-      progress);
+      progress, dry_run);
 }
 
 // A stale part would still be loaded if the attribute kept naming it, and
@@ -1017,7 +1071,7 @@ const Command kCommands[] = {
                 {"PHRASES", "the phrase list to append to"}},
      .options = {kMinCount, kMeasure, kMinScore, kAttraction, kTop,
                  kAdjacentOnly, kScores, kSkipExisting, kStopwords, kExclude,
-                 kVerbose, kDataDir},
+                 kDryRun, kVerbose, kDataDir},
      .check = check_build_args,
      .handler = buildphrase},
     {.word = "create_search_chains",
@@ -1033,7 +1087,8 @@ const Command kCommands[] = {
                  kChainExclude, kKeepIfEmpty, kScore,          kChainMinScore,
                  kHighScore,    kPrior,       kChainScores,    kElevate,
                  kElevateMin,   kElevateId,   kConnectTimeout, kStallTimeout,
-                 kMaxPageBytes, kMaxTime,     kWaitLock,       kDataDir},
+                 kMaxPageBytes, kMaxTime,     kChainsDryRun,   kWaitLock,
+                 kDataDir},
      .check = check_chains_args,
      .handler = create_search_chains},
     {.word = "resolve_redirects",
@@ -1042,7 +1097,7 @@ const Command kCommands[] = {
      .params = {{"MAPPING_FILE", "a mapping file of create_search_chains"}},
      .optional_params = {{"PREFIX", kPrefixHelp}},
      .options = {kConnectTimeout, kStallTimeout, kMaxTime, kJobs, kCache,
-                 kWaitLock, kDataDir},
+                 kRedirectsDryRun, kWaitLock, kDataDir},
      .check = check_redirects_args,
      .handler = resolve_redirects},
     {.word = "split-list",

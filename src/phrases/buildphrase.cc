@@ -146,12 +146,13 @@ void check_files_apart(const std::string* corpus, const std::string& fsyn,
 }
 
 std::string summary(const BuildResult& r, const std::string& fsyn,
-                    const std::string& fphrase, bool skip_existing) {
-  if (!skip_existing) {
-    return "wrote " + base::group_thousands(r.pairs) + " pairs to " + fsyn +
+                    const std::string& fphrase, const BuildOptions& options) {
+  const std::string wrote = options.dry_run ? "would write " : "wrote ";
+  if (!options.skip_existing) {
+    return wrote + base::group_thousands(r.pairs) + " pairs to " + fsyn +
            " and " + fphrase;
   }
-  return "wrote " + base::group_thousands(r.synonym_lines) + " of " +
+  return wrote + base::group_thousands(r.synonym_lines) + " of " +
          base::group_thousands(r.pairs) + " pairs to " + fsyn + " and " +
          base::group_thousands(r.phrase_lines) + " to " + fphrase +
          " (the others were listed already)";
@@ -237,29 +238,70 @@ void append_both(OpenLists* lists, const ListTexts& texts, bool close_line) {
   }
 }
 
+// The first `kDryRunLines` lines of `text`, without their line ends.
+std::vector<std::string> head_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty() && lines.size() < kDryRunLines) {
+    const size_t end = text.find('\n');
+    lines.emplace_back(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  return lines;
+}
+
+// What a dry run tells instead of writing `texts`.
+void tell_instead(const ListTexts& texts, const std::string& fsyn,
+                  bool close_line, BuildResult* result) {
+  result->synonym_head = head_lines(texts.synonyms);
+  result->phrase_head = head_lines(texts.phrases);
+  result->score_rows = texts.rows.size();
+  const bool line_end =
+      close_line && !texts.synonyms.empty() && ends_inside_a_line(fsyn);
+  result->synonym_list_size =
+      file_size(fsyn) + texts.synonyms.size() + (line_end ? 1 : 0);
+}
+
 // Writes the score table, then appends to the synonym list and then to the
-// phrase list.
+// phrase list; with no `lists` (a dry run) only tells what it would write.
 BuildResult write_lists(const Collocations& coll, const OldLists& old,
-                        OpenLists* lists, const BuildOptions& options,
+                        OpenLists* lists, const std::string& fsyn,
+                        const std::string& fphrase, const BuildOptions& options,
                         const StageFn& stage) {
   if (stage) {
-    stage("writing " + base::group_thousands(coll.ranked.size()) + " pairs");
+    stage(std::string(lists ? "writing " : "would write ") +
+          base::group_thousands(coll.ranked.size()) + " pairs");
   }
   const ListTexts texts = options.skip_existing
                               ? new_lines(coll, *old.phrase, *old.syn)
                               : all_lines(coll, !options.scores_file.empty());
-  if (!options.scores_file.empty()) {
-    base::replace_file(options.scores_file, score_table(coll, texts.rows),
-                       "score table");
+  BuildResult result;
+  result.pairs = coll.ranked.size();
+  result.phrase_lines = texts.phrase_lines;
+  result.synonym_lines = texts.synonym_lines;
+  if (lists == nullptr) {
+    tell_instead(texts, fsyn, options.skip_existing, &result);
+  } else {
+    if (!options.scores_file.empty()) {
+      base::replace_file(options.scores_file, score_table(coll, texts.rows),
+                         "score table");
+    }
+    append_both(lists, texts, options.skip_existing);
+    result.synonym_list_size = file_size(fsyn);
   }
-  append_both(lists, texts, options.skip_existing);
-  const BuildResult result{coll.ranked.size(), texts.phrase_lines,
-                           texts.synonym_lines, file_size(lists->syn_path)};
-  if (stage) {
-    stage(summary(result, lists->syn_path, lists->phrase_path,
-                  options.skip_existing));
-  }
+  if (stage) stage(summary(result, fsyn, fphrase, options));
   return result;
+}
+
+// Both lists opened for appending; in a dry run, none, but both checked
+// as opening them would.
+void open_lists(const std::string& fsyn, const std::string& fphrase,
+                const BuildOptions& options, std::optional<OpenLists>* lists) {
+  if (!options.dry_run) {
+    lists->emplace(fsyn, fphrase);
+    return;
+  }
+  base::check_appendable(fsyn, "synonym list");
+  base::check_appendable(fphrase, "phrase list");
 }
 
 // Counts the words and pairs of the cleaned corpus.
@@ -327,12 +369,14 @@ BuildResult findandfile(std::string_view string, const std::string& fsyn,
   OldLists old;
   check_outputs(nullptr, fsyn, fphrase, options, &old);
   RunFilters filters = run_filters(stop, options);
-  OpenLists lists(fsyn, fphrase);
+  std::optional<OpenLists> lists;
+  open_lists(fsyn, fphrase, options, &lists);
   const LanguageData language{std::move(filters.stop),
                               load_english_sentence_model(language_dir)};
   const Collocations coll =
       find_colloc(string, language, stage, filters.colloc);
-  return write_lists(coll, old, &lists, options, stage);
+  return write_lists(coll, old, lists ? &*lists : nullptr, fsyn, fphrase,
+                     options, stage);
 }
 
 BuildResult parsefileandcolloc(const std::string& filename,
@@ -353,13 +397,15 @@ BuildResult parsefileandcolloc(const std::string& filename,
   check_outputs(&corpus_path, fsyn, fphrase, options, &old);
   const RunFilters filters = run_filters(stop, options);
   TokenCounts counts = count_corpus_file(&corpus, filename, options, stage);
-  OpenLists lists(fsyn, fphrase);
+  std::optional<OpenLists> lists;
+  open_lists(fsyn, fphrase, options, &lists);
   // Cleaned text has no sentence end for the model to judge, but the
   // language data must be whole all the same.
   load_english_sentence_model(language_dir);
   const Collocations coll =
       rank_colloc(std::move(counts), filters.stop, stage, filters.colloc);
-  return write_lists(coll, old, &lists, options, stage);
+  return write_lists(coll, old, lists ? &*lists : nullptr, fsyn, fphrase,
+                     options, stage);
 }
 
 }  // namespace phrases

@@ -39,7 +39,15 @@ struct BuildOptions {
   // When not empty, a list of pairs (see `read_excluded_pairs`) dropped with
   // the other filters, so that they reach neither list nor the score table.
   std::string exclude_file = {};
+  // Do everything but write: no list or score table is opened for writing,
+  // created or changed; they are only checked as a run would meet them (see
+  // `base::check_appendable`, `base::check_replaceable`), and the result
+  // tells what would have been written.
+  bool dry_run = false;
 };
+
+// How many lines of each list a dry run's result shows.
+inline constexpr size_t kDryRunLines = 5;
 
 // What a run wrote.
 struct BuildResult {
@@ -47,6 +55,13 @@ struct BuildResult {
   size_t phrase_lines = 0;         // appended to the phrase list
   size_t synonym_lines = 0;        // appended to the synonym list
   uint64_t synonym_list_size = 0;  // bytes, afterwards; 0 if not a file
+  // With `dry_run`: the first lines (at most `kDryRunLines`, without line
+  // ends) that each list would have been given, and the score table's
+  // rows; nothing was written, and the counts above are what would have
+  // been.
+  std::vector<std::string> synonym_head = {};
+  std::vector<std::string> phrase_head = {};
+  size_t score_rows = 0;
 };
 
 // Opens `fsyn`, then `fphrase`, for appending (creating them when missing),
