@@ -1188,7 +1188,7 @@ TEST(CreateSearchChains, RefusesABadExcludeListBeforeAnyRequest) {
        "ARTICLE<TAB>TERM: give an article key, a tab and a term, either of "
        "them * for any\n"},
       {"# ok\np=1\tinstall\n*\t*\n",
-       "exclude list 'deny.txt' line 3: '*\t*' would leave out every entry: "
+       "exclude list 'deny.txt' line 3: '*\\t*' would leave out every entry: "
        "name an article or a term\n"},
       {"p=1\t\xff\n", "exclude list 'deny.txt'"},
   };

@@ -141,6 +141,7 @@ TEST(DryRun, BuildphraseTellsTheLinesTheListsWouldGet) {
        {"--top", "3", "--scores", "s.tsv"},
        "s.tsv"},
       {"no pair at all", {}, {"--min-count", "100"}, ""},
+      {"a score table not yet made", {}, {"--scores", "new.tsv"}, "new.tsv"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -165,8 +166,9 @@ TEST(DryRun, BuildphraseTellsTheLinesTheListsWouldGet) {
                 appended_to(dir.path() / "phrases.txt", old("phrases.txt")));
     if (!c.scores.empty()) {
       const size_t rows = lines_of(read_file(dir.path() / c.scores)).size() - 1;
-      expected += "would replace " + c.scores + " with " +
-                  std::to_string(rows) + " pairs\n";
+      expected +=
+          (c.files.count(c.scores) ? "would replace " : "would create ") +
+          c.scores + " with " + std::to_string(rows) + " pairs\n";
     }
     EXPECT_EQ(expected, runs.dry.out);
   }
@@ -318,7 +320,7 @@ TEST(DryRun, CreateSearchChainsCountsTheScoreTableAndTheBestBets) {
   EXPECT_LT(0u, rows);
   EXPECT_LT(0u, bets);
   const std::string tail = "would replace s.tsv with " + std::to_string(rows) +
-                           " rows\nwould replace " + "e.xml with " +
+                           " rows\nwould create " + "e.xml with " +
                            std::to_string(bets) +
                            (bets == 1 ? " best bet\n" : " best bets\n");
   ASSERT_GE(runs.dry.out.size(), tail.size()) << runs.dry.out;

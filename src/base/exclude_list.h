@@ -10,12 +10,13 @@
 namespace base {
 
 // Reads the UTF-8 file `path` and hands each line that holds an entry to
-// `entry`: lines are trimmed of white space at both ends, and blank lines
-// and lines starting with '#' are skipped (see text_lines). `entry` returns
-// "" when it takes the line, else what is wrong with it. Throws
-// `std::runtime_error` naming the file when it is missing, unreadable or not
-// UTF-8, and "exclude list 'PATH' line N: 'LINE' WRONG" for the first line
-// refused.
+// `entry`: a byte-order mark at the start is passed over, lines are trimmed
+// of white space at both ends, and blank lines and lines starting with '#'
+// are skipped (see text_lines). `entry` returns "" when it takes the line,
+// else what is wrong with it. Throws `std::runtime_error` naming the file
+// when it is missing, unreadable or not UTF-8, and "exclude list 'PATH' line
+// N: 'LINE' WRONG" for the first line refused, the line shown as
+// `visible_text` shows it.
 void read_exclude_list(
     const std::string& path,
     const std::function<std::string(std::string_view line)>& entry);

@@ -4,11 +4,18 @@
 #include <string_view>
 
 #include "base/exclude_list.h"
+#include "base/lower_case.h"
 
 namespace chains {
 namespace {
 
 constexpr std::string_view kAny = "*";
+
+std::string_view trimmed(std::string_view field) {
+  const size_t first = field.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return field.substr(first, field.find_last_not_of(' ') - first + 1);
+}
 
 // "" when `line` is an entry, added to `*deny`; else what is wrong.
 std::string take_entry(std::string_view line, DenyList* deny) {
@@ -18,13 +25,19 @@ std::string take_entry(std::string_view line, DenyList* deny) {
     return "is not ARTICLE<TAB>TERM: give an article key, a tab and a term, "
            "either of them * for any";
   }
-  const std::string_view article = line.substr(0, tab);
-  const std::string_view term = line.substr(tab + 1);
+  // Spaces around the tab are layout, as no key or term starts or ends in
+  // one; terms are lower-cased as the pass lower-cases them, so "Sales
+  // Report" denies the term the mapping holds.
+  const std::string_view article = trimmed(line.substr(0, tab));
+  const std::string term = base::to_lower(trimmed(line.substr(tab + 1)));
+  if (article.empty() || term.empty()) {
+    return "is not ARTICLE<TAB>TERM: the article key or the term is empty";
+  }
   if (article == kAny && term == kAny) {
     return "would leave out every entry: name an article or a term";
   }
   if (article == kAny) {
-    deny->every_article.emplace_back(term);
+    deny->every_article.push_back(term);
   } else if (term == kAny) {
     deny->whole_articles.emplace_back(article);
   } else {

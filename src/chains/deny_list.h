@@ -32,9 +32,11 @@ struct DenyList {
 };
 
 // Reads the exclude list `path` (see base::read_exclude_list): each entry
-// line is ARTICLE, a tab and TERM, either of them "*" for any (not both),
-// compared exactly, byte for byte. Throws `std::runtime_error` naming the
-// file, and the line of one that is not of that form.
+// line is ARTICLE, a tab and TERM, either of them "*" for any (not both).
+// Spaces around either are dropped and TERM is lower-cased as the pass
+// lower-cases terms; then both are compared byte for byte. Throws
+// `std::runtime_error` naming the file, and the line of one that is not of that
+// form.
 DenyList read_deny_list(const std::string& path);
 
 // Removes from `*counts` what `deny` names: the terms (by their texts in

@@ -53,9 +53,15 @@ TEST(DenyList, RemovesWhatEachPatternNames) {
        "p=1: agent=1 install guide=2 | p=3: cli=1"},
       {"all three, CRLF", "p=3\t*\r\n*\tinstall guide\r\np=2\tbackup\r\n",
        "p=1: agent=1 | p=2: agent=1"},
-      {"compared exactly: case, spaces, unknown keys and terms",
-       "p=1\tAgent\np=1 \tagent\np=9\tagent\n*\tnone\np=9\t*\n",
+      {"keys compared exactly; unknown keys and terms",
+       "P=1\tagent\np=9\tagent\n*\tnone\np=9\t*\n",
        "p=1: agent=1 install guide=2 | p=2: agent=1 backup=1 | p=3: cli=1"},
+      {"terms lower-cased, spaces around the tab dropped",
+       "p=1\tAgent\np=2 \t  BACKUP \n",
+       "p=1: install guide=2 | p=2: agent=1 | p=3: cli=1"},
+      {"a byte-order mark before the first entry",
+       "\xEF\xBB\xBFp=1\tagent\n",
+       "p=1: install guide=2 | p=2: agent=1 backup=1 | p=3: cli=1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -80,8 +86,14 @@ TEST(DenyList, RefusesALineNotOfTheForm) {
       {"p=1 agent\n", "line 1: 'p=1 agent' is not ARTICLE<TAB>TERM"},
       {"# ok\np=1\t\n", "line 2: 'p=1' is not ARTICLE<TAB>TERM"},
       {"\tagent\n", "line 1: 'agent' is not ARTICLE<TAB>TERM"},
-      {"p=1\tagent\tcli\n", "line 1: 'p=1\tagent\tcli' is not ARTICLE<TAB>"},
-      {"*\t*\n", "line 1: '*\t*' would leave out every entry"},
+      {"p=1\tagent\tcli\n", "line 1: 'p=1\\tagent\\tcli' is not ARTICLE<TAB>"},
+      {"*\t*\n", "line 1: '*\\t*' would leave out every entry"},
+      {" * \t * \n", "line 1: '* \\t *' would leave out every entry"},
+      {"p=1 \t \n", "line 1: 'p=1' is not ARTICLE<TAB>TERM"},
+      {"p=1\t\x1b[31mred \t x\n",
+       "line 1: 'p=1\\t\\x1b[31mred \\t x' is not ARTICLE<TAB>"},
+      // A comment after a byte-order mark is still a comment.
+      {"\xEF\xBB\xBF# reviewed\np=1\n", "line 2: 'p=1' is not ARTICLE<TAB>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.list);

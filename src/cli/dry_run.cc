@@ -35,6 +35,14 @@ void print_head(const char* verb, size_t total, const std::string& path,
   }
 }
 
+// "would replace PATH", or "would create PATH" where there is no file yet.
+std::string would_write(const std::string& path) {
+  std::error_code ec;
+  return (std::filesystem::exists(path, ec) ? "would replace "
+                                            : "would create ") +
+         path;
+}
+
 // The mapping file `dest` as it is. A run replaces it whole whatever it
 // holds, so none, or one that is no mapping file (said on `out`), counts
 // as empty bands.
@@ -58,7 +66,7 @@ void print_list_changes(const phrases::BuildResult& result,
   print_head("append", result.synonym_lines, fsyn, result.synonym_head, out);
   print_head("append", result.phrase_lines, fphrase, result.phrase_head, out);
   if (!scores_file.empty()) {
-    out << "would replace " << scores_file << " with "
+    out << would_write(scores_file) << " with "
         << counted(result.score_rows, "pair", "pairs") << '\n';
   }
 }
@@ -98,11 +106,11 @@ void print_planned_outputs(const chains::PlannedOutputs& planned,
     out << "would leave " << dest << " as it was\n";
   }
   if (!table_file.empty()) {
-    out << "would replace " << table_file << " with "
+    out << would_write(table_file) << " with "
         << counted(planned.table_rows, "row", "rows") << '\n';
   }
   if (!elevate_file.empty()) {
-    out << "would replace " << elevate_file << " with "
+    out << would_write(elevate_file) << " with "
         << counted(planned.best_bets, "best bet", "best bets") << '\n';
   }
 }
