@@ -1,17 +1,33 @@
 #include "chains/create_search_chains.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "base/replace_file.h"
 #include "chains/bands.h"
 #include "chains/chain_search.h"
+#include "chains/chains_report.h"
 #include "chains/scores_table.h"
+#include "http/http.h"
+#include "report/render_html.h"
 #include "search/core.h"
 
 namespace chains {
 namespace {
 
 constexpr int64_t kDayMs = 24 * 60 * 60 * 1000;
+
+// DEST before the run replaces it; none when it is missing or cannot be
+// read, as the run replaces it all the same.
+std::optional<Bands> previous_bands(const std::string& destination) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(destination, ec)) return std::nullopt;
+  try {
+    return read_mapping_file(destination);
+  } catch (const std::runtime_error&) {
+    return std::nullopt;
+  }
+}
 
 }  // namespace
 
@@ -31,7 +47,8 @@ int64_t create_search_chains(
     std::optional<int64_t> time_window, std::ostream& out, int64_t now_ms,
     int64_t lower_threshold, int64_t higher_threshold, const Progress& progress,
     const PassOptions& pass, const http::Options& network,
-    WhenNoEvents when_empty, const std::optional<ScoreBanding>& scoring) {
+    WhenNoEvents when_empty, const std::optional<ScoreBanding>& scoring,
+    const std::string& report_file) {
   // Reading every event can take long; a destination that cannot be written
   // should fail the run before the first request, not after the last.
   base::check_replaceable(destination_file, "mapping file");
@@ -39,6 +56,12 @@ int64_t create_search_chains(
   if (table) base::check_replaceable(scoring->table_file, kScoreTable);
   if (scoring && !scoring->elevate.file.empty()) {
     base::check_replaceable(scoring->elevate.file, "elevate file");
+  }
+  std::optional<ChainsFigures> figures;
+  if (!report_file.empty()) {
+    base::check_replaceable(report_file, "report");
+    figures = ChainsFigures{http::mask_password(url), destination_file,
+                            previous_bands(destination_file)};
   }
   const int64_t start_time =
       time_window ? earliest_time(now_ms, *time_window) : 0;
@@ -49,8 +72,11 @@ int64_t create_search_chains(
   chains.on_found = progress.found;
   chains.on_page = progress.events;
   chains.on_warning = progress.warning;
+  chains.tally_terms = figures.has_value();
   chains.execute();
   if (chains.curPos == 0 && when_empty == WhenNoEvents::kKeepDestination) {
+    if (figures)
+      report::write_html(report_file, chains_report(chains, *figures));
     return 0;
   }
   if (scoring) {
@@ -74,6 +100,7 @@ int64_t create_search_chains(
     write_elevate_file(scoring->elevate, chains.scored_entries,
                        scoring->rule.score, scoring->rule.high_score, progress);
   }
+  if (figures) report::write_html(report_file, chains_report(chains, *figures));
   if (progress.summary) {
     progress.summary("wrote " + destination_file + " (" +
                      describe_bands(chains.filteredMappings) + ")");

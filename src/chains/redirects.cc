@@ -13,8 +13,10 @@
 #include "chains/article_key.h"
 #include "chains/bands.h"
 #include "chains/json_object.h"
+#include "chains/redirects_report.h"
 #include "chains/settings.h"
 #include "http/http.h"
+#include "report/render_html.h"
 
 namespace chains {
 namespace {
@@ -503,7 +505,8 @@ Bands resolve_keys(Bands bands, RedirectCache* cache, const HeadRequests& heads,
 void resolve_redirects(const std::string& file, const std::string& cache_file,
                        const std::optional<std::string>& prefix,
                        const std::optional<std::string>& documentationBaseUrl,
-                       const HeadRequests& heads, const Progress& progress) {
+                       const HeadRequests& heads, const Progress& progress,
+                       const std::string& report_file) {
   // Both are rewritten at the end: one would replace the other.
   if (base::same_file(file, cache_file)) {
     throw std::runtime_error(
@@ -517,6 +520,7 @@ void resolve_redirects(const std::string& file, const std::string& cache_file,
   warn_of_left_out(left_out, cache_file, progress);
   // The answers would be lost with a cache that cannot be written.
   base::check_replaceable(cache_file, "redirect cache");
+  if (!report_file.empty()) base::check_replaceable(report_file, "report");
   KeyTally tally;
   const Bands resolved = resolve_keys(
       std::move(bands), &cache, heads,
@@ -525,6 +529,9 @@ void resolve_redirects(const std::string& file, const std::string& cache_file,
   warn_of_cycles(tally, cache_file, progress);
   write_redirect_cache(cache_file, cache);
   write_mapping_file(file, resolved);
+  if (!report_file.empty()) {
+    report::write_html(report_file, redirects_report(tally, file, resolved));
+  }
   if (progress.summary && tally.unchecked.count == 0) {
     progress.summary("wrote " + file + " (" + describe_bands(resolved) + ")");
   }

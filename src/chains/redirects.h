@@ -119,12 +119,14 @@ Bands resolve_keys(Bands bands, RedirectCache* cache, const HeadRequests& heads,
 // `kAllNotFoundLeast` of them, answered 404; and after both files are
 // written (and the summary told) when keys could not be checked, saying how
 // many. Cache entries left out and redirect cycles are told to
-// `progress.warning`.
+// `progress.warning`. With a `report_file`, checked before any request as
+// the cache is, the run's report page (see `redirects_report`) replaces it
+// once both files are written.
 void resolve_redirects(const std::string& file, const std::string& cache_file,
                        const std::optional<std::string>& prefix,
                        const std::optional<std::string>& documentationBaseUrl,
-                       const HeadRequests& heads,
-                       const Progress& progress = {});
+                       const HeadRequests& heads, const Progress& progress = {},
+                       const std::string& report_file = "");
 
 }  // namespace chains
 

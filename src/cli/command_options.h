@@ -66,6 +66,9 @@ struct CommandOptions {
   std::string check_out;
   // check-list: the flags that make the run fail
   std::vector<std::string> fail_on;
+  // buildphrase, create_search_chains and resolve_redirects: the HTML
+  // report of the run; empty for none
+  std::string report_file;
 };
 
 }  // namespace cli

@@ -39,6 +39,12 @@ struct BuildOptions {
   // When not empty, a list of pairs (see `read_excluded_pairs`) dropped with
   // the other filters, so that they reach neither list nor the score table.
   std::string exclude_file = {};
+  // When not empty, the run's report page (see `build_report`) replaces
+  // this file, after both lists are written.
+  std::string report_file = {};
+  // What names `report_file` (an option), for the message when it is
+  // another file of the run.
+  std::string report_file_origin = {};
 };
 
 // What a run wrote.
