@@ -233,7 +233,7 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
       "[--min-score X] [--attraction] [--top N] [--adjacent-only] "
       "[--scores FILE] "
       "[--skip-existing] [--stopwords FILE] [--exclude FILE] [--verbose] "
-      "[--data-dir DIR] CORPUS SYNONYMS PHRASES\n";
+      "[--report FILE] [--data-dir DIR] CORPUS SYNONYMS PHRASES\n";
   const std::string commands[] = {
       "  " + buildphrase,
       "  search-vocab create_search_chains [--cursor] [--session-gap MINUTES] "
@@ -242,11 +242,11 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
       "[--high-score Y] [--prior MU] [--scores FILE] [--elevate FILE] "
       "[--elevate-min X] [--elevate-id TEMPLATE] [--connect-timeout SECONDS] "
       "[--stall-timeout SECONDS] [--max-page-bytes BYTES] "
-      "[--max-time SECONDS] [--wait-lock] [--data-dir DIR] "
+      "[--max-time SECONDS] [--wait-lock] [--report FILE] [--data-dir DIR] "
       "CORE_URL DEST DAYS LOW HIGH\n",
       "  search-vocab resolve_redirects [--connect-timeout SECONDS] "
       "[--stall-timeout SECONDS] [--max-time SECONDS] [--jobs N] [--cache "
-      "FILE] [--wait-lock] [--data-dir DIR] "
+      "FILE] [--wait-lock] [--report FILE] [--data-dir DIR] "
       "MAPPING_FILE "
       "[PREFIX]\n",
   };
@@ -273,11 +273,11 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
        "[--elevate FILE] [--elevate-min X] [--elevate-id TEMPLATE] "
        "[--connect-timeout SECONDS] [--stall-timeout SECONDS] "
        "[--max-page-bytes BYTES] [--max-time SECONDS] [--wait-lock] "
-       "[--data-dir DIR] CORE_URL DEST DAYS LOW HIGH\n"},
+       "[--report FILE] [--data-dir DIR] CORE_URL DEST DAYS LOW HIGH\n"},
       {{"resolve_redirects", "--help"},
        "usage: search-vocab resolve_redirects [--connect-timeout SECONDS] "
        "[--stall-timeout SECONDS] [--max-time SECONDS] [--jobs N] [--cache "
-       "FILE] [--wait-lock] [--data-dir DIR] "
+       "FILE] [--wait-lock] [--report FILE] [--data-dir DIR] "
        "MAPPING_FILE "
        "[PREFIX]\n"},
   };
@@ -312,7 +312,7 @@ TEST(Errors, SayExactlyWhatIsWrong) {
       "[--min-score X] [--attraction] [--top N] [--adjacent-only] "
       "[--scores FILE] "
       "[--skip-existing] [--stopwords FILE] [--exclude FILE] [--verbose] "
-      "[--data-dir DIR] CORPUS SYNONYMS PHRASES\n"
+      "[--report FILE] [--data-dir DIR] CORPUS SYNONYMS PHRASES\n"
       "See 'search-vocab buildphrase --help'.\n";
   const std::string chains_usage =
       "usage: search-vocab create_search_chains [--cursor] [--session-gap "
@@ -322,12 +322,12 @@ TEST(Errors, SayExactlyWhatIsWrong) {
       "[--elevate FILE] [--elevate-min X] [--elevate-id TEMPLATE] "
       "[--connect-timeout SECONDS] [--stall-timeout SECONDS] [--max-page-bytes "
       "BYTES] [--max-time SECONDS] [--wait-lock] "
-      "[--data-dir DIR] CORE_URL DEST DAYS LOW HIGH\n"
+      "[--report FILE] [--data-dir DIR] CORE_URL DEST DAYS LOW HIGH\n"
       "See 'search-vocab create_search_chains --help'.\n";
   const std::string redirects_usage =
       "usage: search-vocab resolve_redirects [--connect-timeout SECONDS] "
       "[--stall-timeout SECONDS] [--max-time SECONDS] [--jobs N] [--cache "
-      "FILE] [--wait-lock] [--data-dir DIR] "
+      "FILE] [--wait-lock] [--report FILE] [--data-dir DIR] "
       "MAPPING_FILE "
       "[PREFIX]\n"
       "See 'search-vocab resolve_redirects --help'.\n";
@@ -654,6 +654,9 @@ TEST(Help, ListsEachOptionWithItsDefault) {
        "either\n"
        "      --verbose         print the stages and the final line on stderr "
        "also off a terminal\n"
+       "      --report FILE     also write a report of the run to FILE "
+       "(replaced): one HTML file with its figures, charts and tables, which a "
+       "browser opens as it is\n"
        "      --data-dir DIR    " +
            data_dir +
            "\n"
@@ -701,6 +704,10 @@ TEST(Help, ListsEachOptionWithItsDefault) {
        "for a failed request (default: no limit)\n"
        "      --wait-lock                when another run is writing the same "
        "files, wait for it to end instead of failing\n"
+       "      --report FILE              also write a report of the run to "
+       "FILE "
+       "(replaced): one HTML file with its figures, charts and tables, which a "
+       "browser opens as it is\n"
        "      --data-dir DIR             " +
            data_dir +
            "\n"
@@ -743,6 +750,10 @@ TEST(Help, ListsEachOptionWithItsDefault) {
        "replaced (default redirects.json in the working directory)\n"
        "      --wait-lock                when another run is writing the same "
        "files, wait for it to end instead of failing\n"
+       "      --report FILE              also write a report of the run to "
+       "FILE "
+       "(replaced): one HTML file with its figures, charts and tables, which a "
+       "browser opens as it is\n"
        "      --data-dir DIR             " +
            data_dir +
            "\n"
