@@ -1120,3 +1120,89 @@ TEST(CreateSearchChains, DropsTermsLongerThanTheBound) {
 }
 
 }  // namespace
+
+// --exclude: each pattern of the list takes its entries out before banding,
+// so a denied entry is in no band, no score table and no elevate file.
+TEST(CreateSearchChains, LeavesOutTheEntriesOfTheExcludeList) {
+  const std::string all =
+      R"({"conceptTermsLowFreq": {"p=pop": ["error"], "p=rare": )"
+      R"(["install", "rotate keys"]}, "conceptTermsHighFreq": {"p=pop": )"
+      R"(["install"]}})";
+  const struct {
+    std::string list;
+    std::string expected;
+  } cases[] = {
+      {"", all},
+      {"# reviewed 2026-12-01\n\np=none\tinstall\n*\tnever searched\n", all},
+      {"p=rare\trotate keys\n",
+       R"({"conceptTermsLowFreq": {"p=pop": ["error"], "p=rare": )"
+       R"(["install"]}, "conceptTermsHighFreq": {"p=pop": ["install"]}})"},
+      {"*\tinstall\n",
+       R"({"conceptTermsLowFreq": {"p=pop": ["error"], "p=rare": )"
+       R"(["rotate keys"]}, "conceptTermsHighFreq": {}})"},
+      {"p=pop\t*\n",
+       R"({"conceptTermsLowFreq": {"p=rare": ["install", "rotate keys"]}, )"
+       R"("conceptTermsHighFreq": {}})"},
+      {"p=pop\terror\r\np=rare\t*\r\n",
+       R"({"conceptTermsLowFreq": {}, "conceptTermsHighFreq": {"p=pop": )"
+       R"(["install"]}})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    FakeSolr solr(popular_and_rare());
+    TempDir dir;
+    write_file(dir.path() / "deny.txt", c.list);
+    const RunResult r =
+        run_chains(solr, {"--exclude", "deny.txt"}, dir, "2", "10");
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("", r.err);
+    EXPECT_EQ(c.expected, read_file(dir.path() / "out.json"));
+  }
+  // By score "rotate keys" is p=rare's one banded term, and its best bet.
+  FakeSolr solr(popular_and_rare());
+  TempDir dir;
+  write_file(dir.path() / "deny.txt", "p=rare\trotate keys\n");
+  const RunResult r = run_chains(
+      solr,
+      {"--score", "g2", "--min-score", "0", "--scores", "s.tsv", "--elevate",
+       "e.xml", "--elevate-min", "0", "--exclude", "deny.txt"},
+      dir, "2", "10");
+  EXPECT_EQ(0, r.status) << r.err;
+  for (const char* file : {"out.json", "s.tsv", "e.xml"}) {
+    const std::string text = read_file(dir.path() / file);
+    EXPECT_EQ(std::string::npos, text.find("rotate keys")) << file << text;
+    EXPECT_NE(std::string::npos, text.find("install")) << file << text;
+  }
+}
+
+// A bad list ends the run before any request, naming the file and the line;
+// DEST is not made.
+TEST(CreateSearchChains, RefusesABadExcludeListBeforeAnyRequest) {
+  const struct {
+    std::optional<std::string> list;
+    std::string err;
+  } cases[] = {
+      {std::nullopt, "cannot read exclude list 'deny.txt'"},
+      {"p=1 install\n",
+       "exclude list 'deny.txt' line 1: 'p=1 install' is not "
+       "ARTICLE<TAB>TERM: give an article key, a tab and a term, either of "
+       "them * for any\n"},
+      {"# ok\np=1\tinstall\n*\t*\n",
+       "exclude list 'deny.txt' line 3: '*\t*' would leave out every entry: "
+       "name an article or a term\n"},
+      {"p=1\t\xff\n", "exclude list 'deny.txt'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    FakeSolr solr(popular_and_rare());
+    TempDir dir;
+    if (c.list) write_file(dir.path() / "deny.txt", *c.list);
+    const RunResult r =
+        run_chains(solr, {"--exclude", "deny.txt"}, dir, "2", "10");
+    EXPECT_EQ(1, r.status);
+    EXPECT_NE(std::string::npos, r.err.find("search-vocab: error: " + c.err))
+        << r.err;
+    EXPECT_TRUE(solr.requests().empty());
+    EXPECT_FALSE(fs::exists(dir.path() / "out.json"));
+  }
+}

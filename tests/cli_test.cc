@@ -237,7 +237,8 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
   const std::string commands[] = {
       "  " + buildphrase,
       "  search-vocab create_search_chains [--cursor] [--session-gap MINUTES] "
-      "[--count-visitors] [--max-term-bytes N] [--keep-if-empty] "
+      "[--count-visitors] [--max-term-bytes N] [--exclude FILE] "
+      "[--keep-if-empty] "
       "[--score MEASURE] [--min-score X] "
       "[--high-score Y] [--prior MU] [--scores FILE] [--elevate FILE] "
       "[--elevate-min X] [--elevate-id TEMPLATE] [--connect-timeout SECONDS] "
@@ -267,7 +268,8 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
       {{"help", "buildphrase"}, "usage: " + buildphrase},
       {{"create_search_chains", "-h"},
        "usage: search-vocab create_search_chains [--cursor] [--session-gap "
-       "MINUTES] [--count-visitors] [--max-term-bytes N] [--keep-if-empty] "
+       "MINUTES] [--count-visitors] [--max-term-bytes N] [--exclude FILE] "
+       "[--keep-if-empty] "
        "[--score MEASURE] "
        "[--min-score X] [--high-score Y] [--prior MU] [--scores FILE] "
        "[--elevate FILE] [--elevate-min X] [--elevate-id TEMPLATE] "
@@ -316,7 +318,8 @@ TEST(Errors, SayExactlyWhatIsWrong) {
       "See 'search-vocab buildphrase --help'.\n";
   const std::string chains_usage =
       "usage: search-vocab create_search_chains [--cursor] [--session-gap "
-      "MINUTES] [--count-visitors] [--max-term-bytes N] [--keep-if-empty] "
+      "MINUTES] [--count-visitors] [--max-term-bytes N] [--exclude FILE] "
+      "[--keep-if-empty] "
       "[--score MEASURE] "
       "[--min-score X] [--high-score Y] [--prior MU] [--scores FILE] "
       "[--elevate FILE] [--elevate-min X] [--elevate-id TEMPLATE] "
@@ -672,6 +675,9 @@ TEST(Help, ListsEachOptionWithItsDefault) {
        "      --max-term-bytes N         drop a search term longer than N "
        "bytes once decoded; the event counts as one without a term (default "
        "1000)\n"
+       "      --exclude FILE             never write the entries of FILE, one "
+       "\"ARTICLE<TAB>TERM\" a line, * for every article or every term; "
+       "removed before banding, so not in --scores or --elevate either\n"
        "      --keep-if-empty            when no event is read, leave DEST as "
        "it was (not created when missing) instead of writing empty bands\n"
        "      --score MEASURE            band by the association score MEASURE "
@@ -762,6 +768,14 @@ TEST(Help, ListsEachOptionWithItsDefault) {
        "options:\n"
        "      --max-bytes N   write parts of at most N bytes (default "
        "1000000)\n"
+       "      --data-dir DIR  " +
+           data_dir +
+           "\n"
+           "  -h, --help          print this help\n"},
+      {"diff-mapping",
+       "options:\n"
+       "      --json          print the changes and the totals as one line "
+       "of JSON\n"
        "      --data-dir DIR  " +
            data_dir +
            "\n"

@@ -2,11 +2,12 @@
 """Opens a report page in headless Chromium and checks what a reader sees.
 
 usage: report_browser_check.py REPORT.html [--fact LABEL=VALUE]...
-                               [--text TEXT]... [--screenshot PNG]
+                               [--text TEXT]... [--absent TEXT]...
+                               [--screenshot PNG]
 
 Loads the file from disk with `chromium --headless --dump-dom`, and checks
 the rendered DOM: each --fact's figure (a <dt> LABEL with its <dd> VALUE) is
-shown, each --text appears as text, no <script> element exists and no
+shown, each --text appears as text and no --absent text does, no <script> element exists and no
 element loads anything (no src, no href to http). The file itself must
 parse without a single parse error by html5lib's HTML5 parser. Prints each
 fault and exits 1; exits 0 when all hold.
@@ -58,7 +59,7 @@ def text_of(element):
     return "".join(element.itertext()).strip()
 
 
-def faults(dom_html, facts, texts):
+def faults(dom_html, facts, texts, absent=()):
     tree = html5lib.parse(dom_html, treebuilder="etree")
     found = []
     shown = {}
@@ -85,6 +86,9 @@ def faults(dom_html, facts, texts):
     for text in texts:
         if text not in page_text:
             found.append("text %r is not shown" % text)
+    for text in absent:
+        if text in page_text:
+            found.append("text %r is shown" % text)
     return found
 
 
@@ -93,6 +97,7 @@ def main():
     parser.add_argument("report")
     parser.add_argument("--fact", action="append", default=[])
     parser.add_argument("--text", action="append", default=[])
+    parser.add_argument("--absent", action="append", default=[])
     parser.add_argument("--screenshot")
     args = parser.parse_args()
     facts = [tuple(f.split("=", 1)) for f in args.fact]
@@ -106,7 +111,7 @@ def main():
         found.append("the browser did not finish loading the page (a script "
                      "holding it up?)")
         dom = ""
-    found += faults(dom, facts, args.text)
+    found += faults(dom, facts, args.text, args.absent)
     if args.screenshot:
         chromium(["--hide-scrollbars", "--window-size=1000,1600",
                   "--screenshot=" + os.path.abspath(args.screenshot)],

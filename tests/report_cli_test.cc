@@ -56,15 +56,18 @@ RunResult check_in_browser(const fs::path& report,
 }
 
 // Each band's articles and terms, as --fact arguments, read from the
-// mapping file the run wrote.
-std::vector<std::string> band_facts(const fs::path& mapping) {
+// mapping file the run wrote; `*all_terms` is set to their sum.
+std::vector<std::string> band_facts(const fs::path& mapping,
+                                    size_t* all_terms) {
   std::vector<std::string> facts;
   const nlohmann::json bands = nlohmann::json::parse(read_file(mapping));
+  *all_terms = 0;
   for (const auto& [name, band] : bands.items()) {
     size_t terms = 0;
     for (const auto& [article, list] : band.items()) terms += list.size();
     facts.push_back("--fact=" + name + " articles=" + grouped(band.size()));
     facts.push_back("--fact=" + name + " terms=" + grouped(terms));
+    *all_terms += terms;
   }
   return facts;
 }
@@ -113,12 +116,43 @@ TEST(Report, CreateSearchChainsShowsItsFiguresAndHostileTermsAsText) {
                   solr.core_url(), "map.json", "36500", "1", "3"},
                  dir.path());
   ASSERT_EQ(0, r.status) << r.err;
-  std::vector<std::string> checks = band_facts(dir.path() / "map.json");
-  checks.insert(checks.end(),
-                {"--fact=events read=" + grouped(events.size()),
-                 "--fact=chains completed=3", "--fact=searches=7",
-                 std::string("--text=") + kHostile, "--text=<b>nowhere"});
+  // The earlier file's one entry is gone, and every entry now is new.
+  size_t terms = 0;
+  std::vector<std::string> checks = band_facts(dir.path() / "map.json", &terms);
+  checks.insert(
+      checks.end(),
+      {"--fact=terms removed=1", "--fact=terms added=" + grouped(terms),
+       "--fact=events read=" + grouped(events.size()),
+       "--fact=chains completed=3", "--fact=searches=7",
+       std::string("--text=") + kHostile, "--text=<b>nowhere"});
   const RunResult check = check_in_browser(dir.path() / "report.html", checks);
+  EXPECT_EQ(0, check.status) << check.out << check.err;
+}
+
+// What the deny list names is in no table of the report: not among the
+// terms, not among the searched terms that found nothing.
+TEST(Report, CreateSearchChainsLeavesOutWhatTheDenyListNames) {
+  std::vector<std::string> events;
+  for (int i = 0; i < 3; ++i) {
+    const std::string ssid = "s" + std::to_string(i);
+    events.push_back(event(ssid, 10 * i, 2, "backup", "0"));
+    events.push_back(event(ssid, 10 * i + 1, 2, "rejected%20term", "0"));
+    events.push_back(event(ssid, 10 * i + 2, 2, "backup", "1", "/a?p=1"));
+  }
+  events.push_back(event("lost", 40, 2, "denied%20search", "0"));
+  FakeSolr solr(events);
+  TempDir dir;
+  write_file(dir.path() / "deny.txt", "p=1\trejected term\n*\tdenied search\n");
+  const RunResult r = run_binary(
+      kBinary,
+      {"create_search_chains", "--exclude", "deny.txt", "--report",
+       "report.html", solr.core_url(), "map.json", "36500", "1", "3"},
+      dir.path());
+  ASSERT_EQ(0, r.status) << r.err;
+  ASSERT_EQ(std::string::npos, read_file(dir.path() / "map.json").find("rej"));
+  const RunResult check = check_in_browser(
+      dir.path() / "report.html",
+      {"--text=backup", "--absent=rejected term", "--absent=denied search"});
   EXPECT_EQ(0, check.status) << check.out << check.err;
 }
 

@@ -171,6 +171,7 @@ void chainSearch::reset(std::optional<int64_t> newStartTime) {
   dropped_terms = 0;
   pass_counts = {};
   term_searches.clear();
+  term_clicked.clear();
   mappings = {};
   filteredMappings = {};
   scored_entries.clear();
@@ -442,6 +443,7 @@ void chainSearch::apply_click(const Event& e, const Keys& keys,
     filterChain(chain, &distinct_);
     ++pass_counts.completed;
     ++pass_counts.lengths[std::min(distinct_.size(), PassCounts::kLongest)];
+    if (tally_terms) tally_clicked(distinct_);
     if (printFn) print_report(e, distinct_, printFn);
     const uint32_t a = articles_.id(keys.article, keys.article_hash);
     TermCounts& counts = article_counts(a, keys.article);
@@ -557,6 +559,13 @@ void chainSearch::drop_counted_terms(uint32_t ssid, uint32_t article,
 void chainSearch::tally_search(uint32_t term) {
   if (term >= term_searches.size()) term_searches.resize(term + 1);
   ++term_searches[term];
+}
+
+void chainSearch::tally_clicked(const std::vector<uint32_t>& distinct) {
+  for (const uint32_t term : distinct) {
+    if (term >= term_clicked.size()) term_clicked.resize(term + 1);
+    term_clicked[term] = 1;
+  }
 }
 
 void chainSearch::addTerm(uint32_t ssid, uint32_t term) {

@@ -167,9 +167,11 @@ class chainSearch {
   int64_t dropped_terms = 0;
   // What the pass met.
   PassCounts pass_counts;
-  // With `tally_terms`: by term id, the searches for it.
+  // With `tally_terms`: by term id, the searches for it, and whether it was
+  // in a chain a click on an article completed (1) or not (0).
   bool tally_terms = false;
   std::vector<int64_t> term_searches;
+  std::vector<uint8_t> term_clicked;
   int retries = 3;
   std::chrono::milliseconds retry_pause{500};
 
@@ -235,6 +237,8 @@ class chainSearch {
   void addTerm(uint32_t ssid, uint32_t term);
   // Counts a search for `term` into `term_searches`.
   void tally_search(uint32_t term);
+  // Marks the terms of a completed chain in `term_clicked`.
+  void tally_clicked(const std::vector<uint32_t>& distinct);
   void removeChain(uint32_t ssid);
   // Into `*distinct`: the distinct terms of `chain`.
   void filterChain(const std::vector<uint32_t>& chain,

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <numeric>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "base/thousands.h"
+#include "chains/mapping_diff.h"
 
 namespace chains {
 namespace {
@@ -108,11 +110,19 @@ Table top_articles(const Tallies& t) {
 }
 
 // Searched, yet in no completed chain: what visitors look for and do not
-// find.
-Table never_clicked(const chainSearch& pass, const Tallies& t) {
+// find. Terms the deny list names are left out with the rest of it.
+Table never_clicked(const chainSearch& pass) {
+  std::unordered_set<std::string_view> denied(
+      pass.options.deny.every_article.begin(),
+      pass.options.deny.every_article.end());
+  for (const auto& [article, term] : pass.options.deny.entries) {
+    denied.insert(term);
+  }
   std::vector<int64_t> searches = pass.term_searches;
-  for (size_t id = 0; id < searches.size(); ++id) {
-    if (id < t.terms.size() && t.terms[id] > 0) searches[id] = 0;
+  for (uint32_t id = 0; id < searches.size(); ++id) {
+    const bool clicked =
+        id < pass.term_clicked.size() && pass.term_clicked[id] != 0;
+    if (clicked || denied.count(pass.terms.text(id)) != 0) searches[id] = 0;
   }
   Table table{.title = "Most searched terms that never ended in a click",
               .columns = {"term", "searches"},
@@ -141,7 +151,7 @@ BandSize band_size(const Bands* bands, const std::string& name) {
 Section bands_section(const chainSearch& pass, const ChainsFigures& f) {
   Section s{.title = "Bands of " + f.destination};
   Chart terms{.title = "Terms per band"};
-  Table table{.title = "Against the previous " + f.destination,
+  Table table{.title = "Band sizes against the previous " + f.destination,
               .columns = {"band", "articles before", "articles now",
                           "terms before", "terms now"}};
   const Bands* previous = f.previous ? &*f.previous : nullptr;
@@ -160,8 +170,48 @@ Section bands_section(const chainSearch& pass, const ChainsFigures& f) {
   table.total = table.rows.size();
   s.charts.push_back(terms);
   s.tables.push_back(table);
-  if (!previous) s.note = "There was no earlier file to compare with.";
   return s;
+}
+
+// One row per change, in the diff's order, as diff-mapping prints them.
+Table change_table(const MappingDiff& diff, const std::string& destination) {
+  Table table{.title = "Changes against the previous " + destination,
+              .columns = {"article", "change", "band", "term"},
+              .total = diff.added + diff.removed + diff.moved,
+              .empty_text = "the same entries as before"};
+  const auto add = [&table](const std::string& article, const char* change,
+                            std::string band, const std::string& term) {
+    if (table.rows.size() < report::kMaxRows) {
+      table.rows.push_back({article, change, std::move(band), term});
+    }
+  };
+  for (const ArticleChange& a : diff.articles) {
+    for (const auto& [band, term] : a.added)
+      add(a.article, "added", band, term);
+    for (const auto& [band, term] : a.removed) {
+      add(a.article, "removed", band, term);
+    }
+    for (const TermMove& m : a.moved) {
+      add(a.article, "moved", m.from_band + " → " + m.to_band, m.term);
+    }
+  }
+  return table;
+}
+
+Section diff_section(const chainSearch& pass, const ChainsFigures& f) {
+  if (!f.previous) {
+    return {.title = "Against the previous " + f.destination,
+            .note =
+                "There was no earlier file to compare with, or it could "
+                "not be read."};
+  }
+  const MappingDiff diff = diff_mappings(*f.previous, pass.filteredMappings);
+  return {.title = "Against the previous " + f.destination,
+          .facts = {{"articles changed", count(int64_t(diff.articles.size()))},
+                    {"terms added", count(int64_t(diff.added))},
+                    {"terms removed", count(int64_t(diff.removed))},
+                    {"terms moved", count(int64_t(diff.moved))}},
+          .tables = {change_table(diff, f.destination)}};
 }
 
 }  // namespace
@@ -172,10 +222,11 @@ report::Page chains_report(const chainSearch& pass, const ChainsFigures& f) {
       .subtitle = "create_search_chains " + f.url + " " + f.destination};
   page.sections.push_back(events_section(pass, f));
   const Tallies t = chain_tallies(pass);
-  page.sections.push_back({.title = "Terms and articles",
-                           .tables = {top_terms(pass, t), top_articles(t),
-                                      never_clicked(pass, t)}});
+  page.sections.push_back(
+      {.title = "Terms and articles",
+       .tables = {top_terms(pass, t), top_articles(t), never_clicked(pass)}});
   page.sections.push_back(bands_section(pass, f));
+  page.sections.push_back(diff_section(pass, f));
   return page;
 }
 

@@ -7,6 +7,7 @@
 #include "chains/bands.h"
 #include "chains/chain_search.h"
 #include "chains/chains_report.h"
+#include "chains/deny_list.h"
 #include "chains/scores_table.h"
 #include "http/http.h"
 #include "report/render_html.h"
@@ -79,6 +80,8 @@ int64_t create_search_chains(
       report::write_html(report_file, chains_report(chains, *figures));
     return 0;
   }
+  if (!pass.deny.empty())
+    deny_entries(pass.deny, chains.terms, &chains.mappings);
   if (scoring) {
     ScoreRule rule = scoring->rule;
     rule.min_count = lower_threshold;

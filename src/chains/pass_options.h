@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "chains/deny_list.h"
+
 namespace chains {
 
 inline constexpr int64_t kDefaultMaxTermBytes = 1000;
@@ -32,6 +34,9 @@ struct PassOptions {
   // the event counts as one without a term. Solr refuses a term beyond
   // 32,766 bytes, and no visitor types one of a thousand.
   int64_t max_term_bytes = kDefaultMaxTermBytes;
+  // Entries removed from the counts once the pass has ended, before
+  // banding: in no band, score table or elevate file.
+  DenyList deny;
 };
 
 }  // namespace chains

@@ -35,6 +35,23 @@ int64_t TermCounts::count(uint32_t term) const {
   return slots_[slot_of(term)].count;
 }
 
+// The terms placed after the freed slot, up to the next free one, are placed
+// again, so that no lookup stops at the hole before reaching its term.
+void TermCounts::remove(uint32_t term) {
+  if (slots_.empty()) return;
+  const size_t freed = slot_of(term);
+  if (slots_[freed].count == 0) return;
+  slots_[freed].count = 0;
+  --size_;
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = (freed + 1) & mask; slots_[i].count != 0;
+       i = (i + 1) & mask) {
+    const Slot moved = slots_[i];
+    slots_[i].count = 0;
+    slots_[slot_of(moved.term)] = moved;
+  }
+}
+
 size_t TermCounts::slot_of(uint32_t term) const {
   const size_t mask = slots_.size() - 1;
   // Fibonacci hashing spreads the dense term ids over the table.

@@ -27,6 +27,9 @@ class TermCounts {
 
   size_t size() const { return size_; }
 
+  // Forgets `term` and its count, if present; the others keep their order.
+  void remove(uint32_t term);
+
   // Counts one more chain that ended at the article (with visitors
   // counted, one more visitor): the article's margin, which the
   // association scores compare the term counts with. The pass keeps it;

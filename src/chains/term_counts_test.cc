@@ -118,5 +118,41 @@ TEST(TermCounts, FollowsMergeOverRandomChains) {
   }
 }
 
+// Removing any one term of a full table (so of clusters of every length)
+// leaves the others with their counts and order, all still found, and the
+// removed term counts afresh as a new one.
+TEST(TermCounts, RemovesATermAndKeepsTheRest) {
+  TermCounts all;
+  OrderedMap<int64_t> merged;
+  for (const std::vector<uint32_t>& chain :
+       Chains{ids(0, 12), ids(0, 12, 2), {40, 7, 3}}) {
+    all.add_chain(chain);
+    OrderedMap<int64_t> fresh;
+    for (const uint32_t t : chain) fresh.set(std::to_string(t), 1);
+    merged = merge(fresh, merged, [](int64_t x, int64_t y) { return x + y; });
+  }
+  for (const auto& [removed, n] : merged) {
+    SCOPED_TRACE(removed);
+    const auto id = static_cast<uint32_t>(std::stoul(removed));
+    TermCounts counts = all;
+    counts.remove(id);
+    counts.remove(id);
+    counts.remove(99);
+    OrderedMap<int64_t> left = merged;
+    left.erase(removed);
+    EXPECT_EQ(render(left), render(counts));
+    EXPECT_EQ(left.size(), counts.size());
+    EXPECT_EQ(0, counts.count(id));
+    for (const auto& [term, count] : left) {
+      EXPECT_EQ(count, counts.count(static_cast<uint32_t>(std::stoul(term))));
+    }
+    counts.add_chain({id});
+    EXPECT_EQ(removed + "=1 " + render(left), render(counts));
+  }
+  TermCounts none;
+  none.remove(1);
+  EXPECT_EQ(0u, none.size());
+}
+
 }  // namespace
 }  // namespace chains

@@ -78,6 +78,12 @@ struct Command {
                        const Startup& startup) = nullptr;
   // Carries the command out. Throws on failure.
   void (*handler)(const Invocation& args, const RunContext& run) = nullptr;
+  // For a command whose status tells what it found, as diff's does: carries
+  // it out in place of `handler` and returns the status.
+  int (*status_handler)(const Invocation& args,
+                        const RunContext& run) = nullptr;
+  // The status of a run that fails: 2 where 1 tells a finding.
+  int failure_status = 1;
 };
 
 }  // namespace cli

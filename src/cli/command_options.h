@@ -26,6 +26,9 @@ struct CommandOptions {
   phrases::BuildOptions build;
   // create_search_chains
   chains::PassOptions pass;
+  // create_search_chains: the exclude list of entries never written; empty
+  // for none
+  std::string chain_exclude_file;
   // create_search_chains: leave DEST alone when no event was read
   bool keep_if_empty = false;
   // create_search_chains: band by this association score, not by counts
@@ -69,6 +72,8 @@ struct CommandOptions {
   // buildphrase, create_search_chains and resolve_redirects: the HTML
   // report of the run; empty for none
   std::string report_file;
+  // diff-mapping: print the changes as JSON
+  bool diff_json = false;
 };
 
 }  // namespace cli

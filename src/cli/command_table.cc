@@ -20,7 +20,9 @@
 #include "base/same_file.h"
 #include "base/thousands.h"
 #include "base/utc_date.h"
+#include "chains/bands.h"
 #include "chains/create_search_chains.h"
+#include "chains/mapping_diff_text.h"
 #include "chains/redirects.h"
 #include "cli/netrc_mode.h"
 #include "cli/option_values.h"
@@ -183,6 +185,16 @@ const Option kMaxTermBytes = {
         std::to_string(chains::kDefaultMaxTermBytes)),
     .set = [](std::string_view v, CommandOptions& o) {
       return read_bytes(v, o.pass.max_term_bytes);
+    }};
+const Option kChainExclude = {
+    .name = "--exclude",
+    .value_name = "FILE",
+    .help =
+        "never write the entries of FILE, one \"ARTICLE<TAB>TERM\" a line, "
+        "* for every article or every term; removed before banding, so not "
+        "in --scores or --elevate either",
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_not_empty(v, o.chain_exclude_file);
     }};
 const Option kKeepIfEmpty = {
     .name = "--keep-if-empty",
@@ -477,6 +489,13 @@ const Option kMaxBytes = {
       return read_bytes(v, o.part_bytes);
     }};
 
+const Option kDiffJson = {
+    .name = "--json",
+    .help = "print the changes and the totals as one line of JSON",
+    .set = [](std::string_view, CommandOptions& o) {
+      return turn_on(o.diff_json);
+    }};
+
 // Told on standard error, on a terminal or not.
 void warn(const RunContext& run, std::string_view text) {
   run.err << kProgram << ": warning: " << text << std::endl;
@@ -611,6 +630,10 @@ void create_search_chains(const Invocation& args, const RunContext& run) {
   warn_of_odd_arguments(days, low, high, scoring.has_value(), run);
   // A run that cannot write DEST leaves no lock file behind.
   base::check_replaceable(p[1], "mapping file");
+  chains::PassOptions pass = args.options.pass;
+  if (!args.options.chain_exclude_file.empty()) {
+    pass.deny = chains::read_deny_list(args.options.chain_exclude_file);
+  }
   const std::vector<base::FileLock> locks = lock_outputs({p[1]}, args, run);
   // A page cut at the size bound names the option that sets it.
   http::Options network = network_options(args, run);
@@ -622,7 +645,7 @@ void create_search_chains(const Invocation& args, const RunContext& run) {
   const bool keep = args.options.keep_if_empty;
   const int64_t events = chains::create_search_chains(
       p[0], p[1], days, run.out, run.now_ms, low, high, chain_progress(run),
-      args.options.pass, network,
+      pass, network,
       keep ? chains::WhenNoEvents::kKeepDestination
            : chains::WhenNoEvents::kWriteEmptyBands,
       scoring, args.options.report_file);
@@ -670,6 +693,20 @@ void split_list(const Invocation& args, const RunContext& run) {
                   "): delete it if nothing names it");
   }
   run.out << publish::synonyms_attribute(r.parts) << '\n';
+}
+
+// Both files are read whole before anything is printed, so a bad NEW
+// leaves no half of an answer.
+int diff_mapping(const Invocation& args, const RunContext& run) {
+  const chains::MappingDiff diff =
+      chains::diff_mappings(chains::read_mapping_file(args.params[0]),
+                            chains::read_mapping_file(args.params[1]));
+  if (args.options.diff_json) {
+    run.out << chains::diff_json(diff) << '\n';
+  } else {
+    run.out << chains::diff_lines(diff) << chains::diff_summary(diff) << '\n';
+  }
+  return diff.equal() ? 0 : 1;
 }
 
 void write_es_sets(const std::vector<publish::SynonymRule>& rules,
@@ -1031,11 +1068,12 @@ const Command kCommands[] = {
                 {"HIGH",
                  "least count of a high-band term (whole number; not used "
                  "with --score)"}},
-     .options = {kCursor,      kSessionGap,     kCountVisitors, kMaxTermBytes,
-                 kKeepIfEmpty, kScore,          kChainMinScore, kHighScore,
-                 kPrior,       kChainScores,    kElevate,       kElevateMin,
-                 kElevateId,   kConnectTimeout, kStallTimeout,  kMaxPageBytes,
-                 kMaxTime,     kWaitLock,       kReport,        kDataDir},
+     .options = {kCursor,       kSessionGap,  kCountVisitors,  kMaxTermBytes,
+                 kChainExclude, kKeepIfEmpty, kScore,          kChainMinScore,
+                 kHighScore,    kPrior,       kChainScores,    kElevate,
+                 kElevateMin,   kElevateId,   kConnectTimeout, kStallTimeout,
+                 kMaxPageBytes, kMaxTime,     kWaitLock,       kReport,
+                 kDataDir},
      .check = check_chains_args,
      .handler = create_search_chains},
     {.word = "resolve_redirects",
@@ -1078,6 +1116,15 @@ const Command kCommands[] = {
                  kMaxTime, kDataDir},
      .check = check_check_list_args,
      .handler = check_list},
+    {.word = "diff-mapping",
+     .summary = "print the terms added, removed and moved between bands from "
+                "mapping file OLD to NEW; status 0 when equal, 1 when they "
+                "differ, 2 on trouble",
+     .params = {{"OLD", "a mapping file of create_search_chains"},
+                {"NEW", "the mapping file to compare it with"}},
+     .options = {kDiffJson, kDataDir},
+     .status_handler = diff_mapping,
+     .failure_status = 2},
 };
 
 }  // namespace

@@ -82,6 +82,12 @@ int dispatch(const std::vector<std::string>& args, const Command* command,
     print_command_usage(*command, err);
     return 2;
   }
+  if (command->status_handler) {
+    const int status = command->status_handler(parsed.invocation, context);
+    // Its status must not claim an answer that never reached the reader;
+    // `main` says what failed.
+    return context.out.flush() ? status : command->failure_status;
+  }
   command->handler(parsed.invocation, context);
   return 0;
 }
@@ -90,8 +96,8 @@ int dispatch(const std::vector<std::string>& args, const Command* command,
 
 int run(const std::vector<std::string>& args, const Environment& env,
         std::ostream& out, std::ostream& err, bool show_progress) {
+  const Command* command = args.size() > 1 ? find_command(args[1]) : nullptr;
   try {
-    const Command* command = args.size() > 1 ? find_command(args[1]) : nullptr;
     // Reading the arguments has no effect of its own: its errors are
     // reported only after start-up, which every command goes through first.
     const ParsedArgs parsed =
@@ -116,7 +122,7 @@ int run(const std::vector<std::string>& args, const Environment& env,
   } catch (const std::exception& e) {
     err << kProgram << ": error: " << e.what() << '\n';
   }
-  return 1;
+  return command ? command->failure_status : 1;
 }
 
 }  // namespace cli

@@ -12,12 +12,11 @@ namespace phrases {
 // A pair as the lists spell it: first word, second word.
 using WordPair = std::pair<std::string, std::string>;
 
-// Reads the UTF-8 file `path`: one pair a line, "first second", its two
-// words separated by spaces or tabs and lower-cased as `load_stop` does;
-// blank lines and lines starting with '#' are skipped and surrounding white
-// space is trimmed. Throws `std::runtime_error` naming the file when it is
-// missing, unreadable or not UTF-8, and the file and line when a line does
-// not hold exactly two words.
+// Reads the exclude list `path` (see base::read_exclude_list): one pair a
+// line, "first second", its two words separated by spaces or tabs and
+// lower-cased as `load_stop` does. Throws `std::runtime_error` naming the file
+// when it is missing, unreadable or not UTF-8, and the file and line when a
+// line does not hold exactly two words.
 std::vector<WordPair> read_excluded_pairs(const std::string& path);
 
 }  // namespace phrases
