@@ -30,6 +30,27 @@ std::optional<Bands> previous_bands(const std::string& destination) {
   }
 }
 
+// The report's figures known before the pass, once its file is found
+// writable; none without a report.
+std::optional<ChainsFigures> report_figures(const std::string& report_file,
+                                            const std::string& url,
+                                            const std::string& destination) {
+  if (report_file.empty()) return std::nullopt;
+  base::check_replaceable(report_file, "report");
+  return ChainsFigures{http::mask_password(url), destination,
+                       previous_bands(destination)};
+}
+
+void warn_of_dropped_terms(int64_t dropped, const PassOptions& pass,
+                           const Progress& progress) {
+  if (dropped == 0 || !progress.warning) return;
+  const bool one = dropped == 1;
+  progress.warning(
+      std::to_string(dropped) + (one ? " search term" : " search terms") +
+      " longer than " + std::to_string(pass.max_term_bytes) +
+      (one ? " bytes was" : " bytes were") + " dropped (--max-term-bytes)");
+}
+
 }  // namespace
 
 int64_t earliest_time(int64_t now_ms, int64_t days) {
@@ -58,12 +79,8 @@ int64_t create_search_chains(
   if (scoring && !scoring->elevate.file.empty()) {
     base::check_replaceable(scoring->elevate.file, "elevate file");
   }
-  std::optional<ChainsFigures> figures;
-  if (!report_file.empty()) {
-    base::check_replaceable(report_file, "report");
-    figures = ChainsFigures{http::mask_password(url), destination_file,
-                            previous_bands(destination_file)};
-  }
+  const std::optional<ChainsFigures> figures =
+      report_figures(report_file, url, destination_file);
   const int64_t start_time =
       time_window ? earliest_time(now_ms, *time_window) : 0;
   search::Core core(url, out, network);
@@ -90,14 +107,7 @@ int64_t create_search_chains(
     chains.filterMappingsDual(lower_threshold, higher_threshold);
   }
   chains.saveFilteredMappings(destination_file);
-  if (chains.dropped_terms > 0 && progress.warning) {
-    const bool one = chains.dropped_terms == 1;
-    progress.warning(std::to_string(chains.dropped_terms) +
-                     (one ? " search term" : " search terms") +
-                     " longer than " + std::to_string(pass.max_term_bytes) +
-                     (one ? " bytes was" : " bytes were") +
-                     " dropped (--max-term-bytes)");
-  }
+  warn_of_dropped_terms(chains.dropped_terms, pass, progress);
   if (table) write_scores_table(scoring->table_file, chains.scored_entries);
   if (scoring) {
     write_elevate_file(scoring->elevate, chains.scored_entries,
