@@ -8,12 +8,13 @@ cd "$(dirname "$0")/.."
 declare -A allowed=(
   [base]=""
   [stats]=""
+  [report]="base"
   [http]="base"
   [search]="http base"
-  [phrases]="stats base"
-  [chains]="stats search http base"
+  [phrases]="report stats base"
+  [chains]="report stats search http base"
   [publish]="search http base"
-  [cli]="chains phrases publish search http stats base"
+  [cli]="chains phrases publish search http report stats base"
 )
 
 status=0

@@ -234,7 +234,7 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
       "[--scores FILE] "
       "[--skip-existing] [--stopwords FILE] [--exclude FILE] [--dry-run] "
       "[--verbose] "
-      "[--data-dir DIR] CORPUS SYNONYMS PHRASES\n";
+      "[--report FILE] [--data-dir DIR] CORPUS SYNONYMS PHRASES\n";
   const std::string commands[] = {
       "  " + buildphrase,
       "  search-vocab create_search_chains [--cursor] [--session-gap MINUTES] "
@@ -244,11 +244,12 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
       "[--high-score Y] [--prior MU] [--scores FILE] [--elevate FILE] "
       "[--elevate-min X] [--elevate-id TEMPLATE] [--connect-timeout SECONDS] "
       "[--stall-timeout SECONDS] [--max-page-bytes BYTES] "
-      "[--max-time SECONDS] [--dry-run] [--wait-lock] [--data-dir DIR] "
+      "[--max-time SECONDS] [--dry-run] [--wait-lock] [--report FILE] "
+      "[--data-dir DIR] "
       "CORE_URL DEST DAYS LOW HIGH\n",
       "  search-vocab resolve_redirects [--connect-timeout SECONDS] "
       "[--stall-timeout SECONDS] [--max-time SECONDS] [--jobs N] [--cache "
-      "FILE] [--dry-run] [--wait-lock] [--data-dir DIR] "
+      "FILE] [--dry-run] [--wait-lock] [--report FILE] [--data-dir DIR] "
       "MAPPING_FILE "
       "[PREFIX]\n",
   };
@@ -277,11 +278,11 @@ TEST_F(CopiedBinary, AnswersHelpAndVersionOnStandardOutputWithoutLanguageData) {
        "[--connect-timeout SECONDS] [--stall-timeout SECONDS] "
        "[--max-page-bytes BYTES] [--max-time SECONDS] [--dry-run] "
        "[--wait-lock] "
-       "[--data-dir DIR] CORE_URL DEST DAYS LOW HIGH\n"},
+       "[--report FILE] [--data-dir DIR] CORE_URL DEST DAYS LOW HIGH\n"},
       {{"resolve_redirects", "--help"},
        "usage: search-vocab resolve_redirects [--connect-timeout SECONDS] "
        "[--stall-timeout SECONDS] [--max-time SECONDS] [--jobs N] [--cache "
-       "FILE] [--dry-run] [--wait-lock] [--data-dir DIR] "
+       "FILE] [--dry-run] [--wait-lock] [--report FILE] [--data-dir DIR] "
        "MAPPING_FILE "
        "[PREFIX]\n"},
   };
@@ -317,7 +318,7 @@ TEST(Errors, SayExactlyWhatIsWrong) {
       "[--scores FILE] "
       "[--skip-existing] [--stopwords FILE] [--exclude FILE] [--dry-run] "
       "[--verbose] "
-      "[--data-dir DIR] CORPUS SYNONYMS PHRASES\n"
+      "[--report FILE] [--data-dir DIR] CORPUS SYNONYMS PHRASES\n"
       "See 'search-vocab buildphrase --help'.\n";
   const std::string chains_usage =
       "usage: search-vocab create_search_chains [--cursor] [--session-gap "
@@ -328,12 +329,12 @@ TEST(Errors, SayExactlyWhatIsWrong) {
       "[--elevate FILE] [--elevate-min X] [--elevate-id TEMPLATE] "
       "[--connect-timeout SECONDS] [--stall-timeout SECONDS] [--max-page-bytes "
       "BYTES] [--max-time SECONDS] [--dry-run] [--wait-lock] "
-      "[--data-dir DIR] CORE_URL DEST DAYS LOW HIGH\n"
+      "[--report FILE] [--data-dir DIR] CORE_URL DEST DAYS LOW HIGH\n"
       "See 'search-vocab create_search_chains --help'.\n";
   const std::string redirects_usage =
       "usage: search-vocab resolve_redirects [--connect-timeout SECONDS] "
       "[--stall-timeout SECONDS] [--max-time SECONDS] [--jobs N] [--cache "
-      "FILE] [--dry-run] [--wait-lock] [--data-dir DIR] "
+      "FILE] [--dry-run] [--wait-lock] [--report FILE] [--data-dir DIR] "
       "MAPPING_FILE "
       "[PREFIX]\n"
       "See 'search-vocab resolve_redirects --help'.\n";
@@ -663,6 +664,9 @@ TEST(Help, ListsEachOptionWithItsDefault) {
        "changed\n"
        "      --verbose         print the stages and the final line on stderr "
        "also off a terminal\n"
+       "      --report FILE     also write a report of the run to FILE "
+       "(replaced): one HTML file with its figures, charts and tables, which a "
+       "browser opens as it is\n"
        "      --data-dir DIR    " +
            data_dir +
            "\n"
@@ -717,6 +721,10 @@ TEST(Help, ListsEachOptionWithItsDefault) {
        "changed\n"
        "      --wait-lock                when another run is writing the same "
        "files, wait for it to end instead of failing\n"
+       "      --report FILE              also write a report of the run to "
+       "FILE "
+       "(replaced): one HTML file with its figures, charts and tables, which a "
+       "browser opens as it is\n"
        "      --data-dir DIR             " +
            data_dir +
            "\n"
@@ -764,6 +772,10 @@ TEST(Help, ListsEachOptionWithItsDefault) {
        "is created or changed\n"
        "      --wait-lock                when another run is writing the same "
        "files, wait for it to end instead of failing\n"
+       "      --report FILE              also write a report of the run to "
+       "FILE "
+       "(replaced): one HTML file with its figures, charts and tables, which a "
+       "browser opens as it is\n"
        "      --data-dir DIR             " +
            data_dir +
            "\n"

@@ -169,6 +169,9 @@ chainSearch::chainSearch(search::Core& core, int64_t start_time)
 void chainSearch::reset(std::optional<int64_t> newStartTime) {
   curPos = 0;
   dropped_terms = 0;
+  pass_counts = {};
+  term_searches.clear();
+  term_clicked.clear();
   mappings = {};
   filteredMappings = {};
   scored_entries.clear();
@@ -401,7 +404,10 @@ void chainSearch::apply(const Event& e, const Keys& keys,
                         const ReportPredicate& printFn) {
   if (!e.usable()) return;
   if (*e.type == 1) {
-    if (const auto ssid = known_visitor(e, keys)) curChains[*ssid].clear();
+    if (const auto ssid = known_visitor(e, keys)) {
+      pass_counts.discarded += curChains[*ssid].empty() ? 0 : 1;
+      curChains[*ssid].clear();
+    }
     return;
   }
   if (*e.type != 2) return;
@@ -412,6 +418,8 @@ void chainSearch::apply(const Event& e, const Keys& keys,
   const uint32_t term =
       e.carries_term() ? term_id(*e.word, keys.word) : kNoTerm;
   if (term != kNoTerm) {
+    ++pass_counts.searches;
+    if (tally_terms) tally_search(term);
     addTerm(visitor(e, keys), term);
   } else if (options.session_gap_ms) {
     known_visitor(e, keys);  // a search without a term still keeps its session
@@ -422,6 +430,7 @@ void chainSearch::apply(const Event& e, const Keys& keys,
 // open; one whose article link holds no "p=" closes it and counts nothing.
 void chainSearch::apply_click(const Event& e, const Keys& keys,
                               const ReportPredicate& printFn) {
+  ++pass_counts.clicks;
   const std::optional<uint32_t> ssid = known_visitor(e, keys);
   if (!ssid) return;
   std::vector<uint32_t>& chain = curChains[*ssid];
@@ -429,8 +438,12 @@ void chainSearch::apply_click(const Event& e, const Keys& keys,
   const uint32_t word_hit = term_id(*e.word, keys.word);
   if (word_hit == kNoTerm) return;
   if (chain.back() != word_hit) chain.push_back(word_hit);
+  if (keys.article.empty()) ++pass_counts.discarded;
   if (!keys.article.empty()) {
     filterChain(chain, &distinct_);
+    ++pass_counts.completed;
+    ++pass_counts.lengths[std::min(distinct_.size(), PassCounts::kLongest)];
+    if (tally_terms) tally_clicked(distinct_);
     if (printFn) print_report(e, distinct_, printFn);
     const uint32_t a = articles_.id(keys.article, keys.article_hash);
     TermCounts& counts = article_counts(a, keys.article);
@@ -541,6 +554,18 @@ void chainSearch::drop_counted_terms(uint32_t ssid, uint32_t article,
   std::erase_if(*distinct, [&](uint32_t term) {
     return !counted_.insert(ssid, article, term);
   });
+}
+
+void chainSearch::tally_search(uint32_t term) {
+  if (term >= term_searches.size()) term_searches.resize(term + 1);
+  ++term_searches[term];
+}
+
+void chainSearch::tally_clicked(const std::vector<uint32_t>& distinct) {
+  for (const uint32_t term : distinct) {
+    if (term >= term_clicked.size()) term_clicked.resize(term + 1);
+    term_clicked[term] = 1;
+  }
 }
 
 void chainSearch::addTerm(uint32_t ssid, uint32_t term) {

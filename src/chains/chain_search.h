@@ -15,6 +15,7 @@
 #include "chains/event.h"
 #include "chains/interner.h"
 #include "chains/mappings.h"
+#include "chains/pass_counts.h"
 #include "chains/pass_options.h"
 #include "chains/redirects.h"
 #include "chains/term_counts.h"
@@ -164,6 +165,13 @@ class chainSearch {
   // Events whose search term was dropped for its length (see
   // `PassOptions::max_term_bytes`).
   int64_t dropped_terms = 0;
+  // What the pass met.
+  PassCounts pass_counts;
+  // With `tally_terms`: by term id, the searches for it, and whether it was
+  // in a chain a click on an article completed (1) or not (0).
+  bool tally_terms = false;
+  std::vector<int64_t> term_searches;
+  std::vector<uint8_t> term_clicked;
   int retries = 3;
   std::chrono::milliseconds retry_pause{500};
 
@@ -227,6 +235,10 @@ class chainSearch {
   uint32_t term_id(std::string_view word, uint64_t h);
   static constexpr uint32_t kNoTerm = UINT32_MAX;
   void addTerm(uint32_t ssid, uint32_t term);
+  // Counts a search for `term` into `term_searches`.
+  void tally_search(uint32_t term);
+  // Marks the terms of a completed chain in `term_clicked`.
+  void tally_clicked(const std::vector<uint32_t>& distinct);
   void removeChain(uint32_t ssid);
   // Into `*distinct`: the distinct terms of `chain`.
   void filterChain(const std::vector<uint32_t>& chain,

@@ -1,19 +1,56 @@
 #include "chains/create_search_chains.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "base/replace_file.h"
 #include "chains/bands.h"
 #include "chains/chain_search.h"
+#include "chains/chains_report.h"
 #include "chains/deny_list.h"
 #include "chains/elevate.h"
 #include "chains/scores_table.h"
+#include "http/http.h"
+#include "report/render_html.h"
 #include "search/core.h"
 
 namespace chains {
 namespace {
 
 constexpr int64_t kDayMs = 24 * 60 * 60 * 1000;
+
+// DEST before the run replaces it; none when it is missing or cannot be
+// read, as the run replaces it all the same.
+std::optional<Bands> previous_bands(const std::string& destination) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(destination, ec)) return std::nullopt;
+  try {
+    return read_mapping_file(destination);
+  } catch (const std::runtime_error&) {
+    return std::nullopt;
+  }
+}
+
+// The report's figures known before the pass, once its file is found
+// writable; none without a report.
+std::optional<ChainsFigures> report_figures(const std::string& report_file,
+                                            const std::string& url,
+                                            const std::string& destination) {
+  if (report_file.empty()) return std::nullopt;
+  base::check_replaceable(report_file, "report");
+  return ChainsFigures{http::mask_password(url), destination,
+                       previous_bands(destination)};
+}
+
+void warn_of_dropped_terms(int64_t dropped, const PassOptions& pass,
+                           const Progress& progress) {
+  if (dropped == 0 || !progress.warning) return;
+  const bool one = dropped == 1;
+  progress.warning(
+      std::to_string(dropped) + (one ? " search term" : " search terms") +
+      " longer than " + std::to_string(pass.max_term_bytes) +
+      (one ? " bytes was" : " bytes were") + " dropped (--max-term-bytes)");
+}
 
 }  // namespace
 
@@ -29,18 +66,6 @@ int64_t earliest_time(int64_t now_ms, int64_t days) {
 }
 
 namespace {
-
-void warn_of_dropped(const chainSearch& chains, const PassOptions& pass,
-                     const Progress& progress) {
-  if (chains.dropped_terms > 0 && progress.warning) {
-    const bool one = chains.dropped_terms == 1;
-    progress.warning(std::to_string(chains.dropped_terms) +
-                     (one ? " search term" : " search terms") +
-                     " longer than " + std::to_string(pass.max_term_bytes) +
-                     (one ? " bytes was" : " bytes were") +
-                     " dropped (--max-term-bytes)");
-  }
-}
 
 // The bands, then the score table, then the best bets, each replacing its
 // file; with `dry_run`, only what they would be.
@@ -61,11 +86,11 @@ void write_outputs(chainSearch& chains, const std::string& destination_file,
                       e.id_template)
               .terms;
     }
-    warn_of_dropped(chains, pass, progress);
+    warn_of_dropped_terms(chains.dropped_terms, pass, progress);
     return;
   }
   chains.saveFilteredMappings(destination_file);
-  warn_of_dropped(chains, pass, progress);
+  warn_of_dropped_terms(chains.dropped_terms, pass, progress);
   if (table) write_scores_table(scoring->table_file, chains.scored_entries);
   if (scoring) {
     write_elevate_file(scoring->elevate, chains.scored_entries,
@@ -81,7 +106,7 @@ int64_t create_search_chains(
     int64_t lower_threshold, int64_t higher_threshold, const Progress& progress,
     const PassOptions& pass, const http::Options& network,
     WhenNoEvents when_empty, const std::optional<ScoreBanding>& scoring,
-    PlannedOutputs* dry_run) {
+    PlannedOutputs* dry_run, const std::string& report_file) {
   // Reading every event can take long; a destination that cannot be written
   // should fail the run before the first request, not after the last.
   base::check_replaceable(destination_file, "mapping file");
@@ -91,6 +116,9 @@ int64_t create_search_chains(
   if (scoring && !scoring->elevate.file.empty()) {
     base::check_replaceable(scoring->elevate.file, "elevate file");
   }
+  // A dry run writes no report either.
+  const std::optional<ChainsFigures> figures =
+      report_figures(dry_run ? "" : report_file, url, destination_file);
   const int64_t start_time =
       time_window ? earliest_time(now_ms, *time_window) : 0;
   search::Core core(url, out, network);
@@ -100,8 +128,11 @@ int64_t create_search_chains(
   chains.on_found = progress.found;
   chains.on_page = progress.events;
   chains.on_warning = progress.warning;
+  chains.tally_terms = figures.has_value();
   chains.execute();
   if (chains.curPos == 0 && when_empty == WhenNoEvents::kKeepDestination) {
+    if (figures)
+      report::write_html(report_file, chains_report(chains, *figures));
     return 0;
   }
   if (!pass.deny.empty())
@@ -114,6 +145,7 @@ int64_t create_search_chains(
     chains.filterMappingsDual(lower_threshold, higher_threshold);
   }
   write_outputs(chains, destination_file, scoring, pass, progress, dry_run);
+  if (figures) report::write_html(report_file, chains_report(chains, *figures));
   if (progress.summary) {
     progress.summary((dry_run ? "would write " : "wrote ") + destination_file +
                      " (" + describe_bands(chains.filteredMappings) + ")");

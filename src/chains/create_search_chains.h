@@ -59,7 +59,10 @@ struct PlannedOutputs {
 // and written as the mapping file is, right after it, and so is its elevate
 // file, whose best bets are picked from the entries banded by score.
 // With `dry_run` no file is written: each is only checked, as before the
-// first request, and `*dry_run` is told what would have been.
+// first request, and `*dry_run` is told what would have been; no report
+// is written either. Otherwise, with a `report_file`, checked as the mapping
+// file is, the run's report page (see `chains_report`) replaces it last,
+// comparing the bands with DEST as it was before the run.
 int64_t create_search_chains(
     const std::string& url, const std::string& destination_file,
     std::optional<int64_t> time_window, std::ostream& out, int64_t now_ms,
@@ -68,7 +71,7 @@ int64_t create_search_chains(
     const http::Options& network = {},
     WhenNoEvents when_empty = WhenNoEvents::kWriteEmptyBands,
     const std::optional<ScoreBanding>& scoring = std::nullopt,
-    PlannedOutputs* dry_run = nullptr);
+    PlannedOutputs* dry_run = nullptr, const std::string& report_file = "");
 
 // The earliest event time of a window of `days` days ending at `now_ms`
 // (milliseconds since the Unix epoch). Throws `std::runtime_error` when the

@@ -13,8 +13,10 @@
 #include "chains/article_key.h"
 #include "chains/bands.h"
 #include "chains/json_object.h"
+#include "chains/redirects_report.h"
 #include "chains/settings.h"
 #include "http/http.h"
+#include "report/render_html.h"
 
 namespace chains {
 namespace {
@@ -504,7 +506,8 @@ void resolve_redirects(const std::string& file, const std::string& cache_file,
                        const std::optional<std::string>& prefix,
                        const std::optional<std::string>& documentationBaseUrl,
                        const HeadRequests& heads, const Progress& progress,
-                       const DryRunFn& dry_run) {
+                       const DryRunFn& dry_run,
+                       const std::string& report_file) {
   // Both are rewritten at the end: one would replace the other.
   if (base::same_file(file, cache_file)) {
     throw std::runtime_error(
@@ -518,11 +521,14 @@ void resolve_redirects(const std::string& file, const std::string& cache_file,
   warn_of_left_out(left_out, cache_file, progress);
   // The answers would be lost with a cache that cannot be written.
   base::check_replaceable(cache_file, "redirect cache");
-  // A dry run tells only what a real run would get to write.
+  // A dry run tells only what a real run would get to write, and writes no
+  // report either.
   if (dry_run) base::check_replaceable(file, "mapping file");
   const std::vector<std::string> keys =
       dry_run ? distinct_keys(bands) : std::vector<std::string>();
   const size_t old_size = cache.size();
+  const bool report = !report_file.empty() && !dry_run;
+  if (report) base::check_replaceable(report_file, "report");
   KeyTally tally;
   const Bands resolved = resolve_keys(
       std::move(bands), &cache, heads,
@@ -534,6 +540,9 @@ void resolve_redirects(const std::string& file, const std::string& cache_file,
   } else {
     write_redirect_cache(cache_file, cache);
     write_mapping_file(file, resolved);
+    if (report) {
+      report::write_html(report_file, redirects_report(tally, file, resolved));
+    }
   }
   if (progress.summary && tally.unchecked.count == 0) {
     progress.summary((dry_run ? "would write " : "wrote ") + file + " (" +

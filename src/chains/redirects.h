@@ -123,13 +123,17 @@ Bands resolve_keys(Bands bands, RedirectCache* cache, const HeadRequests& heads,
 // `progress.warning`. With `dry_run` set, neither file is written (both
 // are checked to be replaceable before any request): `dry_run` is told
 // what would have changed where they would have been written, and the run
-// fails as it would have.
+// fails as it would have; no report is written either. Otherwise, with a
+// `report_file`, checked before any request as the cache is, the run's
+// report page (see `redirects_report`) replaces it once both files are
+// written.
 using DryRunFn = std::function<void(const RedirectChanges&)>;
 void resolve_redirects(const std::string& file, const std::string& cache_file,
                        const std::optional<std::string>& prefix,
                        const std::optional<std::string>& documentationBaseUrl,
                        const HeadRequests& heads, const Progress& progress = {},
-                       const DryRunFn& dry_run = nullptr);
+                       const DryRunFn& dry_run = nullptr,
+                       const std::string& report_file = "");
 
 }  // namespace chains
 

@@ -72,6 +72,9 @@ struct CommandOptions {
   // buildphrase, create_search_chains and resolve_redirects: print what
   // would change instead of writing any file
   bool dry_run = false;
+  // buildphrase, create_search_chains and resolve_redirects: the HTML
+  // report of the run; empty for none
+  std::string report_file;
   // diff-mapping: print the changes as JSON
   bool diff_json = false;
 };

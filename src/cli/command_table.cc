@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <iomanip>
 #include <optional>
 #include <sstream>
@@ -487,6 +488,17 @@ const std::string kPrefixHelp = std::string(
                                 "$DOCUMENTATION_BASE_URL" +
                                 chains::kArticlePath + ")";
 
+const Option kReport = {
+    .name = "--report",
+    .value_name = "FILE",
+    .help =
+        "also write a report of the run to FILE (replaced): one HTML file "
+        "with its figures, charts and tables, which a browser opens as it "
+        "is",
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_not_empty(v, o.report_file);
+    }};
+
 // Every run reads the stop-word list at start-up, whatever its command.
 const Option kDataDir = {
     .name = "--data-dir",
@@ -542,6 +554,8 @@ void buildphrase(const Invocation& args, const RunContext& run) {
   phrases::BuildOptions options = args.options.build;
   options.scores_file_origin = kScores.name;
   options.dry_run = args.options.dry_run;
+  options.report_file = args.options.report_file;
+  options.report_file_origin = kReport.name;
   phrases::StageFn stage;
   ProgressPrinter* progress = run.progress;
   if (progress) stage = [progress](std::string_view s) { progress->line(s); };
@@ -675,7 +689,7 @@ void create_search_chains(const Invocation& args, const RunContext& run) {
       pass, network,
       keep ? chains::WhenNoEvents::kKeepDestination
            : chains::WhenNoEvents::kWriteEmptyBands,
-      scoring, dry ? &planned : nullptr);
+      scoring, dry ? &planned : nullptr, args.options.report_file);
   if (events == 0) {
     warn(run, "0 events since " + since + ": " + p[1] +
                   (keep ? (dry ? " would be left as it was ("
@@ -717,7 +731,7 @@ void resolve_redirects(const Invocation& args, const RunContext& run) {
       p.size() > 1 ? std::optional<std::string>(p[1]) : std::nullopt,
       run.startup.documentation_base_url,
       chains::site_heads(network_options(args, run), args.options.jobs),
-      progress, dry_run);
+      progress, dry_run, args.options.report_file);
 }
 
 // A stale part would still be loaded if the attribute kept naming it, and
@@ -976,9 +990,29 @@ std::string elevate_error(const Invocation& args) {
   return "";
 }
 
+// The report replaces its file: it may be none of the run's other files.
+std::string report_clash(
+    const std::string& report,
+    std::initializer_list<std::pair<std::string, std::string>> files) {
+  if (report.empty()) return "";
+  for (const auto& [name, path] : files) {
+    if (path.empty() || !base::same_file(path, report)) continue;
+    return name + " '" + path + "' and " + std::string(kReport.name) + " '" +
+           report + "' are one file: give the report a file of its own";
+  }
+  return "";
+}
+
 std::string check_chains_args(const Invocation& args, const Startup&) {
+  const CommandOptions& o = args.options;
   std::string error = check_score_args(args);
   if (error.empty()) error = elevate_error(args);
+  if (error.empty()) {
+    error = report_clash(o.report_file,
+                         {{"DEST", args.params[1]},
+                          {std::string(kChainScores.name), o.chain_scores_file},
+                          {std::string(kElevate.name), o.elevate.file}});
+  }
   return error.empty() ? core_url_error(args.params[0]) : error;
 }
 
@@ -1002,6 +1036,11 @@ std::string check_check_list_args(const Invocation& args, const Startup&) {
 // reported only if a key needs it.
 std::string check_redirects_args(const Invocation& args,
                                  const Startup& startup) {
+  const std::string clash =
+      report_clash(args.options.report_file,
+                   {{"MAPPING_FILE", args.params[0]},
+                    {std::string(kCache.name), args.options.redirect_cache}});
+  if (!clash.empty()) return clash;
   if (args.params.size() > 1) {
     return web_url_error("PREFIX", args.params[1],
                          "give it as https://HOST/PATH?");
@@ -1071,7 +1110,7 @@ const Command kCommands[] = {
                 {"PHRASES", "the phrase list to append to"}},
      .options = {kMinCount, kMeasure, kMinScore, kAttraction, kTop,
                  kAdjacentOnly, kScores, kSkipExisting, kStopwords, kExclude,
-                 kDryRun, kVerbose, kDataDir},
+                 kDryRun, kVerbose, kReport, kDataDir},
      .check = check_build_args,
      .handler = buildphrase},
     {.word = "create_search_chains",
@@ -1088,7 +1127,7 @@ const Command kCommands[] = {
                  kHighScore,    kPrior,       kChainScores,    kElevate,
                  kElevateMin,   kElevateId,   kConnectTimeout, kStallTimeout,
                  kMaxPageBytes, kMaxTime,     kChainsDryRun,   kWaitLock,
-                 kDataDir},
+                 kReport,       kDataDir},
      .check = check_chains_args,
      .handler = create_search_chains},
     {.word = "resolve_redirects",
@@ -1097,7 +1136,7 @@ const Command kCommands[] = {
      .params = {{"MAPPING_FILE", "a mapping file of create_search_chains"}},
      .optional_params = {{"PREFIX", kPrefixHelp}},
      .options = {kConnectTimeout, kStallTimeout, kMaxTime, kJobs, kCache,
-                 kRedirectsDryRun, kWaitLock, kDataDir},
+                 kRedirectsDryRun, kWaitLock, kReport, kDataDir},
      .check = check_redirects_args,
      .handler = resolve_redirects},
     {.word = "split-list",

@@ -1,8 +1,10 @@
 #include "phrases/buildphrase.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <numeric>
 #include <optional>
 #include <stdexcept>
@@ -14,12 +16,14 @@
 #include "base/replace_file.h"
 #include "base/same_file.h"
 #include "base/thousands.h"
+#include "phrases/build_report.h"
 #include "phrases/corpus_counts.h"
 #include "phrases/excluded_pairs.h"
 #include "phrases/existing_lines.h"
 #include "phrases/language_data.h"
 #include "phrases/score_table.h"
 #include "phrases/second_thread.h"
+#include "report/render_html.h"
 
 namespace phrases {
 namespace {
@@ -131,6 +135,12 @@ void check_files_apart(const std::string* corpus, const std::string& fsyn,
                          ? "the score table"
                          : options.scores_file_origin});
   }
+  if (!options.report_file.empty()) {
+    files.push_back({options.report_file, "report", "report",
+                     options.report_file_origin.empty()
+                         ? "the report"
+                         : options.report_file_origin});
+  }
   for (size_t i = 1; i < files.size(); ++i) {
     for (size_t j = 0; j < i; ++j) {
       if (!base::same_file(files[i].path, files[j].path)) continue;
@@ -142,6 +152,9 @@ void check_files_apart(const std::string* corpus, const std::string& fsyn,
   }
   if (!options.scores_file.empty()) {
     base::check_replaceable(options.scores_file, "score table");
+  }
+  if (!options.report_file.empty()) {
+    base::check_replaceable(options.report_file, "report");
   }
 }
 
@@ -185,6 +198,7 @@ struct RunFilters {
 RunFilters run_filters(const std::vector<std::string>& stop,
                        const BuildOptions& options) {
   RunFilters filters{stop, options.colloc};
+  filters.colloc.score_histogram = !options.report_file.empty();
   if (!options.stopwords_file.empty()) {
     const std::vector<std::string> more =
         read_stop_words(options.stopwords_file, "stop-word list");
@@ -261,19 +275,44 @@ void tell_instead(const ListTexts& texts, const std::string& fsyn,
       file_size(fsyn) + texts.synonyms.size() + (line_end ? 1 : 0);
 }
 
+uint64_t count_lines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return static_cast<uint64_t>(std::count(std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>(),
+                                          '\n'));
+}
+
+// The report of a run whose lists are written.
+void write_report(const Collocations& coll, const std::string& corpus,
+                  const OpenLists& lists, const BuildOptions& options,
+                  std::vector<size_t> written) {
+  BuildFigures figures{.corpus = corpus,
+                       .synonym_list = lists.syn_path,
+                       .phrase_list = lists.phrase_path,
+                       .options = options.colloc,
+                       .skip_existing = options.skip_existing,
+                       .written = std::move(written),
+                       .synonym_bytes = file_size(lists.syn_path),
+                       .phrase_bytes = file_size(lists.phrase_path),
+                       .synonym_rules = count_lines(lists.syn_path)};
+  report::write_html(options.report_file, build_report(coll, figures));
+}
+
 // Writes the score table, then appends to the synonym list and then to the
-// phrase list; with no `lists` (a dry run) only tells what it would write.
-BuildResult write_lists(const Collocations& coll, const OldLists& old,
-                        OpenLists* lists, const std::string& fsyn,
-                        const std::string& fphrase, const BuildOptions& options,
-                        const StageFn& stage) {
+// phrase list, and the report last; with no `lists` (a dry run) only tells
+// what it would write.
+BuildResult write_lists(const Collocations& coll, const std::string& corpus,
+                        const OldLists& old, OpenLists* lists,
+                        const std::string& fsyn, const std::string& fphrase,
+                        const BuildOptions& options, const StageFn& stage) {
   if (stage) {
     stage(std::string(lists ? "writing " : "would write ") +
           base::group_thousands(coll.ranked.size()) + " pairs");
   }
-  const ListTexts texts = options.skip_existing
-                              ? new_lines(coll, *old.phrase, *old.syn)
-                              : all_lines(coll, !options.scores_file.empty());
+  const ListTexts texts =
+      options.skip_existing ? new_lines(coll, *old.phrase, *old.syn)
+                            : all_lines(coll, !options.scores_file.empty() ||
+                                                  !options.report_file.empty());
   BuildResult result;
   result.pairs = coll.ranked.size();
   result.phrase_lines = texts.phrase_lines;
@@ -287,6 +326,9 @@ BuildResult write_lists(const Collocations& coll, const OldLists& old,
     }
     append_both(lists, texts, options.skip_existing);
     result.synonym_list_size = file_size(fsyn);
+    if (!options.report_file.empty()) {
+      write_report(coll, corpus, *lists, options, texts.rows);
+    }
   }
   if (stage) stage(summary(result, fsyn, fphrase, options));
   return result;
@@ -375,8 +417,8 @@ BuildResult findandfile(std::string_view string, const std::string& fsyn,
                               load_english_sentence_model(language_dir)};
   const Collocations coll =
       find_colloc(string, language, stage, filters.colloc);
-  return write_lists(coll, old, lists ? &*lists : nullptr, fsyn, fphrase,
-                     options, stage);
+  return write_lists(coll, "(text)", old, lists ? &*lists : nullptr, fsyn,
+                     fphrase, options, stage);
 }
 
 BuildResult parsefileandcolloc(const std::string& filename,
@@ -404,8 +446,8 @@ BuildResult parsefileandcolloc(const std::string& filename,
   load_english_sentence_model(language_dir);
   const Collocations coll =
       rank_colloc(std::move(counts), filters.stop, stage, filters.colloc);
-  return write_lists(coll, old, lists ? &*lists : nullptr, fsyn, fphrase,
-                     options, stage);
+  return write_lists(coll, filename, old, lists ? &*lists : nullptr, fsyn,
+                     fphrase, options, stage);
 }
 
 }  // namespace phrases

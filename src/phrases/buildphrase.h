@@ -42,8 +42,14 @@ struct BuildOptions {
   // Do everything but write: no list or score table is opened for writing,
   // created or changed; they are only checked as a run would meet them (see
   // `base::check_appendable`, `base::check_replaceable`), and the result
-  // tells what would have been written.
+  // tells what would have been written. No report is written either.
   bool dry_run = false;
+  // When not empty, the run's report page (see `build_report`) replaces
+  // this file, after both lists are written.
+  std::string report_file = {};
+  // What names `report_file` (an option), for the message when it is
+  // another file of the run.
+  std::string report_file_origin = {};
 };
 
 // How many lines of each list a dry run's result shows.

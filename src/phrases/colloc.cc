@@ -1,6 +1,8 @@
 #include "phrases/colloc.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -59,15 +61,31 @@ std::unordered_set<uint64_t> excluded_ids(const TokenCounts& counts,
   return ids;
 }
 
-// Whether the scored pair `c` passes the count, score and attraction
-// filters of `options`.
-bool selected(const Collocation& c, const TokenCounts& counts,
-              const CollocOptions& options) {
-  if (c.count < options.min_count) return false;
-  if (options.min_score && !(c.score >= *options.min_score)) return false;
-  return !options.attraction ||
-         c.count > stats::expected({c.count, counts.counts[c.first],
-                                    counts.counts[c.second], counts.total});
+// How many of the count, score and attraction filters of `options` the
+// scored pair `c` passes, taken in that order: 3 when it passes them all.
+int filters_passed(const Collocation& c, const TokenCounts& counts,
+                   const CollocOptions& options) {
+  if (c.count < options.min_count) return 0;
+  if (options.min_score && !(c.score >= *options.min_score)) return 1;
+  if (options.attraction &&
+      !(c.count > stats::expected({c.count, counts.counts[c.first],
+                                   counts.counts[c.second], counts.total}))) {
+    return 2;
+  }
+  return 3;
+}
+
+// What one share of the pairs met: how many stopped at each filter (see
+// `filters_passed`), and their scores' histogram when one is asked for.
+struct ShareTally {
+  std::array<uint64_t, 4> passed{};
+  std::vector<uint64_t> histogram;
+};
+
+void count_score(double score, std::vector<uint64_t>* histogram) {
+  const int bin = std::clamp(score_bin(score), -FilterTally::kHistogramMiddle,
+                             FilterTally::kHistogramMiddle - 1);
+  ++(*histogram)[static_cast<size_t>(bin + FilterTally::kHistogramMiddle)];
 }
 
 // What the word filter and the pairs named to be dropped leave.
@@ -96,7 +114,7 @@ template <typename Pair, typename Scorer>
 std::vector<Pair> score_pairs(const TokenCounts& counts,
                               std::span<const PairCount> pairs,
                               const Kept& kept, const CollocOptions& options,
-                              const Scorer& score) {
+                              const Scorer& score, ShareTally* tally) {
   std::vector<Pair> scored;
   for (const PairCount& p : pairs) {
     const uint32_t a = p.first;
@@ -110,7 +128,10 @@ std::vector<Pair> score_pairs(const TokenCounts& counts,
     }
     const Pair c =
         score(p, {p.count, counts.counts[a], counts.counts[b], counts.total});
-    if (selected(plain(c), counts, options)) scored.push_back(c);
+    const int passed = filters_passed(plain(c), counts, options);
+    ++tally->passed[static_cast<size_t>(passed)];
+    if (options.score_histogram) count_score(plain(c).score, &tally->histogram);
+    if (passed == 3) scored.push_back(c);
   }
   return scored;
 }
@@ -151,9 +172,12 @@ template <typename Pair, typename Order, typename Scorer>
 std::vector<Pair> ranked_share(const TokenCounts& counts,
                                std::span<const PairCount> pairs,
                                const Kept& kept, const CollocOptions& options,
-                               const Scorer& score) {
+                               const Scorer& score, ShareTally* tally) {
+  if (options.score_histogram) {
+    tally->histogram.assign(2 * FilterTally::kHistogramMiddle, 0);
+  }
   std::vector<Pair> share =
-      score_pairs<Pair>(counts, pairs, kept, options, score);
+      score_pairs<Pair>(counts, pairs, kept, options, score, tally);
   rank<Pair, Order>(&share, options.top);
   return share;
 }
@@ -161,23 +185,41 @@ std::vector<Pair> ranked_share(const TokenCounts& counts,
 // Scoring and sorting take much of a run on a large text: each half of the
 // pairs is ranked on a thread of its own, then the two are merged. The pairs
 // are freed before the merge.
+// The tallies of both shares, summed into `*tally`.
+void add_tallies(const ShareTally& a, const ShareTally& b, FilterTally* tally) {
+  std::array<uint64_t, 4> passed{};
+  for (size_t i = 0; i < passed.size(); ++i)
+    passed[i] = a.passed[i] + b.passed[i];
+  tally->by_attraction = passed[3];
+  tally->by_score = tally->by_attraction + passed[2];
+  tally->by_count = tally->by_score + passed[1];
+  tally->candidates = tally->by_count + passed[0];
+  tally->histogram = a.histogram;
+  for (size_t i = 0; i < b.histogram.size(); ++i) {
+    tally->histogram[i] += b.histogram[i];
+  }
+}
+
 template <typename Pair, typename Order, typename Scorer>
 std::vector<Pair> ranked_pairs(TokenCounts* counts, const Kept& kept,
                                const CollocOptions& options,
-                               const Scorer& score) {
+                               const Scorer& score, FilterTally* tally) {
   const std::span<const PairCount> all(counts->pairs);
   const std::span<const PairCount> first_half = all.first(all.size() / 2);
   const std::span<const PairCount> second_half = all.subspan(all.size() / 2);
   std::vector<Pair> first;
   std::vector<Pair> second;
+  ShareTally tallies[2];
   {
     const std::jthread helper = run_beside(all.size(), [&] {
-      second =
-          ranked_share<Pair, Order>(*counts, second_half, kept, options, score);
+      second = ranked_share<Pair, Order>(*counts, second_half, kept, options,
+                                         score, &tallies[1]);
     });
-    first =
-        ranked_share<Pair, Order>(*counts, first_half, kept, options, score);
+    first = ranked_share<Pair, Order>(*counts, first_half, kept, options, score,
+                                      &tallies[0]);
   }
+  add_tallies(tallies[0], tallies[1], tally);
+  tally->pairs = all.size();
   PairCounts().swap(counts->pairs);
   std::vector<Pair> ranked(first.size() + second.size());
   std::merge(first.begin(), first.end(), second.begin(), second.end(),
@@ -192,20 +234,23 @@ std::vector<Pair> ranked_pairs(TokenCounts* counts, const Kept& kept,
 // another measure carries G² along while it ranks, then sheds it.
 std::vector<Collocation> ranked_by_measure(TokenCounts* counts,
                                            const Kept& kept,
-                                           const CollocOptions& options) {
+                                           const CollocOptions& options,
+                                           FilterTally* tally) {
   if (options.measure == Measure::g2) {
     return ranked_pairs<Collocation, Better>(
         counts, kept, options,
         [](const PairCount& p, const stats::Contingency& t) {
           return Collocation{stats::g2(t), p.first, p.second, p.count};
-        });
+        },
+        tally);
   }
   const MeasureFn measure = measure_function(options.measure);
   const std::vector<Measured> measured = ranked_pairs<Measured, BetterMeasured>(
       counts, kept, options,
       [measure](const PairCount& p, const stats::Contingency& t) {
         return Measured{{measure(t), p.first, p.second, p.count}, stats::g2(t)};
-      });
+      },
+      tally);
   std::vector<Collocation> ranked;
   ranked.reserve(measured.size());
   for (const Measured& m : measured) ranked.push_back(m.c);
@@ -213,6 +258,18 @@ std::vector<Collocation> ranked_by_measure(TokenCounts* counts,
 }
 
 }  // namespace
+
+int score_bin(double score) {
+  const double magnitude = std::floor(std::log2(1 + std::fabs(score)));
+  const int bin = std::isfinite(magnitude)
+                      ? static_cast<int>(std::min(magnitude, 1000.0))
+                      : 1000;
+  return score < 0 ? -bin - 1 : bin;
+}
+
+double bin_floor(int bin) {
+  return bin < 0 ? -(std::exp2(-bin) - 1) : std::exp2(bin) - 1;
+}
 
 Collocations find_colloc(std::string_view text, const LanguageData& language,
                          const StageFn& stage, const CollocOptions& options) {
@@ -232,7 +289,7 @@ Collocations rank_colloc(TokenCounts counts,
   Collocations result;
   const Kept kept{kept_words(counts, stop),
                   excluded_ids(counts, options.excluded)};
-  result.ranked = ranked_by_measure(&counts, kept, options);
+  result.ranked = ranked_by_measure(&counts, kept, options, &result.tally);
   result.measure = options.measure;
   result.words.reserve(counts.distinct_words());
   for (uint32_t id = 0; id < counts.distinct_words(); ++id) {

@@ -28,6 +28,26 @@ struct Collocation {
   uint32_t count = 0;
 };
 
+// How many pairs each filter let through, in the order they apply, counted
+// by the ranking itself.
+struct FilterTally {
+  uint64_t pairs = 0;          // distinct pairs counted in the text
+  uint64_t candidates = 0;     // past the word filter and the excluded pairs
+  uint64_t by_count = 0;       // past the least count too
+  uint64_t by_score = 0;       // past the least score too
+  uint64_t by_attraction = 0;  // past the attraction filter too
+  // With `CollocOptions::score_histogram`: the candidates by the bin of
+  // their score (see `score_bin`), bin b at index b + kHistogramMiddle.
+  static constexpr int kHistogramMiddle = 64;
+  std::vector<uint64_t> histogram;
+};
+
+// The histogram bin of `score`: floor(log2(1 + score)), and below 0 the
+// same of -score, negated and less one, so bins widen away from 0.
+int score_bin(double score);
+// The least score of bin `bin`.
+double bin_floor(int bin);
+
 // Pairs best first. `words` holds every distinct token of the text, in order
 // of first appearance, as views into `storage` (or into other storage that
 // outlives the value, when built by hand). Move-only, since a copy's views
@@ -45,6 +65,7 @@ struct Collocations {
   uint64_t total = 0;            // tokens of the text
   std::vector<Collocation> ranked;
   Measure measure = Measure::g2;  // what `Collocation::score` holds
+  FilterTally tally;
 
   std::string_view first(const Collocation& c) const { return words[c.first]; }
   std::string_view second(const Collocation& c) const {
@@ -72,6 +93,8 @@ struct CollocOptions {
   std::vector<WordPair> excluded = {};
   // After the other filters and the ranking, keep this many of the best.
   std::optional<uint64_t> top = std::nullopt;
+  // Also count the candidates' scores into `FilterTally::histogram`.
+  bool score_histogram = false;
 };
 
 // Told of each stage of a long run as it begins, in a few words with sizes

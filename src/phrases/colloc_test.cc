@@ -268,5 +268,56 @@ TEST_F(FindColloc, AttractionDropsAPairSeenExactlyAsOftenAsExpected) {
   EXPECT_EQ("alpha beta,beta gamma,gamma alpha,", joined_pairs(coll));
 }
 
+// Each filter's tally is what a run with the filters up to it keeps, so a
+// report built from the tallies shows what the filters did.
+TEST(FilterTally, CountsWhatEachFilterKept) {
+  const std::string text =
+      "sales report. sales report. sales report. sales report. query parser. "
+      "query parser. query parser. query parser. the sales team met. "
+      "sales team. sales team. report query. data source. data source.";
+  const LanguageData language{{"the"}, {}};
+  const auto kept = [&](const CollocOptions& o) {
+    return find_colloc(text, language, nullptr, o).ranked.size();
+  };
+  for (const CollocOptions& o :
+       {CollocOptions{},
+        CollocOptions{.min_count = 2, .min_score = 5.0, .attraction = true},
+        CollocOptions{.min_count = 3, .top = 1},
+        CollocOptions{.min_score = 100.0}}) {
+    const Collocations coll = find_colloc(text, language, nullptr, o);
+    const FilterTally& t = coll.tally;
+    EXPECT_EQ(kept({}), t.candidates);
+    EXPECT_EQ(kept({.min_count = o.min_count}), t.by_count);
+    EXPECT_EQ(kept({.min_count = o.min_count, .min_score = o.min_score}),
+              t.by_score);
+    EXPECT_EQ(kept({.min_count = o.min_count,
+                    .min_score = o.min_score,
+                    .attraction = o.attraction}),
+              t.by_attraction);
+    EXPECT_LE(coll.ranked.size(), t.by_attraction);
+    EXPECT_LT(t.candidates, t.pairs);  // "the sales" fails the word filter
+  }
+}
+
+// With a histogram asked for, every candidate is in one bin, the bin its
+// score falls in.
+TEST(FilterTally, BinsEveryCandidateScore) {
+  const std::string text = "sales report. sales report. query parser. data.";
+  const Collocations coll = find_colloc(text, LanguageData{{}, {}}, nullptr,
+                                        {.score_histogram = true});
+  uint64_t binned = 0;
+  for (const uint64_t n : coll.tally.histogram) binned += n;
+  EXPECT_EQ(coll.tally.candidates, binned);
+  for (const Collocation& c : coll.ranked) {
+    const int bin = score_bin(c.score);
+    EXPECT_LE(bin_floor(bin), c.score);
+    EXPECT_LT(c.score, bin_floor(bin + 1));
+  }
+  EXPECT_EQ(-1, score_bin(-0.5));
+  EXPECT_EQ(0, score_bin(0.5));
+  EXPECT_EQ(3, score_bin(7.0));
+  EXPECT_TRUE(find_colloc(text, LanguageData{{}, {}}).tally.histogram.empty());
+}
+
 }  // namespace
 }  // namespace phrases

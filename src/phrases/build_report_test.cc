@@ -1,0 +1,76 @@
+#include "phrases/build_report.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <string>
+
+namespace phrases {
+namespace {
+
+const report::Table* table_named(const report::Page& page,
+                                 const std::string& title) {
+  for (const report::Section& s : page.sections) {
+    for (const report::Table& t : s.tables) {
+      if (t.title == title) return &t;
+    }
+  }
+  return nullptr;
+}
+
+BuildFigures written_all(const Collocations& coll) {
+  BuildFigures f{.corpus = "c.txt", .synonym_list = "s", .phrase_list = "p"};
+  f.written.resize(coll.ranked.size());
+  std::iota(f.written.begin(), f.written.end(), size_t{0});
+  return f;
+}
+
+// A joined form the corpus spells as one word, and a high score from one
+// or two sightings, are put up for review; a pair seen often is not.
+TEST(BuildReport, PutsUpPairsForReview) {
+  std::string text = "we need less noise. needless to say. ";
+  for (int i = 0; i < 5; ++i) text += "sales report. ";
+  const Collocations coll = find_colloc(text, LanguageData{{}, {}});
+  const report::Page page = build_report(coll, written_all(coll));
+  const report::Table* review = table_named(page, "To review");
+  ASSERT_NE(nullptr, review);
+  std::string rules;
+  for (const auto& row : review->rows) rules += row[1] + " (" + row[2] + ")\n";
+  EXPECT_NE(std::string::npos,
+            rules.find("need less,needless (the joined form is a word of the "
+                       "corpus)"))
+      << rules;
+  EXPECT_NE(std::string::npos,
+            rules.find("less noise,lessnoise (a high score from 1 sighting)"))
+      << rules;
+  EXPECT_EQ(std::string::npos, rules.find("sales report")) << rules;
+  EXPECT_EQ(review->rows.size(), review->total);
+}
+
+// The best pairs are capped, with the total stated; the filter chart shows
+// the ranking's own tallies.
+TEST(BuildReport, CapsTheBestPairsAndShowsTheTallies) {
+  std::string text;
+  for (int i = 0; i < 150; ++i) {
+    text += "word" + std::to_string(i) + " other" + std::to_string(i) + ". ";
+  }
+  const CollocOptions options{.top = 120};
+  const Collocations coll =
+      find_colloc(text, LanguageData{{}, {}}, nullptr, options);
+  BuildFigures figures = written_all(coll);
+  figures.options = options;
+  const report::Page page = build_report(coll, figures);
+  const report::Table* best = table_named(page, "Best written pairs");
+  ASSERT_NE(nullptr, best);
+  EXPECT_EQ(report::kMaxRows, best->rows.size());
+  EXPECT_EQ(120u, best->total);
+  const report::Chart& filters = page.sections[1].charts[0];
+  EXPECT_EQ(coll.tally.pairs, filters.bars[0].value);
+  EXPECT_EQ(coll.tally.candidates, filters.bars[1].value);
+  EXPECT_EQ(120, filters.bars[5].value);
+  EXPECT_FALSE(filters.bars[5].muted);  // --top was given
+  EXPECT_TRUE(filters.bars[2].muted);   // --min-count was not
+}
+
+}  // namespace
+}  // namespace phrases

@@ -1,0 +1,154 @@
+#include "report/render_html.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace report {
+namespace {
+
+using testsupport::TempDir;
+using testsupport::write_file;
+
+constexpr const char* kHostile = "<script>alert(1)</script>";
+constexpr const char* kEscaped = "&lt;script&gt;alert(1)&lt;/script&gt;";
+
+size_t occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos;
+       at = text.find(what, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+// A page with the hostile text in the one place `where` names.
+Page hostile_page(const std::string& where) {
+  const std::string h = kHostile;
+  Page page{.title = where == "title" ? h : "t",
+            .subtitle = where == "subtitle" ? h : "s"};
+  Section s{.title = where == "section" ? h : "sec",
+            .note = where == "note" ? h : ""};
+  s.facts.push_back(
+      {where == "fact label" ? h : "l", where == "fact value" ? h : "v"});
+  Chart c{.title = where == "chart title" ? h : "c"};
+  c.bars.push_back({.label = where == "bar label" ? h : "b",
+                    .value = 3,
+                    .value_text = where == "bar value" ? h : ""});
+  if (where == "cut label") c.cut_after = 1, c.cut_label = h;
+  if (where == "limit label") c.limit = 5, c.limit_label = h;
+  s.charts.push_back(c);
+  s.tables.push_back({.title = where == "table title" ? h : "tt",
+                      .columns = {where == "column" ? h : "col"},
+                      .rows = {{where == "cell" ? h : "cell"}},
+                      .total = 1});
+  s.tables.push_back({.title = "nothing",
+                      .columns = {"a"},
+                      .empty_text = where == "empty text" ? h : "none"});
+  page.sections.push_back(s);
+  return page;
+}
+
+// Search terms are typed by anyone: wherever a text goes, it goes as text.
+TEST(RenderHtml, EveryTextIsEscaped) {
+  for (const char* where :
+       {"title", "subtitle", "section", "note", "fact label", "fact value",
+        "chart title", "bar label", "bar value", "cut label", "limit label",
+        "table title", "column", "cell", "empty text"}) {
+    SCOPED_TRACE(where);
+    const std::string html = render_html(hostile_page(where));
+    EXPECT_EQ(html.find("<script"), std::string::npos);
+    EXPECT_NE(html.find(kEscaped), std::string::npos);
+  }
+}
+
+TEST(RenderHtml, QuotesAndAmpersandsAreEscapedInAttributes) {
+  Page page{.title = "a"};
+  Section s{.title = "s"};
+  s.charts.push_back({.title = "x\" onload=\"y & z", .bars = {{"b", 1}}});
+  page.sections.push_back(s);
+  const std::string html = render_html(page);
+  EXPECT_EQ(html.find("\" onload"), std::string::npos);
+  EXPECT_NE(html.find("x&quot; onload=&quot;y &amp; z"), std::string::npos);
+}
+
+TEST(RenderHtml, InvalidUtf8BecomesReplacementCharacters) {
+  const std::string html =
+      render_html({.title = std::string("bad \xff byte"), .subtitle = ""});
+  EXPECT_EQ(html.find('\xff'), std::string::npos);
+  EXPECT_NE(html.find("bad \xEF\xBF\xBD byte"), std::string::npos);
+}
+
+TEST(RenderHtml, TablesAreCutAndStateTheirTotal) {
+  Table table{.title = "terms", .columns = {"term", "count"}};
+  for (int i = 0; i < 250; ++i) {
+    table.rows.push_back({"term" + std::to_string(i), std::to_string(i)});
+  }
+  table.total = 1'100'000;
+  Page page{.title = "p"};
+  page.sections.push_back({.title = "s", .tables = {table}});
+  const std::string html = render_html(page);
+  EXPECT_EQ(occurrences(html, "<tr>"), kMaxRows + 1);  // the header row too
+  EXPECT_NE(html.find("<td>term99</td>"), std::string::npos);
+  EXPECT_EQ(html.find("<td>term100</td>"), std::string::npos);
+  EXPECT_NE(html.find("(the first 100 of 1,100,000)"), std::string::npos);
+}
+
+TEST(RenderHtml, ChartsAreCutAndScaledToTheLargestBarOrTheLimit) {
+  Chart chart{.title = "c"};
+  for (int i = 1; i <= 80; ++i) chart.bars.push_back({"b", double(i)});
+  Page page{.title = "p"};
+  page.sections.push_back({.title = "s", .charts = {chart}});
+  std::string html = render_html(page);
+  EXPECT_EQ(occurrences(html, "<rect"), kMaxBars);
+  // Bar 60 of 60 shown spans the whole bar area; bar 30 half of it.
+  EXPECT_NE(html.find("width=\"430.0\""), std::string::npos);
+  EXPECT_NE(html.find("width=\"215.0\""), std::string::npos);
+
+  Chart sized{.title = "sizes", .bars = {{"list", 512}}, .limit = 1024};
+  page.sections[0].charts = {sized};
+  html = render_html(page);
+  EXPECT_NE(html.find("width=\"215.0\""), std::string::npos);
+  EXPECT_EQ(occurrences(html, "<line"), 1);
+}
+
+TEST(RenderHtml, AnEmptyPageIsAWholeDocument) {
+  Page page{.title = "nothing"};
+  page.sections.push_back({.title = "s",
+                           .tables = {{.title = "pairs",
+                                       .columns = {"pair"},
+                                       .empty_text = "no pair was kept"}}});
+  const std::string html = render_html(page);
+  EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
+  EXPECT_NE(html.find("</html>"), std::string::npos);
+  EXPECT_NE(html.find("no pair was kept"), std::string::npos);
+  EXPECT_EQ(html.find("<table"), std::string::npos);
+}
+
+TEST(RenderHtml, NothingIsLoadedFromElsewhere) {
+  const std::string html = render_html(hostile_page("cell"));
+  for (const char* loader : {"src=", "href=", "<script", "<link", "url("}) {
+    EXPECT_EQ(html.find(loader), std::string::npos) << loader;
+  }
+}
+
+TEST(WriteHtml, ReplacesTheFileWhole) {
+  TempDir dir;
+  const std::string path = dir.file("report.html");
+  write_file(path, "old");
+  write_html(path, {.title = "new"});
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("<title>new</title>"), std::string::npos);
+  EXPECT_THROW(write_html(dir.file("missing/report.html"), {.title = "x"}),
+               std::runtime_error);
+}
+
+}  // namespace
+}  // namespace report

@@ -1,0 +1,242 @@
+// The --report pages of the built binary, opened in headless Chromium: the
+// figures a reader sees are those of the run's own outputs, nothing is
+// loaded from elsewhere, a hostile search term shows as text, and the HTML
+// parses without an error (tests/report_browser_check.py).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/fake_docs_site.h"
+#include "support/fake_solr.h"
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::event;
+using testsupport::FakeDocsSite;
+using testsupport::FakeSolr;
+using testsupport::read_file;
+using testsupport::run_binary;
+using testsupport::RunResult;
+using testsupport::TempDir;
+using testsupport::write_file;
+
+const fs::path kBinary = SEARCH_VOCAB_BIN;
+constexpr const char* kHostile = "<script>alert(1)</script>";
+
+// "1,439" for 1439, as the page shows figures.
+std::string grouped(size_t n) {
+  std::string digits = std::to_string(n);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
+    digits.insert(static_cast<size_t>(at), ",");
+  }
+  return digits;
+}
+
+size_t lines_of(const fs::path& file) {
+  const std::string text = read_file(file);
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// Runs the browser check on `report` with `checks` (--fact LABEL=VALUE,
+// --text TEXT); its faults, one a line, are its output.
+RunResult check_in_browser(const fs::path& report,
+                           const std::vector<std::string>& checks) {
+  std::vector<std::string> args = {REPORT_CHECK, report.string()};
+  args.insert(args.end(), checks.begin(), checks.end());
+  return run_binary("/usr/bin/python3", args, report.parent_path());
+}
+
+// Each band's articles and terms, as --fact arguments, read from the
+// mapping file the run wrote; `*all_terms` is set to their sum.
+std::vector<std::string> band_facts(const fs::path& mapping,
+                                    size_t* all_terms) {
+  std::vector<std::string> facts;
+  const nlohmann::json bands = nlohmann::json::parse(read_file(mapping));
+  *all_terms = 0;
+  for (const auto& [name, band] : bands.items()) {
+    size_t terms = 0;
+    for (const auto& [article, list] : band.items()) terms += list.size();
+    facts.push_back("--fact=" + name + " articles=" + grouped(band.size()));
+    facts.push_back("--fact=" + name + " terms=" + grouped(terms));
+    *all_terms += terms;
+  }
+  return facts;
+}
+
+TEST(Report, BuildphraseShowsTheRunsOwnFigures) {
+  TempDir dir;
+  const RunResult r =
+      run_binary(kBinary,
+                 {"buildphrase", "--verbose", "--report", "report.html",
+                  SAMPLE_CORPUS, "syn.txt", "phr.txt"},
+                 dir.path());
+  ASSERT_EQ(0, r.status) << r.err;
+  std::smatch m;
+  ASSERT_TRUE(
+      std::regex_search(r.err, m,
+                        std::regex("scoring pairs: ([0-9,]+) tokens, ([0-9,]+) "
+                                   "distinct words")))
+      << r.err;
+  const RunResult check = check_in_browser(
+      dir.path() / "report.html",
+      {"--fact=pairs written=" + grouped(lines_of(dir.path() / "syn.txt")),
+       "--fact=tokens=" + m[1].str(), "--fact=distinct words=" + m[2].str(),
+       "--screenshot=" + (dir.path() / "report.png").string()});
+  EXPECT_EQ(0, check.status) << check.out << check.err;
+  EXPECT_GT(fs::file_size(dir.path() / "report.png"), 0u);
+}
+
+// Search terms are typed by anyone: the hostile one is in the chains and
+// among the terms that never ended in a click.
+TEST(Report, CreateSearchChainsShowsItsFiguresAndHostileTermsAsText) {
+  std::vector<std::string> events;
+  for (int i = 0; i < 3; ++i) {
+    const std::string ssid = "s" + std::to_string(i);
+    events.push_back(event(ssid, 10 * i, 2, "backup", "0"));
+    events.push_back(
+        event(ssid, 10 * i + 1, 2, "%3Cscript%3Ealert(1)%3C%2Fscript%3E", "0"));
+    events.push_back(event(ssid, 10 * i + 2, 2, "backup", "1", "/a?p=1"));
+  }
+  events.push_back(event("lost", 40, 2, "%3Cb%3Enowhere", "0"));
+  FakeSolr solr(events);
+  TempDir dir;
+  write_file(dir.path() / "map.json", R"({"conceptTerms": {"p=7": ["x"]}})");
+  const RunResult r =
+      run_binary(kBinary,
+                 {"create_search_chains", "--report", "report.html",
+                  solr.core_url(), "map.json", "36500", "1", "3"},
+                 dir.path());
+  ASSERT_EQ(0, r.status) << r.err;
+  // The earlier file's one entry is gone, and every entry now is new.
+  size_t terms = 0;
+  std::vector<std::string> checks = band_facts(dir.path() / "map.json", &terms);
+  checks.insert(
+      checks.end(),
+      {"--fact=terms removed=1", "--fact=terms added=" + grouped(terms),
+       "--fact=events read=" + grouped(events.size()),
+       "--fact=chains completed=3", "--fact=searches=7",
+       std::string("--text=") + kHostile, "--text=<b>nowhere"});
+  const RunResult check = check_in_browser(dir.path() / "report.html", checks);
+  EXPECT_EQ(0, check.status) << check.out << check.err;
+}
+
+// What the deny list names is in no table of the report: not among the
+// terms, not among the searched terms that found nothing.
+TEST(Report, CreateSearchChainsLeavesOutWhatTheDenyListNames) {
+  std::vector<std::string> events;
+  for (int i = 0; i < 3; ++i) {
+    const std::string ssid = "s" + std::to_string(i);
+    events.push_back(event(ssid, 10 * i, 2, "backup", "0"));
+    events.push_back(event(ssid, 10 * i + 1, 2, "rejected%20term", "0"));
+    events.push_back(event(ssid, 10 * i + 2, 2, "backup", "1", "/a?p=1"));
+  }
+  events.push_back(event("lost", 40, 2, "denied%20search", "0"));
+  FakeSolr solr(events);
+  TempDir dir;
+  write_file(dir.path() / "deny.txt", "p=1\trejected term\n*\tdenied search\n");
+  const RunResult r = run_binary(
+      kBinary,
+      {"create_search_chains", "--exclude", "deny.txt", "--report",
+       "report.html", solr.core_url(), "map.json", "36500", "1", "3"},
+      dir.path());
+  ASSERT_EQ(0, r.status) << r.err;
+  ASSERT_EQ(std::string::npos, read_file(dir.path() / "map.json").find("rej"));
+  const RunResult check = check_in_browser(
+      dir.path() / "report.html",
+      {"--text=backup", "--absent=rejected term", "--absent=denied search"});
+  EXPECT_EQ(0, check.status) << check.out << check.err;
+}
+
+TEST(Report, ResolveRedirectsShowsWhatBecameOfTheKeys) {
+  FakeDocsSite site;
+  FakeDocsSite::Answer moved;
+  moved.status = 301;
+  moved.headers = "Location: /x/article?p=9\r\n";
+  site.set("p=2", moved);
+  FakeDocsSite::Answer gone;
+  gone.status = 404;
+  site.set("p=3", gone);
+  TempDir dir;
+  write_file(dir.path() / "map.json",
+             R"({"conceptTerms": {"p=2": ["b"], "p=3": ["c"], "p=4": ["d"]}})");
+  const RunResult r = run_binary(kBinary,
+                                 {"resolve_redirects", "--report",
+                                  "report.html", "map.json", site.prefix()},
+                                 dir.path());
+  ASSERT_EQ(0, r.status) << r.err;
+  ASSERT_NE(std::string::npos,
+            r.err.find("3 keys: 1 moved, 0 dropped, 1 not found (404), 1 "
+                       "unchanged"))
+      << r.err;
+  const RunResult check =
+      check_in_browser(dir.path() / "report.html",
+                       {"--fact=keys=3", "--fact=moved=1",
+                        "--fact=not found (404)=1", "--fact=unchanged=1"});
+  EXPECT_EQ(0, check.status) << check.out << check.err;
+}
+
+// The report is an output like the others: it may replace none of the
+// run's other files, and a report that cannot be written fails the run
+// before anything else is touched.
+TEST(Report, IsNoneOfTheRunsOtherFiles) {
+  const std::string solr = "http://127.0.0.1:1/solr/x";
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"buildphrase", "--report", "syn.txt", "corpus.txt", "syn.txt",
+        "phr.txt"},
+       1,
+       "report 'syn.txt' is the list 'syn.txt': give --report a file of its "
+       "own"},
+      {{"buildphrase", "--report", "corpus.txt", "corpus.txt", "syn.txt",
+        "phr.txt"},
+       1,
+       "report 'corpus.txt' is the corpus 'corpus.txt'"},
+      {{"buildphrase", "--report", "no/r.html", "corpus.txt", "syn.txt",
+        "phr.txt"},
+       1,
+       "cannot write report 'no/r.html'"},
+      {{"create_search_chains", "--report", "map.json", solr, "map.json", "1",
+        "2", "3"},
+       2,
+       "DEST 'map.json' and --report 'map.json' are one file: give the "
+       "report a file of its own"},
+      {{"create_search_chains", "--report", "no/r.html", solr, "map.json", "1",
+        "2", "3"},
+       1,
+       "cannot write report 'no/r.html'"},
+      {{"resolve_redirects", "--report", "map.json", "map.json",
+        "http://127.0.0.1:1/a?"},
+       2,
+       "MAPPING_FILE 'map.json' and --report 'map.json' are one file"},
+      {{"resolve_redirects", "--cache", "c.json", "--report", "c.json",
+        "map.json", "http://127.0.0.1:1/a?"},
+       2,
+       "--cache 'c.json' and --report 'c.json' are one file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    TempDir dir;
+    write_file(dir.path() / "corpus.txt", "sales report sales report");
+    write_file(dir.path() / "map.json", R"({"conceptTerms": {"p=1": ["a"]}})");
+    const RunResult r = run_binary(kBinary, c.args, dir.path());
+    EXPECT_EQ(c.status, r.status);
+    EXPECT_NE(std::string::npos, r.err.find(c.err)) << r.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "syn.txt"));
+    EXPECT_EQ(R"({"conceptTerms": {"p=1": ["a"]}})",
+              read_file(dir.path() / "map.json"));
+  }
+}
+
+}  // namespace
