@@ -59,8 +59,7 @@ TEST(DenyList, RemovesWhatEachPatternNames) {
       {"terms lower-cased, spaces around the tab dropped",
        "p=1\tAgent\np=2 \t  BACKUP \n",
        "p=1: install guide=2 | p=2: agent=1 | p=3: cli=1"},
-      {"a byte-order mark before the first entry",
-       "\xEF\xBB\xBFp=1\tagent\n",
+      {"a byte-order mark before the first entry", "\xEF\xBB\xBFp=1\tagent\n",
        "p=1: install guide=2 | p=2: agent=1 backup=1 | p=3: cli=1"},
   };
   for (const auto& c : cases) {
