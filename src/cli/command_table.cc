@@ -287,6 +287,34 @@ const Option kElevateId = {
       o.elevate.id_template = v;
       return "";
     }};
+const Option kState = {
+    .name = "--state",
+    .value_name = "FILE",
+    .help =
+        "go on from the counts and open chains kept in FILE, reading only "
+        "the events after its checkpoint, and keep them there for the next "
+        "run (replaced after DEST; a missing FILE starts it)",
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_not_empty(v, o.state_file);
+    }};
+const Option kLag = {
+    .name = "--lag",
+    .value_name = "MINUTES",
+    .help = with_default(
+        "with --state: leave the events of the last MINUTES to the next "
+        "run, so that events that reach the core late are still read",
+        std::to_string(chains::kDefaultLagMinutes)),
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_minutes_from_zero_as_ms(v, o.lag_ms);
+    }};
+const Option kFromScratch = {
+    .name = "--from-scratch",
+    .help =
+        "with --state: ignore what FILE holds and read the whole window "
+        "again, making a new state",
+    .set = [](std::string_view, CommandOptions& o) {
+      return turn_on(o.from_scratch);
+    }};
 const Option kMaxPageBytes = {
     .name = "--max-page-bytes",
     .value_name = "BYTES",
@@ -583,6 +611,14 @@ std::vector<base::FileLock> lock_outputs(std::vector<std::string> files,
       limit);
 }
 
+// The state file the options name, if any.
+std::optional<chains::StateFile> state_file(const CommandOptions& o) {
+  if (o.state_file.empty()) return std::nullopt;
+  chains::StateFile state{.path = o.state_file, .from_scratch = o.from_scratch};
+  if (o.lag_ms) state.lag_ms = *o.lag_ms;
+  return state;
+}
+
 // The numbers are read before anything else happens.
 void create_search_chains(const Invocation& args, const RunContext& run) {
   const std::vector<std::string>& p = args.params;
@@ -597,7 +633,11 @@ void create_search_chains(const Invocation& args, const RunContext& run) {
   warn_of_odd_arguments(days, low, high, scoring.has_value(), run);
   // A run that cannot write DEST leaves no lock file behind.
   base::check_replaceable(p[1], "mapping file");
-  const std::vector<base::FileLock> locks = lock_outputs({p[1]}, args, run);
+  const std::optional<chains::StateFile> state = state_file(args.options);
+  std::vector<std::string> outputs{p[1]};
+  if (state) outputs.push_back(state->path);
+  const std::vector<base::FileLock> locks =
+      lock_outputs(std::move(outputs), args, run);
   // A page cut at the size bound names the option that sets it.
   http::Options network = network_options(args, run);
   network.max_body_bytes_origin = kMaxPageBytes.name;
@@ -611,7 +651,7 @@ void create_search_chains(const Invocation& args, const RunContext& run) {
       args.options.pass, network,
       keep ? chains::WhenNoEvents::kKeepDestination
            : chains::WhenNoEvents::kWriteEmptyBands,
-      scoring);
+      scoring, state);
   if (events == 0) {
     warn(run,
          "0 events since " + since + ": " + p[1] +
@@ -885,10 +925,35 @@ std::string elevate_error(const Invocation& args) {
   return "";
 }
 
+// The state goes with the options that shape its counts, and is a file of
+// its own; one made by other options or from another core is refused
+// before anything is sent.
+std::string state_error(const Invocation& args) {
+  const CommandOptions& o = args.options;
+  if (o.state_file.empty()) {
+    const std::string_view given =
+        o.lag_ms ? kLag.name : (o.from_scratch ? kFromScratch.name : "");
+    if (given.empty()) return "";
+    return std::string(given) + " is for " + std::string(kState.name);
+  }
+  for (const auto& [name, file] :
+       {std::pair<std::string, std::string>{"DEST", args.params[1]},
+        {std::string(kChainScores.name), o.chain_scores_file},
+        {std::string(kElevate.name), o.elevate.file}}) {
+    if (!file.empty() && base::same_file(file, o.state_file)) {
+      return name + " '" + file + "' and " + std::string(kState.name) + " '" +
+             o.state_file + "' are one file: give each a file of its own";
+    }
+  }
+  return chains::state_refusal(*state_file(o), args.params[0], o.pass,
+                               o.score.has_value());
+}
+
 std::string check_chains_args(const Invocation& args, const Startup&) {
   std::string error = check_score_args(args);
   if (error.empty()) error = elevate_error(args);
-  return error.empty() ? core_url_error(args.params[0]) : error;
+  if (error.empty()) error = core_url_error(args.params[0]);
+  return error.empty() ? state_error(args) : error;
 }
 
 // The analyzer to check against has no default: a core holds many. The
@@ -992,11 +1057,12 @@ const Command kCommands[] = {
                 {"HIGH",
                  "least count of a high-band term (whole number; not used "
                  "with --score)"}},
-     .options = {kCursor, kSessionGap, kCountVisitors, kMaxTermBytes,
-                 kKeepIfEmpty, kScore, kChainMinScore, kHighScore, kPrior,
-                 kChainScores, kElevate, kElevateMin, kElevateId,
-                 kConnectTimeout, kStallTimeout, kMaxPageBytes, kMaxTime,
-                 kWaitLock, kDataDir},
+     .options = {kCursor,         kSessionGap,   kCountVisitors, kMaxTermBytes,
+                 kKeepIfEmpty,    kScore,        kChainMinScore, kHighScore,
+                 kPrior,          kChainScores,  kElevate,       kElevateMin,
+                 kElevateId,      kState,        kLag,           kFromScratch,
+                 kConnectTimeout, kStallTimeout, kMaxPageBytes,  kMaxTime,
+                 kWaitLock,       kDataDir},
      .check = check_chains_args,
      .handler = create_search_chains},
     {.word = "resolve_redirects",

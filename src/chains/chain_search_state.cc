@@ -1,0 +1,201 @@
+// The chain pass's state kept between runs: taken, restored, and the days
+// that fall behind the window taken back out.
+
+#include <simdjson.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string_view>
+
+#include "chains/chain_search.h"
+
+namespace chains {
+namespace {
+
+constexpr int64_t kDayMs = 24 * 60 * 60 * 1000;
+
+// Days since the Unix epoch, earlier times too.
+int64_t day_of(int64_t time_ms) {
+  return time_ms / kDayMs - (time_ms % kDayMs < 0 ? 1 : 0);
+}
+
+ArticleState article_state(const std::string& key, const TermCounts& counts) {
+  ArticleState a{
+      key, counts.ends(), counts.first_place(), counts.last_place(), {}};
+  counts.for_each_placed([&](uint32_t term, int64_t count, int64_t place) {
+    a.terms.push_back({term, count, place});
+  });
+  // The table's order depends on its history; the places do not.
+  std::sort(a.terms.begin(), a.terms.end(),
+            [](const PlacedCount& x, const PlacedCount& y) {
+              return x.place < y.place;
+            });
+  return a;
+}
+
+// A key value as a term of Solr's query syntax: text in quotation marks,
+// a number as it is.
+std::string query_value(const std::string& key_json) {
+  simdjson::dom::parser parser;
+  simdjson::dom::element key;
+  if (parser.parse(key_json).get(key) != simdjson::SUCCESS) {
+    throw std::runtime_error("the checkpoint's key " + key_json +
+                             " is not JSON");
+  }
+  std::string_view text;
+  if (key.get(text) != simdjson::SUCCESS) {
+    if (key.is_int64() || key.is_uint64()) return key_json;
+    throw std::runtime_error("the checkpoint's key " + key_json +
+                             " is neither text nor a whole number");
+  }
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') quoted.push_back('\\');
+    quoted.push_back(c);
+  }
+  return quoted + "\"";
+}
+
+}  // namespace
+
+ChainState chainSearch::snapshot(const std::string& core) const {
+  ChainState s;
+  s.core = core;
+  s.options = state_options(options);
+  s.checkpoint = checkpoint;
+  for (uint32_t t = 0; t < terms.size(); ++t) {
+    s.terms.emplace_back(terms.text(t));
+  }
+  for (uint32_t a = 0; a < articles_.size(); ++a) {
+    s.articles.emplace_back(articles_.text(a));
+  }
+  for (const auto& [key, counts] : mappings) {
+    s.counts.push_back(article_state(key, counts));
+  }
+  const int64_t* gap =
+      options.session_gap_ms ? &*options.session_gap_ms : nullptr;
+  for (uint32_t v = 0; v < ssids.size(); ++v) {
+    VisitorState& visitor = s.visitors.emplace_back();
+    visitor.ssid = ssids.text(v);
+    const int64_t last = v < last_times.size() ? last_times[v] : kNever;
+    if (last != kNever) visitor.last = last;
+    if (gap && checkpoint && last != kNever && checkpoint->time - last > *gap) {
+      visitor.last.reset();
+      continue;
+    }
+    visitor.chain = curChains[v];
+    if (prevHits[v] != kNoHit) visitor.hit = prevHits[v];
+  }
+  for (const auto& [day, tally] : days_) {
+    DayCounts& d = s.days.emplace_back();
+    d.day = day;
+    for (const auto& [pair, n] : tally.counts) {
+      d.counts.push_back({static_cast<int64_t>(pair >> 32),
+                          static_cast<int64_t>(pair & UINT32_MAX), n});
+    }
+    for (const auto& [article, n] : tally.ends) d.ends.push_back({article, n});
+    d.counted = tally.counted;
+  }
+  return s;
+}
+
+void chainSearch::restore(const ChainState& s) {
+  for (const std::string& t : s.terms) terms.id(t);
+  for (const std::string& a : s.articles) articles_.id(a);
+  for (const ArticleState& a : s.counts) {
+    std::vector<TermCounts::Placed> placed;
+    for (const PlacedCount& c : a.terms) {
+      placed.push_back({c.term, c.count, c.place});
+    }
+    mappings[a.key].restore(placed, a.first_place, a.last_place, a.ends);
+  }
+  for (const VisitorState& v : s.visitors) {
+    const uint32_t id = ssid_id(v.ssid, Interner::hash(v.ssid));
+    curChains[id] = v.chain;
+    prevHits[id] = v.hit.value_or(kNoHit);
+    if (!v.last) continue;
+    if (id >= last_times.size()) last_times.resize(id + 1, kNever);
+    last_times[id] = *v.last;
+  }
+  for (const DayCounts& d : s.days) {
+    DayTally& tally = days_[d.day];
+    for (const auto& [article, term, n] : d.counts) {
+      tally.counts[static_cast<uint64_t>(article) << 32 |
+                   static_cast<uint64_t>(term)] = n;
+    }
+    for (const auto& [article, n] : d.ends) {
+      tally.ends[static_cast<uint32_t>(article)] = n;
+    }
+    tally.counted = d.counted;
+    for (const auto& [v, a, t] : d.counted) counted_.insert(v, a, t);
+  }
+  checkpoint = s.checkpoint;
+}
+
+void chainSearch::tally_day(int64_t time, uint32_t ssid, uint32_t article,
+                            bool ended) {
+  DayTally& tally = days_[day_of(time)];
+  for (const uint32_t t : distinct_) {
+    ++tally.counts[static_cast<uint64_t>(article) << 32 | t];
+    if (options.count_visitors) tally.counted.push_back({ssid, article, t});
+  }
+  if (!ended) return;
+  ++tally.ends[article];
+  if (options.count_visitors) {
+    tally.counted.push_back({ssid, article, kArticleEnd});
+  }
+}
+
+void chainSearch::drop_days_before(int64_t time) {
+  bool dropped = false;
+  for (auto it = days_.begin();
+       it != days_.end() && (it->first + 1) * kDayMs <= time;
+       it = days_.erase(it)) {
+    dropped = true;
+    for (const auto& [pair, n] : it->second.counts) {
+      TermCounts* counts = mappings.find(articles_.text(pair >> 32));
+      if (counts) counts->remove(static_cast<uint32_t>(pair & UINT32_MAX), n);
+    }
+    for (const auto& [article, n] : it->second.ends) {
+      TermCounts* counts = mappings.find(articles_.text(article));
+      if (counts) counts->remove_ends(n);
+    }
+  }
+  if (!dropped) return;
+  std::vector<std::string> empty;
+  for (const auto& [key, counts] : mappings) {
+    if (counts.size() == 0 && counts.ends() == 0) empty.push_back(key);
+  }
+  for (const std::string& key : empty) mappings.erase(key);
+  counted_.clear();
+  for (const auto& [day, tally] : days_) {
+    for (const auto& [v, a, t] : tally.counted) counted_.insert(v, a, t);
+  }
+}
+
+std::string chainSearch::after_checkpoint() const {
+  if (checkpoint->key_field != *unique_key_) {
+    throw std::runtime_error(
+        "the state's checkpoint names its last event by the field " +
+        checkpoint->key_field + ", but the core's unique key is now " +
+        *unique_key_ + "; give --from-scratch to start a new state");
+  }
+  const std::string t = std::to_string(checkpoint->time);
+  return "_time:{" + t + " TO *] OR (_time:" + t + " AND " +
+         checkpoint->key_field + ":{" + query_value(checkpoint->key_json) +
+         " TO *])";
+}
+
+void chainSearch::move_checkpoint(const PageEnds& ends) {
+  if (ends.last.empty()) return;
+  constexpr std::string_view kKey = "key ";
+  if (!ends.last_time || !ends.last.starts_with(kKey)) {
+    throw std::runtime_error(
+        "an event of the core lacks a whole-number _time or the unique key " +
+        *unique_key_ + ", so no checkpoint can name it; nothing was written");
+  }
+  checkpoint =
+      Checkpoint{*ends.last_time, *unique_key_, ends.last.substr(kKey.size())};
+}
+
+}  // namespace chains
