@@ -322,7 +322,7 @@ TEST(Errors, SayExactlyWhatIsWrong) {
       "[--score MEASURE] "
       "[--min-score X] [--high-score Y] [--prior MU] [--scores FILE] "
       "[--elevate FILE] [--elevate-min X] [--elevate-id TEMPLATE] "
-       "[--state FILE] [--lag MINUTES] [--from-scratch] "
+      "[--state FILE] [--lag MINUTES] [--from-scratch] "
       "[--connect-timeout SECONDS] [--stall-timeout SECONDS] [--max-page-bytes "
       "BYTES] [--max-time SECONDS] [--wait-lock] "
       "[--data-dir DIR] CORE_URL DEST DAYS LOW HIGH\n"
