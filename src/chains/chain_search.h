@@ -194,6 +194,16 @@ class chainSearch {
   // article left with no count is dropped.
   void drop_days_before(int64_t time);
 
+  // With `options.half_life_days`: the time the weights are reckoned at.
+  // A chain weighs 0.5^((weight_time - its click's time) / half-life).
+  int64_t weight_time = 0;
+  // Reckons the weights at `time` instead, later than `weight_time`.
+  void decay_to(int64_t time);
+  // Replaces `filteredMappings` by the bands of `band_weighted`.
+  void filterMappingsWeighted(double low, double high);
+  // The weight of `term` under `article`; 0 when it has none.
+  double weight(const std::string& article, uint32_t term) const;
+
  private:
   // The set-up of every call of `execute`; `sort` is the sort clause.
   void set_up(const std::string& sort);
@@ -293,6 +303,11 @@ class chainSearch {
     std::vector<std::array<uint32_t, 3>> counted;
   };
   std::map<int64_t, DayTally> days_;
+  // With a half-life: (article id << 32 | term id) -> weight.
+  std::map<uint64_t, double> weights_;
+  // With a half-life: drops the weights below the least kept whose terms
+  // no chain of a kept day counted, with their counts.
+  void drop_light_weights();
   // Adds the chain just counted under `article` (its terms in `distinct_`)
   // to the tally of the click's day; `ended`: it added an end.
   void tally_day(int64_t time, uint32_t ssid, uint32_t article, bool ended);

@@ -4,15 +4,29 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string_view>
 
+#include "chains/bands.h"
 #include "chains/chain_search.h"
 
 namespace chains {
 namespace {
 
 constexpr int64_t kDayMs = 24 * 60 * 60 * 1000;
+// A weight below this, on no day still kept, is dropped.
+constexpr double kLeastWeight = 0.01;
+
+uint64_t pair_key(uint64_t article, uint64_t term) {
+  return article << 32 | term;
+}
+
+// 0.5^(ms / half-life).
+double decay(int64_t ms, double half_life_days) {
+  return std::exp2(-static_cast<double>(ms) /
+                   (half_life_days * static_cast<double>(kDayMs)));
+}
 
 // Days since the Unix epoch, earlier times too.
 int64_t day_of(int64_t time_ms) {
@@ -96,6 +110,11 @@ ChainState chainSearch::snapshot(const std::string& core) const {
     for (const auto& [article, n] : tally.ends) d.ends.push_back({article, n});
     d.counted = tally.counted;
   }
+  s.weight_time = weight_time;
+  for (const auto& [pair, w] : weights_) {
+    s.weights.push_back({static_cast<int64_t>(pair >> 32),
+                         static_cast<int64_t>(pair & UINT32_MAX), w});
+  }
   return s;
 }
 
@@ -130,11 +149,42 @@ void chainSearch::restore(const ChainState& s) {
     for (const auto& [v, a, t] : d.counted) counted_.insert(v, a, t);
   }
   checkpoint = s.checkpoint;
+  weight_time = s.weight_time;
+  for (const Weight& w : s.weights) {
+    weights_[pair_key(w.article, w.term)] = w.weight;
+  }
+}
+
+void chainSearch::decay_to(int64_t time) {
+  if (!options.half_life_days) return;
+  const double factor = decay(time - weight_time, *options.half_life_days);
+  for (auto& entry : weights_) entry.second *= factor;
+  weight_time = time;
+}
+
+void chainSearch::filterMappingsWeighted(double low, double high) {
+  filteredMappings = band_weighted(
+      mappings, terms,
+      [this](const std::string& article, uint32_t term) {
+        return weight(article, term);
+      },
+      low, high);
+}
+
+double chainSearch::weight(const std::string& article, uint32_t term) const {
+  const std::optional<uint32_t> a = articles_.find(article);
+  if (!a) return 0;
+  const auto it = weights_.find(pair_key(*a, term));
+  return it == weights_.end() ? 0 : it->second;
 }
 
 void chainSearch::tally_day(int64_t time, uint32_t ssid, uint32_t article,
                             bool ended) {
   DayTally& tally = days_[day_of(time)];
+  if (options.half_life_days) {
+    const double w = decay(weight_time - time, *options.half_life_days);
+    for (const uint32_t t : distinct_) weights_[pair_key(article, t)] += w;
+  }
   for (const uint32_t t : distinct_) {
     ++tally.counts[static_cast<uint64_t>(article) << 32 | t];
     if (options.count_visitors) tally.counted.push_back({ssid, article, t});
@@ -152,6 +202,7 @@ void chainSearch::drop_days_before(int64_t time) {
        it != days_.end() && (it->first + 1) * kDayMs <= time;
        it = days_.erase(it)) {
     dropped = true;
+    if (options.half_life_days) continue;  // weights fade instead
     for (const auto& [pair, n] : it->second.counts) {
       TermCounts* counts = mappings.find(articles_.text(pair >> 32));
       if (counts) counts->remove(static_cast<uint32_t>(pair & UINT32_MAX), n);
@@ -162,6 +213,7 @@ void chainSearch::drop_days_before(int64_t time) {
     }
   }
   if (!dropped) return;
+  if (options.half_life_days) drop_light_weights();
   std::vector<std::string> empty;
   for (const auto& [key, counts] : mappings) {
     if (counts.size() == 0 && counts.ends() == 0) empty.push_back(key);
@@ -170,6 +222,23 @@ void chainSearch::drop_days_before(int64_t time) {
   counted_.clear();
   for (const auto& [day, tally] : days_) {
     for (const auto& [v, a, t] : tally.counted) counted_.insert(v, a, t);
+  }
+}
+
+void chainSearch::drop_light_weights() {
+  for (auto it = weights_.begin(); it != weights_.end();) {
+    const uint64_t pair = it->first;
+    const bool kept_day = std::any_of(
+        days_.begin(), days_.end(),
+        [&](const auto& day) { return day.second.counts.contains(pair); });
+    if (it->second >= kLeastWeight || kept_day) {
+      ++it;
+      continue;
+    }
+    TermCounts* counts = mappings.find(articles_.text(pair >> 32));
+    const uint32_t term = static_cast<uint32_t>(pair & UINT32_MAX);
+    if (counts) counts->remove(term, counts->count(term));
+    it = weights_.erase(it);
   }
 }
 

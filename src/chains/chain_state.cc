@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/json_text.h"
+#include "base/numbers.h"
 #include "base/read_file.h"
 #include "base/replace_file.h"
 
@@ -95,7 +96,13 @@ void append_head(const ChainState& s, std::string* out) {
               (s.options.count_visitors ? "true" : "false") +
               ", \"count_article_visitors\": " +
               (s.options.count_article_visitors ? "true" : "false") +
-              "}, \"checkpoint\": ");
+              ", \"half_life_days\": ");
+  if (s.options.half_life_days) {
+    base::append_shortest(out, *s.options.half_life_days);
+  } else {
+    out->append("null");
+  }
+  out->append("}, \"checkpoint\": ");
   if (!s.checkpoint) {
     out->append("null");
     return;
@@ -218,6 +225,10 @@ void read_head(const Reader& r, simdjson::dom::object o, ChainState* s) {
   s->options.count_visitors = r.get<bool>(opts, "count_visitors");
   s->options.count_article_visitors =
       r.get<bool>(opts, "count_article_visitors");
+  const simdjson::dom::element half = r.field(opts, "half_life_days");
+  if (!half.is_null()) {
+    s->options.half_life_days = r.get<double>(half, "half_life_days");
+  }
   const simdjson::dom::element cp = r.field(o, "checkpoint");
   if (cp.is_null()) return;
   const auto c = r.get<simdjson::dom::object>(cp, "checkpoint");
@@ -250,6 +261,9 @@ void check_ids(const Reader& r, const ChainState& s) {
       ok &= in(c[0], s.visitors.size()) && in(c[1], s.articles.size());
     }
   }
+  for (const Weight& w : s.weights) {
+    ok &= in(w.article, s.articles.size()) && in(w.term, s.terms.size());
+  }
   if (!ok) throw r.fault("an id names no term, article or visitor");
 }
 
@@ -257,7 +271,8 @@ void check_ids(const Reader& r, const ChainState& s) {
 
 StateOptions state_options(const PassOptions& pass) {
   return {pass.session_gap_ms, pass.count_visitors,
-          pass.count_visitors && pass.count_article_visitors};
+          pass.count_visitors && pass.count_article_visitors,
+          pass.half_life_days};
 }
 
 std::string chain_state_json(const ChainState& s) {
@@ -273,6 +288,17 @@ std::string chain_state_json(const ChainState& s) {
   append_list(s.visitors, append_visitor, &out);
   out.append(", \"days\": ");
   append_list(s.days, append_day, &out);
+  out.append(", \"weight_time\": " + std::to_string(s.weight_time) +
+             ", \"weights\": ");
+  append_list(
+      s.weights,
+      [](const Weight& w, std::string* o) {
+        o->append("[" + std::to_string(w.article) + ", " +
+                  std::to_string(w.term) + ", ");
+        base::append_shortest(o, w.weight);
+        o->push_back(']');
+      },
+      &out);
   out.append("}\n");
   return out;
 }
@@ -304,6 +330,14 @@ std::optional<ChainState> read_chain_state(const std::string& path) {
   for (const auto e : r.get<simdjson::dom::array>(root, "days")) {
     s.days.push_back(read_day(r, e));
   }
+  s.weight_time = r.get<int64_t>(root, "weight_time");
+  for (const auto e : r.get<simdjson::dom::array>(root, "weights")) {
+    const auto items = r.get<simdjson::dom::array>(e, "weights");
+    if (items.size() != 3) throw r.fault("\"weights\"");
+    s.weights.push_back({r.get<int64_t>(items.at(0).value(), "weights"),
+                         r.get<int64_t>(items.at(1).value(), "weights"),
+                         r.get<double>(items.at(2).value(), "weights")});
+  }
   check_ids(r, s);
   return s;
 }
@@ -329,6 +363,16 @@ std::string state_mismatch(const ChainState& state, const std::string& core,
     return "was made with " + flag(was.count_visitors, "--count-visitors") +
            ", this run gives " +
            flag(options.count_visitors, "--count-visitors");
+  }
+  if (was.half_life_days != options.half_life_days) {
+    const auto half = [](const std::optional<double>& days) {
+      std::string text = "--half-life ";
+      if (!days) return std::string("no --half-life");
+      base::append_shortest(&text, *days);
+      return text;
+    };
+    return "was made with " + half(was.half_life_days) + ", this run gives " +
+           half(options.half_life_days);
   }
   if (was.count_article_visitors != options.count_article_visitors) {
     return "was made with " + flag(was.count_article_visitors, "--score") +

@@ -37,6 +37,7 @@ struct StateOptions {
   bool count_visitors = false;
   // Ends counted per visitor rather than per chain (banding by score).
   bool count_article_visitors = false;
+  std::optional<double> half_life_days;
 
   bool operator==(const StateOptions&) const = default;
 };
@@ -89,6 +90,16 @@ struct DayCounts {
   bool operator==(const DayCounts&) const = default;
 };
 
+// With a half-life: the weight of (article, term) at ChainState's
+// `weight_time`; article and term are ids.
+struct Weight {
+  int64_t article = 0;
+  int64_t term = 0;
+  double weight = 0;
+
+  bool operator==(const Weight&) const = default;
+};
+
 struct ChainState {
   // The core's URL, its password masked.
   std::string core;
@@ -102,6 +113,10 @@ struct ChainState {
   std::vector<VisitorState> visitors;
   // Oldest first.
   std::vector<DayCounts> days;
+  // With a half-life: the time the weights are reckoned at, and the
+  // weights, by article and term.
+  int64_t weight_time = 0;
+  std::vector<Weight> weights;
 
   bool operator==(const ChainState&) const = default;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -317,6 +318,97 @@ TEST(ChainState, DropsTheDaysThatEndBeforeTheHorizonWhole) {
     EXPECT_EQ(c.counts, out.str());
   }
 }
+
+namespace weighed {
+
+// Every (article, term) weight of `c`, by text.
+std::map<std::string, double> weights_of(const chainSearch& c) {
+  std::map<std::string, double> w;
+  for (const auto& [article, counts] : c.mappings) {
+    counts.for_each([&](uint32_t term, int64_t) {
+      w[article + " " + std::string(c.terms.text(term))] =
+          c.weight(article, term);
+    });
+  }
+  return w;
+}
+
+// Each run reckons its weights at its own last event's time; the last
+// run's are those of one run to within 1e-9, and so are its bands.
+TEST(ChainState, RunsCutAnywhereWeighAsOneRun) {
+  const std::vector<std::string> docs = mixed_events(120);
+  PassOptions options = counting(4, false);
+  options.half_life_days = 30.0 / kDay;  // 30 ms
+  const auto time_of = [](size_t i) { return static_cast<int64_t>(i) / 2; };
+  Pass whole(options);
+  whole.chains.decay_to(time_of(docs.size() - 1) + 20);
+  apply_events(&whole.chains, docs, 0, docs.size());
+  whole.chains.filterMappingsWeighted(0.75, 2.5);
+  const std::string bands = bands_json(whole.chains.filteredMappings);
+  const std::map<std::string, double> expected = weights_of(whole.chains);
+  ASSERT_NE(std::string::npos, bands.find("p=")) << bands;
+  testsupport::TempDir dir;
+  for (size_t cut = 1; cut < docs.size(); ++cut) {
+    SCOPED_TRACE("cut before event " + std::to_string(cut));
+    Pass first(options);
+    first.chains.decay_to(time_of(cut - 1));
+    apply_events(&first.chains, docs, 0, cut);
+    const ChainState state = through_file(first.chains.snapshot("core"), dir);
+    Pass second(options);
+    second.chains.restore(state);
+    second.chains.decay_to(time_of(docs.size() - 1) + 20);
+    apply_events(&second.chains, docs, cut, docs.size());
+    second.chains.filterMappingsWeighted(0.75, 2.5);
+    EXPECT_EQ(bands, bands_json(second.chains.filteredMappings));
+    const std::map<std::string, double> got = weights_of(second.chains);
+    ASSERT_EQ(expected.size(), got.size());
+    for (const auto& [pair, w] : expected) {
+      EXPECT_NEAR(w, got.at(pair), 1e-9 * w) << pair;
+    }
+  }
+}
+
+// With a half-life, a day behind the horizon takes out only the weights
+// below 0.01 that no kept day added to; the rest fade.
+TEST(ChainState, DropsOnlyLightWeightsBehindTheHorizon) {
+  const int64_t d0 = 100 * kDay;
+  const std::vector<std::string> docs = {
+      search("s1", d0 + 1, "a"),
+      click("s1", d0 + 2, "a", "/x?p=1"),
+      search("s2", d0 + 1, "c"),
+      click("s2", d0 + 2, "c", "/x?p=1"),
+      search("s3", d0 + 8 * kDay, "b"),
+      click("s3", d0 + 8 * kDay + 1, "b", "/x?p=1"),
+      search("s4", d0 + 8 * kDay, "c"),
+      click("s4", d0 + 8 * kDay + 1, "c", "/x?p=1"),
+  };
+  const struct {
+    int64_t reckoned;
+    std::string kept;
+  } cases[] = {
+      // "a" weighs 2^-9 by then, and only the first day counted it.
+      {d0 + 9 * kDay, "p=1: b c "},
+      {d0 + 2 * kDay, "p=1: b a c "},
+  };
+  for (const auto& c : cases) {
+    PassOptions options = counting(std::nullopt, false);
+    options.half_life_days = 1;
+    Pass pass(options);
+    pass.chains.decay_to(c.reckoned);
+    apply_events(&pass.chains, docs, 0, docs.size());
+    pass.chains.drop_days_before(d0 + kDay);
+    std::string kept;
+    for (const auto& [article, counts] : pass.chains.mappings) {
+      kept += article + ": ";
+      counts.for_each([&](uint32_t t, int64_t) {
+        kept += std::string(pass.chains.terms.text(t)) + " ";
+      });
+    }
+    EXPECT_EQ(c.kept, kept);
+  }
+}
+
+}  // namespace weighed
 
 }  // namespace
 }  // namespace chains

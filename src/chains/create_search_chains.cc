@@ -103,7 +103,10 @@ int64_t create_search_chains(
   chains.on_found = progress.found;
   chains.on_page = progress.events;
   chains.on_warning = progress.warning;
-  if (state) start_from(*state, url, now_ms, &chains);
+  if (state) {
+    start_from(*state, url, now_ms, &chains);
+    chains.decay_to(*chains.end_time);
+  }
   chains.execute();
   if (chains.curPos == 0 && when_empty == WhenNoEvents::kKeepDestination) {
     return 0;
@@ -113,6 +116,9 @@ int64_t create_search_chains(
     ScoreRule rule = scoring->rule;
     rule.min_count = lower_threshold;
     chains.filterMappingsScored(rule);
+  } else if (state && pass.half_life_days) {
+    chains.filterMappingsWeighted(static_cast<double>(lower_threshold),
+                                  static_cast<double>(higher_threshold));
   } else {
     chains.filterMappingsDual(lower_threshold, higher_threshold);
   }

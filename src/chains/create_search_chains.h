@@ -69,7 +69,10 @@ struct ScoreBanding {
 // With `state` only the events after its checkpoint and up to its lag
 // before `now_ms` are read, on top of the counts and open chains it holds;
 // with a window, the counts of the days that end before the window starts
-// are taken out. The state file is replaced right after the other files.
+// are taken out. With `pass.half_life_days` too, the bands are by weight
+// (see chainSearch::weight_time), and those days take out only the weights
+// below 0.01 that no later day added to. The state file is replaced right
+// after the other files.
 int64_t create_search_chains(
     const std::string& url, const std::string& destination_file,
     std::optional<int64_t> time_window, std::ostream& out, int64_t now_ms,

@@ -32,6 +32,9 @@ struct PassOptions {
   // the event counts as one without a term. Solr refuses a term beyond
   // 32,766 bytes, and no visitor types one of a thousand.
   int64_t max_term_bytes = kDefaultMaxTermBytes;
+  // With a state kept between runs: each chain weighs 0.5^(age / this many
+  // days) rather than 1, its age counted from its click to the run's end.
+  std::optional<double> half_life_days;
 };
 
 }  // namespace chains

@@ -307,6 +307,16 @@ const Option kLag = {
     .set = [](std::string_view v, CommandOptions& o) {
       return read_minutes_from_zero_as_ms(v, o.lag_ms);
     }};
+const Option kHalfLife = {
+    .name = "--half-life",
+    .value_name = "DAYS",
+    .help =
+        "with --state: a chain weighs 0.5^(age / DAYS) instead of 1, and "
+        "LOW and HIGH bound the weights; DAYS (the window) then only drops "
+        "weights below 0.01",
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_non_negative(v, o.pass.half_life_days);
+    }};
 const Option kFromScratch = {
     .name = "--from-scratch",
     .help =
@@ -932,9 +942,19 @@ std::string state_error(const Invocation& args) {
   const CommandOptions& o = args.options;
   if (o.state_file.empty()) {
     const std::string_view given =
-        o.lag_ms ? kLag.name : (o.from_scratch ? kFromScratch.name : "");
+        o.lag_ms
+            ? kLag.name
+            : (o.from_scratch ? kFromScratch.name
+                              : (o.pass.half_life_days ? kHalfLife.name : ""));
     if (given.empty()) return "";
     return std::string(given) + " is for " + std::string(kState.name);
+  }
+  if (o.pass.half_life_days && *o.pass.half_life_days <= 0) {
+    return std::string(kHalfLife.name) + " must be above 0 days";
+  }
+  if (o.pass.half_life_days && o.score) {
+    return std::string(kHalfLife.name) + " bands by weight and " +
+           std::string(kScore.name) + " by score: give one of them";
   }
   for (const auto& [name, file] :
        {std::pair<std::string, std::string>{"DEST", args.params[1]},
@@ -1057,12 +1077,12 @@ const Command kCommands[] = {
                 {"HIGH",
                  "least count of a high-band term (whole number; not used "
                  "with --score)"}},
-     .options = {kCursor,         kSessionGap,   kCountVisitors, kMaxTermBytes,
-                 kKeepIfEmpty,    kScore,        kChainMinScore, kHighScore,
-                 kPrior,          kChainScores,  kElevate,       kElevateMin,
-                 kElevateId,      kState,        kLag,           kFromScratch,
-                 kConnectTimeout, kStallTimeout, kMaxPageBytes,  kMaxTime,
-                 kWaitLock,       kDataDir},
+     .options = {kCursor,      kSessionGap,     kCountVisitors, kMaxTermBytes,
+                 kKeepIfEmpty, kScore,          kChainMinScore, kHighScore,
+                 kPrior,       kChainScores,    kElevate,       kElevateMin,
+                 kElevateId,   kState,          kLag,           kHalfLife,
+                 kFromScratch, kConnectTimeout, kStallTimeout,  kMaxPageBytes,
+                 kMaxTime,     kWaitLock,       kDataDir},
      .check = check_chains_args,
      .handler = create_search_chains},
     {.word = "resolve_redirects",
