@@ -1052,10 +1052,21 @@ TEST(RealSolrState, RunsCutAnywhereWriteTheMappingOfOneRun) {
         from = to;
       }
       EXPECT_EQ(whole, mapping);
-      // Nothing new: the same mapping, the same state.
+      // Nothing new: the same mapping, the same state, and a warning.
       const std::string state =
           testsupport::read_file(dir.path() / "state.json");
-      EXPECT_EQ(whole, state_run(dir, with_state));
+      std::vector<std::string> args = {"create_search_chains"};
+      args.insert(args.end(), with_state.begin(), with_state.end());
+      args.insert(args.end(), {solr.base_url() + "/chainstate", "out.json",
+                               "30", "1", "3"});
+      const testsupport::RunResult r =
+          testsupport::run_binary(SEARCH_VOCAB_BIN, args, dir.path());
+      EXPECT_EQ(0, r.status) << r.err;
+      EXPECT_EQ(
+          "search-vocab: warning: 0 new events since the last run: out.json "
+          "written again from the counts in state.json\n",
+          r.err);
+      EXPECT_EQ(whole, testsupport::read_file(dir.path() / "out.json"));
       EXPECT_EQ(state, testsupport::read_file(dir.path() / "state.json"));
     }
   }

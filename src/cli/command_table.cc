@@ -656,13 +656,23 @@ void create_search_chains(const Invocation& args, const RunContext& run) {
                        http::mask_password(p[0]));
   }
   const bool keep = args.options.keep_if_empty;
+  // A run that goes on from a state holds counts even when nothing is new.
+  const bool going_on =
+      state && !state->from_scratch && std::filesystem::exists(state->path);
   const int64_t events = chains::create_search_chains(
       p[0], p[1], days, run.out, run.now_ms, low, high, chain_progress(run),
       args.options.pass, network,
       keep ? chains::WhenNoEvents::kKeepDestination
            : chains::WhenNoEvents::kWriteEmptyBands,
       scoring, state);
-  if (events == 0) {
+  if (events == 0 && going_on) {
+    warn(
+        run,
+        "0 new events since the last run: " +
+            (keep ? p[1] + " and " + state->path + " left as they were (" +
+                        std::string(kKeepIfEmpty.name) + ")"
+                  : p[1] + " written again from the counts in " + state->path));
+  } else if (events == 0) {
     warn(run,
          "0 events since " + since + ": " + p[1] +
              (keep ? " left as it was (" + std::string(kKeepIfEmpty.name) + ")"
