@@ -184,7 +184,8 @@ class chainSearch {
   // The pass as a state, `core` and `options` included. With a session gap
   // and a checkpoint, visitors idle for longer than the gap at the
   // checkpoint keep neither open chain nor last hit: their next event, read
-  // after it, would drop them anyway.
+  // after it, would drop them anyway. Visitors left with nothing to keep
+  // are left out.
   ChainState snapshot(const std::string& core) const;
   // Goes on from `state`, which must come from `read_chain_state`, in a
   // pass that has applied no event.
@@ -305,6 +306,8 @@ class chainSearch {
   std::map<int64_t, DayTally> days_;
   // With a half-life: (article id << 32 | term id) -> weight.
   std::map<uint64_t, double> weights_;
+  // The visitors and days of `snapshot`, into `*s`.
+  void snapshot_visitors(ChainState* s) const;
   // With a half-life: drops the weights below the least kept whose terms
   // no chain of a kept day counted, with their counts.
   void drop_light_weights();

@@ -86,36 +86,53 @@ ChainState chainSearch::snapshot(const std::string& core) const {
   for (const auto& [key, counts] : mappings) {
     s.counts.push_back(article_state(key, counts));
   }
-  const int64_t* gap =
-      options.session_gap_ms ? &*options.session_gap_ms : nullptr;
-  for (uint32_t v = 0; v < ssids.size(); ++v) {
-    VisitorState& visitor = s.visitors.emplace_back();
-    visitor.ssid = ssids.text(v);
-    const int64_t last = v < last_times.size() ? last_times[v] : kNever;
-    if (last != kNever) visitor.last = last;
-    if (gap && checkpoint && last != kNever && checkpoint->time - last > *gap) {
-      visitor.last.reset();
-      continue;
-    }
-    visitor.chain = curChains[v];
-    if (prevHits[v] != kNoHit) visitor.hit = prevHits[v];
-  }
-  for (const auto& [day, tally] : days_) {
-    DayCounts& d = s.days.emplace_back();
-    d.day = day;
-    for (const auto& [pair, n] : tally.counts) {
-      d.counts.push_back({static_cast<int64_t>(pair >> 32),
-                          static_cast<int64_t>(pair & UINT32_MAX), n});
-    }
-    for (const auto& [article, n] : tally.ends) d.ends.push_back({article, n});
-    d.counted = tally.counted;
-  }
+  snapshot_visitors(&s);
   s.weight_time = weight_time;
   for (const auto& [pair, w] : weights_) {
     s.weights.push_back({static_cast<int64_t>(pair >> 32),
                          static_cast<int64_t>(pair & UINT32_MAX), w});
   }
   return s;
+}
+
+// Visitors with nothing to carry over (no open chain, no last hit, no
+// session to keep, no counted term on a kept day) are left out, so that the
+// state does not grow with every visitor ever seen; the others are
+// numbered afresh, in order.
+void chainSearch::snapshot_visitors(ChainState* s) const {
+  const std::optional<int64_t>& gap = options.session_gap_ms;
+  std::vector<uint32_t> place(ssids.size(), UINT32_MAX);
+  for (const auto& [day, tally] : days_) {
+    for (const auto& triple : tally.counted) place[triple[0]] = 0;
+  }
+  for (uint32_t v = 0; v < ssids.size(); ++v) {
+    VisitorState visitor;
+    const int64_t last = v < last_times.size() ? last_times[v] : kNever;
+    const bool idle =
+        gap && checkpoint && last != kNever && checkpoint->time - last > *gap;
+    if (last != kNever && !idle) visitor.last = last;
+    if (!idle) visitor.chain = curChains[v];
+    if (!idle && prevHits[v] != kNoHit) visitor.hit = prevHits[v];
+    if (place[v] != 0 && !visitor.last && !visitor.hit &&
+        visitor.chain.empty()) {
+      continue;
+    }
+    place[v] = static_cast<uint32_t>(s->visitors.size());
+    visitor.ssid = ssids.text(v);
+    s->visitors.push_back(std::move(visitor));
+  }
+  for (const auto& [day, tally] : days_) {
+    DayCounts& d = s->days.emplace_back();
+    d.day = day;
+    for (const auto& [pair, n] : tally.counts) {
+      d.counts.push_back({static_cast<int64_t>(pair >> 32),
+                          static_cast<int64_t>(pair & UINT32_MAX), n});
+    }
+    for (const auto& [article, n] : tally.ends) d.ends.push_back({article, n});
+    for (const auto& [v, article, term] : tally.counted) {
+      d.counted.push_back({place[v], article, term});
+    }
+  }
 }
 
 void chainSearch::restore(const ChainState& s) {

@@ -108,6 +108,23 @@ std::string mapping(chainSearch& c) {
   return bands_json(c.filteredMappings);
 }
 
+// The days of `s`, visitors named by their SSID: runs number them each
+// their own way.
+std::string days_text(const ChainState& s) {
+  std::ostringstream out;
+  for (const DayCounts& d : s.days) {
+    out << "day " << d.day << ":";
+    for (const auto& [a, t, n] : d.counts)
+      out << " " << a << "/" << t << "=" << n;
+    for (const auto& [a, n] : d.ends) out << " end " << a << "=" << n;
+    for (const auto& [v, a, t] : d.counted) {
+      out << " " << s.visitors.at(v).ssid << "/" << a << "/" << t;
+    }
+    out << "\n";
+  }
+  return out.str();
+}
+
 // One run over `docs`: its mapping and its state.
 struct OneRun {
   std::string mapping;
@@ -149,7 +166,7 @@ void expect_same_as_one_run(const PassOptions& options,
   }
   EXPECT_EQ(one.mapping, last_mapping);
   EXPECT_EQ(one.state.counts, state->counts);
-  EXPECT_EQ(one.state.days, state->days);
+  EXPECT_EQ(days_text(one.state), days_text(*state));
   EXPECT_EQ(one.state.terms, state->terms);
 }
 
@@ -189,6 +206,36 @@ TEST(ChainState, ARunWithoutEventsChangesNothing) {
   apply_events(&again.chains, docs, 0, 0);
   EXPECT_EQ(state, again.chains.snapshot("core"));
   EXPECT_EQ(mapping(first.chains), mapping(again.chains));
+}
+
+// The state keeps only the visitors it must: an open chain, a last hit, a
+// session not yet over at the checkpoint, or a term counted on a kept day.
+TEST(ChainState, LeavesOutVisitorsWithNothingToKeep) {
+  const std::vector<std::string> docs = {
+      search("open", 1, "a"),          search("done", 1, "a"),
+      click("done", 2, "a", "/x?p=1"), event("other", 3, 1),
+      search("late", 95, "b"),
+  };
+  const struct {
+    PassOptions options;
+    std::string kept;
+  } cases[] = {
+      {counting(std::nullopt, false), "open done late "},
+      // At the checkpoint (100) only "late" is within the gap.
+      {counting(10, false), "late "},
+      {counting(10, true), "done late "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kept);
+    Pass pass(c.options);
+    apply_events(&pass.chains, docs, 0, docs.size());
+    pass.chains.checkpoint = Checkpoint{100, "id", "1"};
+    std::string kept;
+    for (const VisitorState& v : pass.chains.snapshot("core").visitors) {
+      kept += v.ssid + " ";
+    }
+    EXPECT_EQ(c.kept, kept);
+  }
 }
 
 std::string write_text(const testsupport::TempDir& dir,
