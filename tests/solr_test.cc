@@ -1072,3 +1072,49 @@ TEST(RealSolrState, RunsCutAnywhereWriteTheMappingOfOneRun) {
   }
   solr.index("chainstate", R"({"delete": {"query": "*:*"}})");
 }
+
+// The window bounds a state by day: a later run with a shorter window takes
+// the days before it out whole, and keeps the rest.
+TEST(RealSolrState, TakesTheDaysBeforeTheWindowOut) {
+  testsupport::SolrServer& solr = SolrEnvironment::server();
+  solr.index("chainstate", R"({"delete": {"query": "*:*"}})");
+  const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  constexpr int64_t kDay = 24 * 3600000;
+  std::string docs = "[";
+  int n = 0;
+  const auto chain = [&](const std::string& ssid, int64_t at,
+                         const std::string& word) {
+    for (const bool click : {false, true}) {
+      docs += std::string(n == 0 ? "" : ",") + R"({"id":"h)" +
+              std::to_string(n) + R"(","_ssid":")" + ssid + R"(","_time":)" +
+              std::to_string(at + click) + R"(,"_type":2,"_word":")" + word +
+              "\"" +
+              (click ? R"(,"_link":"1","_athr":"a/article?p=1"})"
+                     : R"(,"_link":"0"})");
+      ++n;
+    }
+  };
+  chain("old", now - 40 * kDay, "backup");
+  chain("new", now - 2 * kDay, "restore");
+  chain("new2", now - 2 * kDay + 10, "backup");
+  solr.index("chainstate", docs + "]");
+  testsupport::TempDir dir;
+  const auto run = [&](const char* days) {
+    const testsupport::RunResult r = testsupport::run_binary(
+        SEARCH_VOCAB_BIN,
+        {"create_search_chains", "--state", "s.json", "--lag", "0",
+         solr.base_url() + "/chainstate", "out.json", days, "1", "2"},
+        dir.path());
+    EXPECT_EQ(0, r.status) << r.err;
+    return testsupport::read_file(dir.path() / "out.json");
+  };
+  EXPECT_EQ(R"({"conceptTermsLowFreq": {"p=1": ["restore"]}, )"
+            R"("conceptTermsHighFreq": {"p=1": ["backup"]}})",
+            run("60"));
+  EXPECT_EQ(R"({"conceptTermsLowFreq": {"p=1": ["restore", "backup"]}, )"
+            R"("conceptTermsHighFreq": {}})",
+            run("30"));
+  solr.index("chainstate", R"({"delete": {"query": "*:*"}})");
+}
