@@ -651,14 +651,16 @@ void create_search_chains(const Invocation& args, const RunContext& run) {
   // A page cut at the size bound names the option that sets it.
   http::Options network = network_options(args, run);
   network.max_body_bytes_origin = kMaxPageBytes.name;
-  if (run.progress) {
-    run.progress->line("reading events since " + since + " from " +
-                       http::mask_password(p[0]));
-  }
-  const bool keep = args.options.keep_if_empty;
   // A run that goes on from a state holds counts even when nothing is new.
   const bool going_on =
       state && !state->from_scratch && std::filesystem::exists(state->path);
+  if (run.progress) {
+    run.progress->line(
+        (going_on ? "reading events after the checkpoint in " + state->path
+                  : "reading events since " + since) +
+        " from " + http::mask_password(p[0]));
+  }
+  const bool keep = args.options.keep_if_empty;
   const int64_t events = chains::create_search_chains(
       p[0], p[1], days, run.out, run.now_ms, low, high, chain_progress(run),
       args.options.pass, network,
