@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Writes search-analytics events as JSON arrays for Solr's /update handler.
 
-    make_events.py EVENTS SSIDS OUT_DIR
+    make_events.py EVENTS SSIDS OUT_DIR [START_MS STEP_MS]
 
 Visitors (SSIDs) search one to three times, then mostly click a result;
 terms and articles follow Zipf distributions, as real search logs do. Events
-come in time order, spread over files of 100,000 events each."""
+come in time order, STEP_MS apart from START_MS on (default: 1 ms apart from
+1700000000000), spread over files of 100,000 events each."""
 import bisect
 import json
 import os
@@ -25,13 +26,15 @@ def zipf_sampler(n, s, rng):
 
 def main():
     events, ssids, out_dir = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+    start = int(sys.argv[4]) if len(sys.argv) > 4 else 1700000000000
+    step_ms = int(sys.argv[5]) if len(sys.argv) > 5 else 1
     rng = random.Random(7)
     term = zipf_sampler(20000, 1.1, rng)
     article = zipf_sampler(5000, 1.0, rng)
     words = ["install", "guide", "backup", "restore", "agent", "license",
              "upgrade", "report", "policy", "vault", "sync", "error"]
     os.makedirs(out_dir, exist_ok=True)
-    batch, part, t = [], 0, 1700000000000
+    batch, part = [], 0
     plans = {}
     for i in range(events):
         ssid = rng.randrange(ssids)
@@ -43,7 +46,7 @@ def main():
         step = plan.pop(0)
         k = term()
         word = "%s%%20%s%%20%d" % (words[k % len(words)], words[k // 7 % len(words)], k)
-        doc = {"id": "e%d" % i, "_ssid": "s%d" % ssid, "_time": t + i,
+        doc = {"id": "e%d" % i, "_ssid": "s%d" % ssid, "_time": start + step_ms * i,
                "_attn": "Article title", "_acls": "doc"}
         if step == "search":
             doc.update({"_type": 2, "_word": word, "_link": "0"})

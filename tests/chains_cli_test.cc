@@ -1119,6 +1119,209 @@ TEST(CreateSearchChains, DropsTermsLongerThanTheBound) {
   }
 }
 
+namespace state_runs {
+
+// `n` events of one visitor a millisecond apart from `from` on, each with
+// an id of its own in the order of time: "e000000", ...; every tenth a click
+// that completes a chain at p=1.
+std::vector<std::string> keyed_events(int64_t n, int64_t from) {
+  std::vector<std::string> docs;
+  for (int64_t i = 0; i < n; ++i) {
+    char id[16];
+    std::snprintf(id, sizeof id, "e%06lld", static_cast<long long>(i));
+    const bool click = i % 10 == 9;
+    docs.push_back(R"({"id":")" + std::string(id) +
+                   R"(","_ssid":"v","_time":)" + std::to_string(from + i) +
+                   R"(,"_type":2,"_word":"w)" + std::to_string(i % 3) +
+                   (click ? R"(","_link":"1","_athr":"a/article?p=1"})"
+                          : R"(","_link":"0"})"));
+  }
+  return docs;
+}
+
+std::vector<std::string> chain_args(const std::string& url,
+                                    std::vector<std::string> options) {
+  std::vector<std::string> args = {"create_search_chains"};
+  args.insert(args.end(), options.begin(), options.end());
+  args.insert(args.end(), {url, "out.json", "30", "1", "3"});
+  return args;
+}
+
+// A run with a state asks for the window up to now less the lag, sorted by
+// time and the unique key, with the key among the fields; the next run asks
+// only for the events after the last one read, the key breaking a tie of
+// _time.
+TEST(CreateSearchChainsState, AsksOnlyForTheEventsAfterTheCheckpoint) {
+  const int64_t t = now_ms() - 3600000;
+  const struct {
+    std::vector<std::string> options;
+    int64_t lag_ms;
+  } cases[] = {
+      {{"--state", "state.json"}, 5 * 60000},
+      {{"--state", "state.json", "--lag", "0", "--cursor"}, 0},
+      {{"--lag", "90", "--state", "state.json"}, 90 * 60000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    FakeSolr solr(keyed_events(30, t));
+    TempDir dir;
+    const int64_t before = now_ms();
+    RunResult r =
+        run_binary(kBinary, chain_args(solr.core_url(), c.options), dir.path());
+    const int64_t after = now_ms();
+    ASSERT_EQ(0, r.status) << r.err;
+    std::vector<FakeSolr::Request> requests = solr.requests();
+    const size_t first_run = requests.size();
+    ASSERT_LE(1u, first_run);
+    EXPECT_EQ(std::vector<std::string>{"_time asc,id asc"}, requests[0].sort);
+    EXPECT_NE(std::string::npos, requests[0].fl.find(",id")) << requests[0].fl;
+    ASSERT_EQ(2u, requests[0].fq.size());
+    const std::string& window = requests[0].fq[1];
+    const size_t to = window.find(" TO ");
+    ASSERT_NE(std::string::npos, to) << window;
+    const int64_t end = std::stoll(window.substr(to + 4));
+    EXPECT_GE(end, before - c.lag_ms);
+    EXPECT_LE(end, after - c.lag_ms);
+    const std::string state = read_file(dir.path() / "state.json");
+    EXPECT_NE(std::string::npos,
+              state.find(R"("checkpoint": {"time": )" + std::to_string(t + 29) +
+                         R"(, "key_field": "id", "key": "e000029"})"))
+        << state;
+
+    r = run_binary(kBinary, chain_args(solr.core_url(), c.options), dir.path());
+    ASSERT_EQ(0, r.status) << r.err;
+    requests = solr.requests();
+    ASSERT_LT(first_run, requests.size());
+    const FakeSolr::Request& next = requests[first_run];
+    const std::string tn = std::to_string(t + 29);
+    ASSERT_EQ(3u, next.fq.size());
+    EXPECT_EQ("_time:{" + tn + " TO *] OR (_time:" + tn +
+                  R"( AND id:{"e000029" TO *]))",
+              next.fq[2]);
+  }
+}
+
+// A state that does not fit the run is refused before any request: one
+// from another core or made with other counting options (status 2, the
+// usage), one that is not a state (status 1); DEST and the state stay as
+// they were. --from-scratch makes a new one.
+TEST(CreateSearchChainsState, RefusesAStateThatDoesNotFitBeforeAnyRequest) {
+  const int64_t t = now_ms() - 3600000;
+  FakeSolr first(keyed_events(30, t));
+  TempDir dir;
+  ASSERT_EQ(0, run_binary(kBinary,
+                          chain_args(first.core_url(),
+                                     {"--count-visitors", "--state", "s.json"}),
+                          dir.path())
+                   .status);
+  write_file(dir.path() / "bad.json", R"({"format": "other"})");
+  const std::string state = read_file(dir.path() / "s.json");
+  const std::string mapping = read_file(dir.path() / "out.json");
+  FakeSolr other(keyed_events(30, t));
+  const struct {
+    std::string url;
+    std::vector<std::string> options;
+    int status;
+    std::string err_has;
+  } cases[] = {
+      {other.core_url(),
+       {"--count-visitors", "--state", "s.json"},
+       2,
+       "state file 's.json' was made from the core " + first.core_url() +
+           ", not " + other.core_url() +
+           ": give the options it was made with, or --from-scratch"},
+      {first.core_url(),
+       {"--state", "s.json"},
+       2,
+       "was made with --count-visitors, this run gives no --count-visitors"},
+      {first.core_url(),
+       {"--count-visitors", "--session-gap", "30", "--state", "s.json"},
+       2,
+       "was made with no --session-gap, this run gives --session-gap 30"},
+      {first.core_url(),
+       {"--count-visitors", "--state", "bad.json"},
+       1,
+       "state file 'bad.json': not a state file of search-vocab"},
+      {first.core_url(),
+       {"--count-visitors", "--state", "out.json"},
+       2,
+       "DEST 'out.json' and --state 'out.json' are one file"},
+      {first.core_url(),
+       {"--count-visitors", "--half-life", "7", "--state", "s.json"},
+       2,
+       "was made with no --half-life, this run gives --half-life 7"},
+      {first.core_url(), {"--half-life", "7"}, 2, "--half-life is for --state"},
+      {first.core_url(),
+       {"--state", "s.json", "--half-life", "0"},
+       2,
+       "--half-life must be above 0 days"},
+      {first.core_url(),
+       {"--state", "s.json", "--half-life", "7", "--score", "g2"},
+       2,
+       "--half-life bands by weight and --score by score"},
+      {first.core_url(), {"--lag", "5"}, 2, "--lag is for --state"},
+      {first.core_url(),
+       {"--from-scratch"},
+       2,
+       "--from-scratch is for --state"},
+      {first.core_url(),
+       {"--state", "s.json", "--lag", "-1"},
+       2,
+       "a whole number of minutes from 0 on"},
+  };
+  const size_t asked = first.requests().size();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    const RunResult r =
+        run_binary(kBinary, chain_args(c.url, c.options), dir.path());
+    EXPECT_EQ(c.status, r.status);
+    EXPECT_NE(std::string::npos, r.err.find(c.err_has)) << r.err;
+    EXPECT_EQ(asked, first.requests().size());
+    EXPECT_TRUE(other.requests().empty());
+    EXPECT_EQ(state, read_file(dir.path() / "s.json"));
+    EXPECT_EQ(mapping, read_file(dir.path() / "out.json"));
+  }
+  const RunResult r =
+      run_binary(kBinary,
+                 chain_args(other.core_url(), {"--session-gap", "30", "--state",
+                                               "s.json", "--from-scratch"}),
+                 dir.path());
+  ASSERT_EQ(0, r.status) << r.err;
+  const std::string made = read_file(dir.path() / "s.json");
+  EXPECT_NE(std::string::npos, made.find(R"("session_gap_ms": 1800000)"));
+  EXPECT_NE(std::string::npos, made.find(other.core_url()));
+}
+
+// A server that stops answering between pages fails the run; the mapping
+// and the state of the run before stay as they were.
+TEST(CreateSearchChainsState, KeepsTheOldStateWhenTheServerStopsBetweenPages) {
+  const int64_t t = now_ms() - 3600000;
+  TempDir dir;
+  {
+    FakeSolr small(keyed_events(30, t));
+    ASSERT_EQ(0, run_binary(kBinary,
+                            chain_args(small.core_url(),
+                                       {"--state", "s.json", "--cursor"}),
+                            dir.path())
+                     .status);
+  }
+  const std::string state = read_file(dir.path() / "s.json");
+  const std::string mapping = read_file(dir.path() / "out.json");
+  FakeSolr solr(keyed_events(150000, t));
+  solr.stop_after = 1;  // the first page
+  // The state's core is the small one's: a new state on the same files.
+  const RunResult r = run_binary(
+      kBinary,
+      chain_args(solr.core_url(), {"--state", "s.json", "--from-scratch"}),
+      dir.path());
+  EXPECT_EQ(1, r.status);
+  EXPECT_NE(std::string::npos, r.err.find("position 100000")) << r.err;
+  EXPECT_EQ(state, read_file(dir.path() / "s.json"));
+  EXPECT_EQ(mapping, read_file(dir.path() / "out.json"));
+}
+
+}  // namespace state_runs
+
 }  // namespace
 
 // --exclude: each pattern of the list takes its entries out before banding,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -189,6 +190,29 @@ TEST(Progress, TellsWhatIsReadBeforeTheFirstAnswer) {
     at = found + part.size();
   }
   EXPECT_EQ(std::string::npos, shown.find("s3cret")) << shown;
+}
+
+// A run that goes on from a state says it reads after the checkpoint,
+// not since the window's first day.
+TEST(Progress, TellsThatARunGoesOnFromTheCheckpoint) {
+  const std::string now =
+      std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count() -
+                     3600000);
+  testsupport::FakeSolr solr({R"({"id":"e1","_ssid":"s","_time":)" + now +
+                              R"(,"_type":2,"_word":"w","_link":"0"})"});
+  TempDir dir;
+  const std::string args = "create_search_chains --state s.json " +
+                           solr.core_url() + " out.json 1 2 10";
+  const std::string first = run_on_terminal(dir.path(), args);
+  EXPECT_NE(std::string::npos, first.find("] reading events since 20"))
+      << first;
+  const std::string next = run_on_terminal(dir.path(), args);
+  EXPECT_NE(std::string::npos,
+            next.find("] reading events after the checkpoint in s.json from " +
+                      solr.core_url() + "\r\n"))
+      << next;
 }
 
 }  // namespace

@@ -942,3 +942,179 @@ TEST(RealSolrElevate, PutsEachTermsStrongestArticleFirstAfterTheNextCommit) {
 }
 
 }  // namespace
+
+// create_search_chains --state: nightly runs that read only what is new,
+// against the "chainstate" core, whose unique key is "id".
+
+// One stream of events of the last day, in the order of _time and then id;
+// the cut points named below fall between chains, inside an open chain,
+// between two events with one _time, and across a session gap of 30
+// minutes.
+std::vector<std::string> state_stream() {
+  const int64_t base = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count() -
+                       24 * 3600000;
+  constexpr int64_t kMinute = 60000;
+  std::vector<std::string> docs;
+  const auto add = [&](const std::string& ssid, int64_t at,
+                       const std::string& word, const std::string& article) {
+    char id[8];
+    std::snprintf(id, sizeof id, "st%03zu", docs.size());
+    std::string doc = R"({"id":")" + std::string(id) + R"(","_ssid":")" + ssid +
+                      R"(","_time":)" + std::to_string(base + at) +
+                      R"(,"_type":2,"_word":")" + word + "\"";
+    doc += article.empty()
+               ? R"(,"_link":"0"})"
+               : R"(,"_link":"1","_athr":"a/article?)" + article + "\"}";
+    docs.push_back(doc);
+  };
+  add("v1", 0, "backup", "");
+  add("v1", 1000, "restore", "p=1");
+  add("v2", 2000, "vault", "");  // 2: between chains
+  add("v2", 3000, "keys", "");   // 3: inside an open chain
+  add("v2", 4000, "keys", "p=2");
+  add("v3", 5000, "sync", "");
+  add("v3", 5000, "sync", "p=1");  // 6: between two events with one _time
+  add("v4", 6000, "error", "");
+  add("v4", 6000 + 31 * kMinute, "error", "p=3");  // 8: across the gap
+  add("v1", 6000 + 32 * kMinute, "backup", "");
+  add("v1", 6000 + 33 * kMinute, "restore", "p=1");
+  add("v2", 6000 + 34 * kMinute, "vault", "");
+  add("v2", 6000 + 35 * kMinute, "vault", "p=2");
+  return docs;
+}
+
+std::string json_array(const std::vector<std::string>& docs, size_t from,
+                       size_t to) {
+  std::string text = "[";
+  for (size_t i = from; i < to; ++i) text += (i > from ? "," : "") + docs[i];
+  return text + "]";
+}
+
+// Runs create_search_chains with `options` over the chainstate core in
+// `dir`, writing out.json; expects status 0.
+std::string state_run(const testsupport::TempDir& dir,
+                      const std::vector<std::string>& options) {
+  std::vector<std::string> args = {"create_search_chains"};
+  args.insert(args.end(), options.begin(), options.end());
+  args.insert(args.end(), {SolrEnvironment::server().base_url() + "/chainstate",
+                           "out.json", "30", "1", "3"});
+  const testsupport::RunResult r =
+      testsupport::run_binary(SEARCH_VOCAB_BIN, args, dir.path());
+  EXPECT_EQ(0, r.status) << r.err;
+  return testsupport::read_file(dir.path() / "out.json");
+}
+
+TEST(RealSolrState, RunsCutAnywhereWriteTheMappingOfOneRun) {
+  testsupport::SolrServer& solr = SolrEnvironment::server();
+  const std::vector<std::string> docs = state_stream();
+  const struct {
+    const char* name;
+    std::vector<size_t> cuts;
+  } cuts[] = {
+      {"between chains", {2}},
+      {"inside an open chain", {3}},
+      {"between two events with one _time", {6}},
+      {"across a session gap", {8}},
+      {"three runs", {3, 6}},
+      {"three runs, the second across the gap", {6, 9}},
+  };
+  const std::vector<std::vector<std::string>> option_sets = {
+      {"--cursor"},
+      {"--session-gap", "30"},
+      {"--count-visitors", "--cursor"},
+  };
+  for (const std::vector<std::string>& options : option_sets) {
+    SCOPED_TRACE(testing::PrintToString(options));
+    solr.index("chainstate", R"({"delete": {"query": "*:*"}})");
+    solr.index("chainstate", json_array(docs, 0, docs.size()));
+    testsupport::TempDir whole_dir;
+    std::vector<std::string> by_cursor = options;
+    if (by_cursor.front() != "--cursor") by_cursor.push_back("--cursor");
+    const std::string whole = state_run(whole_dir, by_cursor);
+    ASSERT_NE(std::string::npos, whole.find("p=1")) << whole;
+    std::vector<std::string> with_state = options;
+    with_state.insert(with_state.end(),
+                      {"--state", "state.json", "--lag", "0"});
+    EXPECT_EQ(whole, state_run(whole_dir, with_state)) << "one run";
+    for (const auto& c : cuts) {
+      SCOPED_TRACE(c.name);
+      solr.index("chainstate", R"({"delete": {"query": "*:*"}})");
+      testsupport::TempDir dir;
+      size_t from = 0;
+      std::vector<size_t> ends = c.cuts;
+      ends.push_back(docs.size());
+      std::string mapping;
+      for (const size_t to : ends) {
+        solr.index("chainstate", json_array(docs, from, to));
+        mapping = state_run(dir, with_state);
+        from = to;
+      }
+      EXPECT_EQ(whole, mapping);
+      // Nothing new: the same mapping, the same state, and a warning.
+      const std::string state =
+          testsupport::read_file(dir.path() / "state.json");
+      std::vector<std::string> args = {"create_search_chains"};
+      args.insert(args.end(), with_state.begin(), with_state.end());
+      args.insert(args.end(), {solr.base_url() + "/chainstate", "out.json",
+                               "30", "1", "3"});
+      const testsupport::RunResult r =
+          testsupport::run_binary(SEARCH_VOCAB_BIN, args, dir.path());
+      EXPECT_EQ(0, r.status) << r.err;
+      EXPECT_EQ(
+          "search-vocab: warning: 0 new events since the last run: out.json "
+          "written again from the counts in state.json\n",
+          r.err);
+      EXPECT_EQ(whole, testsupport::read_file(dir.path() / "out.json"));
+      EXPECT_EQ(state, testsupport::read_file(dir.path() / "state.json"));
+    }
+  }
+  solr.index("chainstate", R"({"delete": {"query": "*:*"}})");
+}
+
+// The window bounds a state by day: a later run with a shorter window takes
+// the days before it out whole, and keeps the rest.
+TEST(RealSolrState, TakesTheDaysBeforeTheWindowOut) {
+  testsupport::SolrServer& solr = SolrEnvironment::server();
+  solr.index("chainstate", R"({"delete": {"query": "*:*"}})");
+  const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  constexpr int64_t kDay = 24 * 3600000;
+  std::string docs = "[";
+  int n = 0;
+  const auto chain = [&](const std::string& ssid, int64_t at,
+                         const std::string& word) {
+    for (const bool click : {false, true}) {
+      docs += std::string(n == 0 ? "" : ",") + R"({"id":"h)" +
+              std::to_string(n) + R"(","_ssid":")" + ssid + R"(","_time":)" +
+              std::to_string(at + click) + R"(,"_type":2,"_word":")" + word +
+              "\"" +
+              (click ? R"(,"_link":"1","_athr":"a/article?p=1"})"
+                     : R"(,"_link":"0"})");
+      ++n;
+    }
+  };
+  chain("old", now - 40 * kDay, "backup");
+  chain("new", now - 2 * kDay, "restore");
+  chain("new2", now - 2 * kDay + 10, "backup");
+  solr.index("chainstate", docs + "]");
+  testsupport::TempDir dir;
+  const auto run = [&](const char* days) {
+    const testsupport::RunResult r = testsupport::run_binary(
+        SEARCH_VOCAB_BIN,
+        {"create_search_chains", "--state", "s.json", "--lag", "0",
+         solr.base_url() + "/chainstate", "out.json", days, "1", "2"},
+        dir.path());
+    EXPECT_EQ(0, r.status) << r.err;
+    return testsupport::read_file(dir.path() / "out.json");
+  };
+  EXPECT_EQ(R"({"conceptTermsLowFreq": {"p=1": ["restore"]}, )"
+            R"("conceptTermsHighFreq": {"p=1": ["backup"]}})",
+            run("60"));
+  EXPECT_EQ(R"({"conceptTermsLowFreq": {"p=1": ["restore", "backup"]}, )"
+            R"("conceptTermsHighFreq": {}})",
+            run("30"));
+  solr.index("chainstate", R"({"delete": {"query": "*:*"}})");
+}

@@ -70,6 +70,26 @@ Bands band_dual(const ArticleCounts& counts, const Interner& terms, int64_t low,
   return bands;
 }
 
+Bands band_weighted(
+    const ArticleCounts& counts, const Interner& terms,
+    const std::function<double(const std::string&, uint32_t)>& weight,
+    double low, double high) {
+  ConceptTermMap low_band;
+  ConceptTermMap high_band;
+  for (const auto& [article, article_counts] : counts) {
+    article_counts.for_each([&](uint32_t term, int64_t) {
+      const double w = weight(article, term);
+      ConceptTermMap* band =
+          high <= w ? &high_band : (low <= w ? &low_band : nullptr);
+      if (band) (*band)[article].emplace_back(terms.text(term));
+    });
+  }
+  Bands bands;
+  bands.set(kLowBand, std::move(low_band));
+  bands.set(kHighBand, std::move(high_band));
+  return bands;
+}
+
 Bands band_scored(const ArticleCounts& counts, const Interner& terms,
                   const ScoreRule& rule, std::vector<ScoredEntry>* banded) {
   const std::vector<int64_t> n_t = term_totals(counts, terms.size());

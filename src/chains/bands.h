@@ -5,6 +5,7 @@
 #define SRC_CHAINS_BANDS_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,13 @@ Bands band_dual(const ArticleCounts& counts, const Interner& terms, int64_t low,
 // bands' order.
 Bands band_scored(const ArticleCounts& counts, const Interner& terms,
                   const ScoreRule& rule, std::vector<ScoredEntry>* banded);
+
+// The two bands of band_dual by weight rather than by count: `weight(key,
+// term)` is the weight of the term under the article whose key is `key`.
+Bands band_weighted(
+    const ArticleCounts& counts, const Interner& terms,
+    const std::function<double(const std::string&, uint32_t)>& weight,
+    double low, double high);
 
 // One band, "conceptTerms": the terms counted at least `threshold`.
 Bands band_single(const ArticleCounts& counts, const Interner& terms,

@@ -245,14 +245,19 @@ std::string chainSearch::unanswered_page(int attempts) const {
          hint + ")";
 }
 
+// A pass that keeps a state also asks for the unique key, by which the
+// checkpoint names its last event.
 void chainSearch::set_up(const std::string& sort) {
   using List = search::QueryParamValue::List;
-  analytics.limit(std::nullopt, LIMIT,
-                  List{"_ssid", "_time", "_type", "_word", "_link", "_attn",
-                       "_athr", "_acls"});
+  List fields{"_ssid", "_time", "_type", "_word",
+              "_link", "_attn", "_athr", "_acls"};
+  if (keep_state) fields.emplace_back(*unique_key_);
+  analytics.limit(std::nullopt, LIMIT, fields);
   analytics.filterBy(kEventFilter);
   analytics.sortBy(sort);
-  analytics.filterBy("_time:[" + std::to_string(startTime) + " TO *]");
+  analytics.filterBy("_time:[" + std::to_string(startTime) + " TO " +
+                     (end_time ? std::to_string(*end_time) : "*") + "]");
+  if (keep_state && checkpoint) analytics.filterBy(after_checkpoint());
 }
 
 void chainSearch::execute(std::optional<int64_t> maxIters,
@@ -262,7 +267,7 @@ void chainSearch::execute(std::optional<int64_t> maxIters,
     read_pages(ByCursor{analytics, &cursor_mark, cursor_mark}, maxIters,
                printFn);
   } else {
-    set_up("_time asc");
+    set_up(keep_state ? cursor_sort() : "_time asc");
     read_pages(ByPosition{analytics, curPos}, maxIters, printFn);
   }
 }
@@ -286,6 +291,7 @@ void chainSearch::read_pages(Paging paging, std::optional<int64_t> maxIters,
     const bool more = !end && (!maxIters || pages < *maxIters);
     if (more) sent = paging.request();
     apply_docs(page, printFn);
+    if (keep_state) move_checkpoint(before);
     if (on_page) on_page(curPos, page.found);
     paging.applied();
     if (end) {
@@ -447,16 +453,17 @@ void chainSearch::apply_click(const Event& e, const Keys& keys,
     if (printFn) print_report(e, distinct_, printFn);
     const uint32_t a = articles_.id(keys.article, keys.article_hash);
     TermCounts& counts = article_counts(a, keys.article);
-    if (!options.count_visitors) {
+    bool ended = !options.count_visitors;
+    if (ended) {
       counts.add_end();
     } else {
       drop_counted_terms(*ssid, a, &distinct_);
-      if (options.count_article_visitors &&
-          counted_.insert(*ssid, a, kArticleEnd)) {
-        counts.add_end();
-      }
+      ended = options.count_article_visitors &&
+              counted_.insert(*ssid, a, kArticleEnd);
+      if (ended) counts.add_end();
     }
     parseChain(distinct_, &counts);
+    if (keep_state) tally_day(*e.time, *ssid, a, ended);
   }
   removeChain(*ssid);
 }

@@ -3,18 +3,22 @@
 #ifndef SRC_CHAINS_CHAIN_SEARCH_H_
 #define SRC_CHAINS_CHAIN_SEARCH_H_
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "chains/chain_state.h"
 #include "chains/entry_scores.h"
 #include "chains/event.h"
 #include "chains/interner.h"
 #include "chains/mappings.h"
+#include "chains/page_ends.h"
 #include "chains/pass_counts.h"
 #include "chains/pass_options.h"
 #include "chains/redirects.h"
@@ -175,6 +179,40 @@ class chainSearch {
   int retries = 3;
   std::chrono::milliseconds retry_pause{500};
 
+  // A pass that goes on from a state kept between runs (see chain_state.h):
+  // the sort is "_time asc,KEY asc" by either paging, KEY the core's unique
+  // key, which each event must hold; only events after `checkpoint` and up
+  // to `end_time` are read; `checkpoint` moves to the last event of each
+  // page applied; and the chains completed each UTC day are tallied, so
+  // that the day can be taken back out. Off, the pass does none of this.
+  bool keep_state = false;
+  std::optional<Checkpoint> checkpoint;
+  std::optional<int64_t> end_time;
+
+  // The pass as a state, `core` and `options` included. With a session gap
+  // and a checkpoint, visitors idle for longer than the gap at the
+  // checkpoint keep neither open chain nor last hit: their next event, read
+  // after it, would drop them anyway. Visitors left with nothing to keep
+  // are left out.
+  ChainState snapshot(const std::string& core) const;
+  // Goes on from `state`, which must come from `read_chain_state`, in a
+  // pass that has applied no event.
+  void restore(const ChainState& state);
+  // Takes the counts of the UTC days that end at or before `time` back out
+  // of `mappings`, and forgets which terms their visitors counted; an
+  // article left with no count is dropped.
+  void drop_days_before(int64_t time);
+
+  // With `options.half_life_days`: the time the weights are reckoned at.
+  // A chain weighs 0.5^((weight_time - its click's time) / half-life).
+  int64_t weight_time = 0;
+  // Reckons the weights at `time` instead, later than `weight_time`.
+  void decay_to(int64_t time);
+  // Replaces `filteredMappings` by the bands of `band_weighted`.
+  void filterMappingsWeighted(double low, double high);
+  // The weight of `term` under `article`; 0 when it has none.
+  double weight(const std::string& article, uint32_t term) const;
+
  private:
   // The set-up of every call of `execute`; `sort` is the sort clause.
   void set_up(const std::string& sort);
@@ -269,6 +307,29 @@ class chainSearch {
   static constexpr uint32_t kArticleEnd = UINT32_MAX;
   // The sort key of a cursor pass, once asked.
   std::optional<std::string> unique_key_;
+  // With `keep_state`: what the chains completed on each day added.
+  struct DayTally {
+    // (article id << 32 | term id) -> count; ordered, so that the state
+    // file's text follows from its contents alone.
+    std::map<uint64_t, int64_t> counts;
+    std::map<uint32_t, int64_t> ends;
+    std::vector<std::array<uint32_t, 3>> counted;
+  };
+  std::map<int64_t, DayTally> days_;
+  // With a half-life: (article id << 32 | term id) -> weight.
+  std::map<uint64_t, double> weights_;
+  // The visitors and days of `snapshot`, into `*s`.
+  void snapshot_visitors(ChainState* s) const;
+  // With a half-life: drops the weights below the least kept whose terms
+  // no chain of a kept day counted, with their counts.
+  void drop_light_weights();
+  // Adds the chain just counted under `article` (its terms in `distinct_`)
+  // to the tally of the click's day; `ended`: it added an end.
+  void tally_day(int64_t time, uint32_t ssid, uint32_t article, bool ended);
+  // The filter of the events after `checkpoint`.
+  std::string after_checkpoint() const;
+  // Moves `checkpoint` to the last event of the page whose ends are `ends`.
+  void move_checkpoint(const PageEnds& ends);
 };
 
 }  // namespace chains

@@ -6,6 +6,7 @@
 #include "base/replace_file.h"
 #include "chains/bands.h"
 #include "chains/chain_search.h"
+#include "chains/chain_state.h"
 #include "chains/chains_report.h"
 #include "chains/deny_list.h"
 #include "chains/elevate.h"
@@ -18,6 +19,39 @@ namespace chains {
 namespace {
 
 constexpr int64_t kDayMs = 24 * 60 * 60 * 1000;
+
+// Reading every event can take long; a file that cannot be written should
+// fail the run before the first request, not after the last.
+void check_outputs(const std::string& destination_file,
+                   const std::optional<ScoreBanding>& scoring,
+                   const std::optional<StateFile>& state) {
+  base::check_replaceable(destination_file, "mapping file");
+  if (scoring && !scoring->table_file.empty()) {
+    base::check_replaceable(scoring->table_file, kScoreTable);
+  }
+  if (scoring && !scoring->elevate.file.empty()) {
+    base::check_replaceable(scoring->elevate.file, "elevate file");
+  }
+  if (state) base::check_replaceable(state->path, "state file");
+}
+
+// Sets `chains` to go on from the state file, if there is one. A refusal
+// found by `state_refusal` before the run is checked again here, so that no
+// caller can mix two kinds of count.
+void start_from(const StateFile& state, const std::string& url, int64_t now_ms,
+                chainSearch* chains) {
+  chains->keep_state = true;
+  chains->end_time = now_ms - state.lag_ms;
+  if (state.from_scratch) return;
+  const std::optional<ChainState> saved = read_chain_state(state.path);
+  if (!saved) return;
+  const std::string why = state_mismatch(*saved, http::mask_password(url),
+                                         state_options(chains->options));
+  if (!why.empty()) {
+    throw std::runtime_error("state file '" + state.path + "' " + why);
+  }
+  chains->restore(*saved);
+}
 
 // DEST before the run replaces it; none when it is missing or cannot be
 // read, as the run replaces it all the same.
@@ -100,22 +134,29 @@ void write_outputs(chainSearch& chains, const std::string& destination_file,
 
 }  // namespace
 
+std::string state_refusal(const StateFile& state, const std::string& url,
+                          PassOptions pass, bool scored) {
+  if (state.from_scratch) return "";
+  const std::optional<ChainState> saved = read_chain_state(state.path);
+  if (!saved) return "";
+  pass.count_article_visitors = scored;
+  const std::string why =
+      state_mismatch(*saved, http::mask_password(url), state_options(pass));
+  if (why.empty()) return "";
+  return "state file '" + state.path + "' " + why +
+         ": give the options it was made with, or --from-scratch to start a "
+         "new state";
+}
+
 int64_t create_search_chains(
     const std::string& url, const std::string& destination_file,
     std::optional<int64_t> time_window, std::ostream& out, int64_t now_ms,
     int64_t lower_threshold, int64_t higher_threshold, const Progress& progress,
     const PassOptions& pass, const http::Options& network,
     WhenNoEvents when_empty, const std::optional<ScoreBanding>& scoring,
-    PlannedOutputs* dry_run, const std::string& report_file) {
-  // Reading every event can take long; a destination that cannot be written
-  // should fail the run before the first request, not after the last.
-  base::check_replaceable(destination_file, "mapping file");
-  if (scoring && !scoring->table_file.empty()) {
-    base::check_replaceable(scoring->table_file, kScoreTable);
-  }
-  if (scoring && !scoring->elevate.file.empty()) {
-    base::check_replaceable(scoring->elevate.file, "elevate file");
-  }
+    PlannedOutputs* dry_run, const std::string& report_file,
+    const std::optional<StateFile>& state) {
+  check_outputs(destination_file, scoring, state);
   // A dry run writes no report either.
   const std::optional<ChainsFigures> figures =
       report_figures(dry_run ? "" : report_file, url, destination_file);
@@ -129,22 +170,35 @@ int64_t create_search_chains(
   chains.on_page = progress.events;
   chains.on_warning = progress.warning;
   chains.tally_terms = figures.has_value();
+  if (state) {
+    start_from(*state, url, now_ms, &chains);
+    chains.decay_to(*chains.end_time);
+  }
   chains.execute();
   if (chains.curPos == 0 && when_empty == WhenNoEvents::kKeepDestination) {
     if (figures)
       report::write_html(report_file, chains_report(chains, *figures));
     return 0;
   }
+  if (state && time_window) chains.drop_days_before(start_time);
+  // The state keeps what the exclude list denies, so that taking a line out
+  // of the list brings its counts back; a dry run writes no state.
+  std::optional<ChainState> kept;
+  if (state && !dry_run) kept = chains.snapshot(http::mask_password(url));
   if (!pass.deny.empty())
     deny_entries(pass.deny, chains.terms, &chains.mappings);
   if (scoring) {
     ScoreRule rule = scoring->rule;
     rule.min_count = lower_threshold;
     chains.filterMappingsScored(rule);
+  } else if (state && pass.half_life_days) {
+    chains.filterMappingsWeighted(static_cast<double>(lower_threshold),
+                                  static_cast<double>(higher_threshold));
   } else {
     chains.filterMappingsDual(lower_threshold, higher_threshold);
   }
   write_outputs(chains, destination_file, scoring, pass, progress, dry_run);
+  if (kept) write_chain_state(state->path, *kept);
   if (figures) report::write_html(report_file, chains_report(chains, *figures));
   if (progress.summary) {
     progress.summary((dry_run ? "would write " : "wrote ") + destination_file +

@@ -24,6 +24,26 @@ enum class WhenNoEvents {
   kKeepDestination,
 };
 
+inline constexpr int64_t kDefaultLagMinutes = 5;
+
+// A run that goes on from the state the run before it left (see
+// chain_state.h), and leaves one for the next.
+struct StateFile {
+  std::string path;
+  // Events newer than now minus this are left to the next run: events
+  // that reach the core late, by up to this much, are not passed over.
+  int64_t lag_ms = kDefaultLagMinutes * 60 * 1000;
+  // A new state, whatever the file holds.
+  bool from_scratch = false;
+};
+
+// Why a run over the core at `url` with `pass` (and `scored`: banding by
+// score) may not go on from the state file of `state`, naming the file and
+// what differs; empty when it may, when the file is missing and with
+// `from_scratch`. Throws `std::runtime_error` when the file cannot be read.
+std::string state_refusal(const StateFile& state, const std::string& url,
+                          PassOptions pass, bool scored);
+
 // Banding by association score instead of by raw counts.
 struct ScoreBanding {
   // Its `min_count` is taken from the low threshold.
@@ -63,6 +83,14 @@ struct PlannedOutputs {
 // is written either. Otherwise, with a `report_file`, checked as the mapping
 // file is, the run's report page (see `chains_report`) replaces it last,
 // comparing the bands with DEST as it was before the run.
+// With `state` only the events after its checkpoint and up to its lag
+// before `now_ms` are read, on top of the counts and open chains it holds;
+// with a window, the counts of the days that end before the window starts
+// are taken out. With `pass.half_life_days` too, the bands are by weight
+// (see chainSearch::weight_time), and those days take out only the weights
+// below 0.01 that no later day added to. The state file is replaced right
+// after the other files (not in a dry run), with the counts as they were
+// before `pass.deny` took entries out.
 int64_t create_search_chains(
     const std::string& url, const std::string& destination_file,
     std::optional<int64_t> time_window, std::ostream& out, int64_t now_ms,
@@ -71,7 +99,8 @@ int64_t create_search_chains(
     const http::Options& network = {},
     WhenNoEvents when_empty = WhenNoEvents::kWriteEmptyBands,
     const std::optional<ScoreBanding>& scoring = std::nullopt,
-    PlannedOutputs* dry_run = nullptr, const std::string& report_file = "");
+    PlannedOutputs* dry_run = nullptr, const std::string& report_file = "",
+    const std::optional<StateFile>& state = std::nullopt);
 
 // The earliest event time of a window of `days` days ending at `now_ms`
 // (milliseconds since the Unix epoch). Throws `std::runtime_error` when the

@@ -37,6 +37,9 @@ struct PassOptions {
   // Entries removed from the counts once the pass has ended, before
   // banding: in no band, score table or elevate file.
   DenyList deny;
+  // With a state kept between runs: each chain weighs 0.5^(age / this many
+  // days) rather than 1, its age counted from its click to the run's end.
+  std::optional<double> half_life_days;
 };
 
 }  // namespace chains

@@ -30,6 +30,36 @@ void TermCounts::add_chain(const std::vector<uint32_t>& distinct) {
   first_place_ -= fresh;
 }
 
+void TermCounts::restore(const std::vector<Placed>& terms, int64_t first_place,
+                         int64_t last_place, int64_t ends) {
+  *this = TermCounts();
+  grow(terms.size());
+  for (const Placed& t : terms) {
+    slots_[slot_of(t.term)] = {t.place, t.count, t.term};
+  }
+  size_ = terms.size();
+  first_place_ = first_place;
+  last_place_ = last_place;
+  ends_ = ends;
+}
+
+// A slot freed in place would cut the probe runs through it, so the table
+// is built again without it.
+void TermCounts::remove(uint32_t term, int64_t n) {
+  if (slots_.empty()) return;
+  Slot& slot = slots_[slot_of(term)];
+  if (slot.count == 0) return;
+  slot.count -= n;
+  if (slot.count > 0) return;
+  slot.count = 0;
+  --size_;
+  std::vector<Slot> old(slots_.size(), Slot{0, 0, 0});
+  old.swap(slots_);
+  for (const Slot& s : old) {
+    if (s.count != 0) slots_[slot_of(s.term)] = s;
+  }
+}
+
 int64_t TermCounts::count(uint32_t term) const {
   if (slots_.empty()) return 0;
   return slots_[slot_of(term)].count;

@@ -43,6 +43,30 @@ class TermCounts {
     for (const Slot* s : in_order()) f(s->term, s->count);
   }
 
+  // For a state kept between runs: each term's count with its place, in no
+  // order, and the bounds of the places, from which `restore` makes the
+  // same counts in the same order again.
+  template <typename F>
+  void for_each_placed(F f) const {
+    for (const Slot& s : slots_) {
+      if (s.count != 0) f(s.term, s.count, s.place);
+    }
+  }
+  int64_t first_place() const { return first_place_; }
+  int64_t last_place() const { return last_place_; }
+  struct Placed {
+    uint32_t term;
+    int64_t count;
+    int64_t place;
+  };
+  void restore(const std::vector<Placed>& terms, int64_t first_place,
+               int64_t last_place, int64_t ends);
+
+  // Takes `n` chains of `term` back out; a term whose count falls to 0 is
+  // gone, and comes back as a new term. `remove_ends` takes ends back out.
+  void remove(uint32_t term, int64_t n);
+  void remove_ends(int64_t n) { ends_ -= n; }
+
  private:
   // The order is kept as a place per term: new terms take places before the
   // first, terms counted again places after the last. So a chain touches

@@ -18,6 +18,14 @@ class VisitorTerms {
   bool insert(uint32_t visitor, uint32_t article, uint32_t term);
 
   size_t size() const { return size_; }
+
+  // Calls f(visitor, article, term) for each triple, in no order.
+  template <typename F>
+  void for_each(F f) const {
+    for (const Slot& s : slots_) {
+      if (s.visitor != kEmpty) f(s.visitor, s.article, s.term);
+    }
+  }
   void clear() { *this = VisitorTerms(); }
 
  private:

@@ -40,6 +40,14 @@ struct CommandOptions {
   std::optional<double> score_prior;
   // create_search_chains with --score: the score table; empty for none
   std::string chain_scores_file;
+  // create_search_chains: the state file to go on from and leave; empty for
+  // none
+  std::string state_file;
+  // create_search_chains with --state: how far behind now the run stops
+  // reading; absent for the default
+  std::optional<int64_t> lag_ms;
+  // create_search_chains with --state: start a new state
+  bool from_scratch = false;
   // create_search_chains: the best bets for Solr's Query Elevation Component
   chains::ElevateOptions elevate;
   // create_search_chains, resolve_redirects and publish-synonyms

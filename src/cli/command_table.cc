@@ -330,6 +330,44 @@ const Option kElevateId = {
       o.elevate.id_template = v;
       return "";
     }};
+const Option kState = {
+    .name = "--state",
+    .value_name = "FILE",
+    .help =
+        "go on from the counts and open chains kept in FILE, reading only "
+        "the events after its checkpoint, and keep them there for the next "
+        "run (replaced after DEST; a missing FILE starts it)",
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_not_empty(v, o.state_file);
+    }};
+const Option kLag = {
+    .name = "--lag",
+    .value_name = "MINUTES",
+    .help = with_default(
+        "with --state: leave the events of the last MINUTES to the next "
+        "run, so that events that reach the core late are still read",
+        std::to_string(chains::kDefaultLagMinutes)),
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_minutes_from_zero_as_ms(v, o.lag_ms);
+    }};
+const Option kHalfLife = {
+    .name = "--half-life",
+    .value_name = "DAYS",
+    .help =
+        "with --state: a chain weighs 0.5^(age / DAYS) instead of 1, and "
+        "LOW and HIGH bound the weights; DAYS (the window) then only drops "
+        "weights below 0.01",
+    .set = [](std::string_view v, CommandOptions& o) {
+      return read_non_negative(v, o.pass.half_life_days);
+    }};
+const Option kFromScratch = {
+    .name = "--from-scratch",
+    .help =
+        "with --state: ignore what FILE holds and read the whole window "
+        "again, making a new state",
+    .set = [](std::string_view, CommandOptions& o) {
+      return turn_on(o.from_scratch);
+    }};
 const Option kMaxPageBytes = {
     .name = "--max-page-bytes",
     .value_name = "BYTES",
@@ -655,6 +693,35 @@ std::vector<base::FileLock> lock_outputs(std::vector<std::string> files,
       args.options.dry_run ? base::LockUse::kLook : base::LockUse::kWrite);
 }
 
+// The state file the options name, if any.
+std::optional<chains::StateFile> state_file(const CommandOptions& o) {
+  if (o.state_file.empty()) return std::nullopt;
+  chains::StateFile state{.path = o.state_file, .from_scratch = o.from_scratch};
+  if (o.lag_ms) state.lag_ms = *o.lag_ms;
+  return state;
+}
+
+// What a run that read no event says of DEST (and of the state it went on
+// from, if any); in a dry run, what it would have done.
+std::string no_events_warning(const std::string& since, const std::string& dest,
+                              const std::optional<chains::StateFile>& state,
+                              bool going_on, bool keep, bool dry) {
+  const std::string kept =
+      std::string(dry ? " would be left as " : " left as ");
+  const std::string keep_option = " (" + std::string(kKeepIfEmpty.name) + ")";
+  if (going_on) {
+    return "0 new events since the last run: " +
+           (keep ? dest + " and " + state->path + kept + "they were" +
+                       keep_option
+                 : dest + (dry ? " would be written again" : " written again") +
+                       " from the counts in " + state->path);
+  }
+  return "0 events since " + since + ": " + dest +
+         (keep ? kept + "it was" + keep_option
+               : std::string(dry ? " would hold empty bands"
+                                 : " now holds empty bands"));
+}
+
 // The numbers are read before anything else happens.
 void create_search_chains(const Invocation& args, const RunContext& run) {
   const std::vector<std::string>& p = args.params;
@@ -669,17 +736,26 @@ void create_search_chains(const Invocation& args, const RunContext& run) {
   warn_of_odd_arguments(days, low, high, scoring.has_value(), run);
   // A run that cannot write DEST leaves no lock file behind.
   base::check_replaceable(p[1], "mapping file");
+  const std::optional<chains::StateFile> state = state_file(args.options);
   chains::PassOptions pass = args.options.pass;
   if (!args.options.chain_exclude_file.empty()) {
     pass.deny = chains::read_deny_list(args.options.chain_exclude_file);
   }
-  const std::vector<base::FileLock> locks = lock_outputs({p[1]}, args, run);
+  std::vector<std::string> outputs{p[1]};
+  if (state) outputs.push_back(state->path);
+  const std::vector<base::FileLock> locks =
+      lock_outputs(std::move(outputs), args, run);
   // A page cut at the size bound names the option that sets it.
   http::Options network = network_options(args, run);
   network.max_body_bytes_origin = kMaxPageBytes.name;
+  // A run that goes on from a state holds counts even when nothing is new.
+  const bool going_on =
+      state && !state->from_scratch && std::filesystem::exists(state->path);
   if (run.progress) {
-    run.progress->line("reading events since " + since + " from " +
-                       http::mask_password(p[0]));
+    run.progress->line(
+        (going_on ? "reading events after the checkpoint in " + state->path
+                  : "reading events since " + since) +
+        " from " + http::mask_password(p[0]));
   }
   const bool keep = args.options.keep_if_empty;
   const bool dry = args.options.dry_run;
@@ -689,14 +765,9 @@ void create_search_chains(const Invocation& args, const RunContext& run) {
       pass, network,
       keep ? chains::WhenNoEvents::kKeepDestination
            : chains::WhenNoEvents::kWriteEmptyBands,
-      scoring, dry ? &planned : nullptr, args.options.report_file);
+      scoring, dry ? &planned : nullptr, args.options.report_file, state);
   if (events == 0) {
-    warn(run, "0 events since " + since + ": " + p[1] +
-                  (keep ? (dry ? " would be left as it was ("
-                               : " left as it was (") +
-                              std::string(kKeepIfEmpty.name) + ")"
-                        : std::string(dry ? " would hold empty bands"
-                                          : " now holds empty bands")));
+    warn(run, no_events_warning(since, p[1], state, going_on, keep, dry));
   }
   if (dry) {
     print_planned_outputs(planned, p[1], args.options.chain_scores_file,
@@ -1003,6 +1074,40 @@ std::string report_clash(
   return "";
 }
 
+// The state goes with the options that shape its counts, and is a file of
+// its own; one made by other options or from another core is refused
+// before anything is sent.
+std::string state_error(const Invocation& args) {
+  const CommandOptions& o = args.options;
+  if (o.state_file.empty()) {
+    const std::string_view given =
+        o.lag_ms
+            ? kLag.name
+            : (o.from_scratch ? kFromScratch.name
+                              : (o.pass.half_life_days ? kHalfLife.name : ""));
+    if (given.empty()) return "";
+    return std::string(given) + " is for " + std::string(kState.name);
+  }
+  if (o.pass.half_life_days && *o.pass.half_life_days <= 0) {
+    return std::string(kHalfLife.name) + " must be above 0 days";
+  }
+  if (o.pass.half_life_days && o.score) {
+    return std::string(kHalfLife.name) + " bands by weight and " +
+           std::string(kScore.name) + " by score: give one of them";
+  }
+  for (const auto& [name, file] :
+       {std::pair<std::string, std::string>{"DEST", args.params[1]},
+        {std::string(kChainScores.name), o.chain_scores_file},
+        {std::string(kElevate.name), o.elevate.file}}) {
+    if (!file.empty() && base::same_file(file, o.state_file)) {
+      return name + " '" + file + "' and " + std::string(kState.name) + " '" +
+             o.state_file + "' are one file: give each a file of its own";
+    }
+  }
+  return chains::state_refusal(*state_file(o), args.params[0], o.pass,
+                               o.score.has_value());
+}
+
 std::string check_chains_args(const Invocation& args, const Startup&) {
   const CommandOptions& o = args.options;
   std::string error = check_score_args(args);
@@ -1011,9 +1116,11 @@ std::string check_chains_args(const Invocation& args, const Startup&) {
     error = report_clash(o.report_file,
                          {{"DEST", args.params[1]},
                           {std::string(kChainScores.name), o.chain_scores_file},
-                          {std::string(kElevate.name), o.elevate.file}});
+                          {std::string(kElevate.name), o.elevate.file},
+                          {std::string(kState.name), o.state_file}});
   }
-  return error.empty() ? core_url_error(args.params[0]) : error;
+  if (error.empty()) error = core_url_error(args.params[0]);
+  return error.empty() ? state_error(args) : error;
 }
 
 // The analyzer to check against has no default: a core holds many. The
@@ -1125,7 +1232,8 @@ const Command kCommands[] = {
      .options = {kCursor,       kSessionGap,  kCountVisitors,  kMaxTermBytes,
                  kChainExclude, kKeepIfEmpty, kScore,          kChainMinScore,
                  kHighScore,    kPrior,       kChainScores,    kElevate,
-                 kElevateMin,   kElevateId,   kConnectTimeout, kStallTimeout,
+                 kElevateMin,   kElevateId,   kState,          kLag,
+                 kHalfLife,     kFromScratch, kConnectTimeout, kStallTimeout,
                  kMaxPageBytes, kMaxTime,     kChainsDryRun,   kWaitLock,
                  kReport,       kDataDir},
      .check = check_chains_args,

@@ -102,6 +102,14 @@ std::string_view read_minutes_as_ms(std::string_view value,
   return "";
 }
 
+std::string_view read_minutes_from_zero_as_ms(std::string_view value,
+                                              std::optional<int64_t>& into) {
+  const std::optional<int64_t> n = in_range(value, 0, INT64_MAX / kMinuteMs);
+  if (!n) return "a whole number of minutes from 0 on";
+  into = *n * kMinuteMs;
+  return "";
+}
+
 std::string_view turn_on(bool& flag) {
   flag = true;
   return "";

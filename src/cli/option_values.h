@@ -41,6 +41,11 @@ std::string_view read_run_seconds(std::string_view value,
 std::string_view read_minutes_as_ms(std::string_view value,
                                     std::optional<int64_t>& into);
 
+// A whole number of minutes from 0 on whose milliseconds fit in 64 bits,
+// stored in milliseconds.
+std::string_view read_minutes_from_zero_as_ms(std::string_view value,
+                                              std::optional<int64_t>& into);
+
 // Turns a flag's field on; never refuses.
 std::string_view turn_on(bool& flag);
 

@@ -1,0 +1,287 @@
+// The chain pass's state kept between runs: taken, restored, and the days
+// that fall behind the window taken back out.
+
+#include <simdjson.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string_view>
+
+#include "chains/bands.h"
+#include "chains/chain_search.h"
+
+namespace chains {
+namespace {
+
+constexpr int64_t kDayMs = 24 * 60 * 60 * 1000;
+// A weight below this, on no day still kept, is dropped.
+constexpr double kLeastWeight = 0.01;
+
+uint64_t pair_key(uint64_t article, uint64_t term) {
+  return article << 32 | term;
+}
+
+// 0.5^(ms / half-life).
+double decay(int64_t ms, double half_life_days) {
+  return std::exp2(-static_cast<double>(ms) /
+                   (half_life_days * static_cast<double>(kDayMs)));
+}
+
+// Days since the Unix epoch, earlier times too.
+int64_t day_of(int64_t time_ms) {
+  return time_ms / kDayMs - (time_ms % kDayMs < 0 ? 1 : 0);
+}
+
+ArticleState article_state(const std::string& key, const TermCounts& counts) {
+  ArticleState a{
+      key, counts.ends(), counts.first_place(), counts.last_place(), {}};
+  counts.for_each_placed([&](uint32_t term, int64_t count, int64_t place) {
+    a.terms.push_back({term, count, place});
+  });
+  // The table's order depends on its history; the places do not.
+  std::sort(a.terms.begin(), a.terms.end(),
+            [](const PlacedCount& x, const PlacedCount& y) {
+              return x.place < y.place;
+            });
+  return a;
+}
+
+// A key value as a term of Solr's query syntax: text in quotation marks,
+// a number as it is.
+std::string query_value(const std::string& key_json) {
+  simdjson::dom::parser parser;
+  simdjson::dom::element key;
+  if (parser.parse(key_json).get(key) != simdjson::SUCCESS) {
+    throw std::runtime_error("the checkpoint's key " + key_json +
+                             " is not JSON");
+  }
+  std::string_view text;
+  if (key.get(text) != simdjson::SUCCESS) {
+    if (key.is_int64() || key.is_uint64()) return key_json;
+    throw std::runtime_error("the checkpoint's key " + key_json +
+                             " is neither text nor a whole number");
+  }
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') quoted.push_back('\\');
+    quoted.push_back(c);
+  }
+  return quoted + "\"";
+}
+
+}  // namespace
+
+ChainState chainSearch::snapshot(const std::string& core) const {
+  ChainState s;
+  s.core = core;
+  s.options = state_options(options);
+  s.checkpoint = checkpoint;
+  for (uint32_t t = 0; t < terms.size(); ++t) {
+    s.terms.emplace_back(terms.text(t));
+  }
+  for (uint32_t a = 0; a < articles_.size(); ++a) {
+    s.articles.emplace_back(articles_.text(a));
+  }
+  for (const auto& [key, counts] : mappings) {
+    s.counts.push_back(article_state(key, counts));
+  }
+  snapshot_visitors(&s);
+  s.weight_time = weight_time;
+  for (const auto& [pair, w] : weights_) {
+    s.weights.push_back({static_cast<int64_t>(pair >> 32),
+                         static_cast<int64_t>(pair & UINT32_MAX), w});
+  }
+  return s;
+}
+
+// Visitors with nothing to carry over (no open chain, no last hit, no
+// session to keep, no counted term on a kept day) are left out, so that the
+// state does not grow with every visitor ever seen; the others are
+// numbered afresh, in order.
+void chainSearch::snapshot_visitors(ChainState* s) const {
+  const std::optional<int64_t>& gap = options.session_gap_ms;
+  std::vector<uint32_t> place(ssids.size(), UINT32_MAX);
+  for (const auto& [day, tally] : days_) {
+    for (const auto& triple : tally.counted) place[triple[0]] = 0;
+  }
+  for (uint32_t v = 0; v < ssids.size(); ++v) {
+    VisitorState visitor;
+    const int64_t last = v < last_times.size() ? last_times[v] : kNever;
+    const bool idle =
+        gap && checkpoint && last != kNever && checkpoint->time - last > *gap;
+    if (last != kNever && !idle) visitor.last = last;
+    if (!idle) visitor.chain = curChains[v];
+    if (!idle && prevHits[v] != kNoHit) visitor.hit = prevHits[v];
+    if (place[v] != 0 && !visitor.last && !visitor.hit &&
+        visitor.chain.empty()) {
+      continue;
+    }
+    place[v] = static_cast<uint32_t>(s->visitors.size());
+    visitor.ssid = ssids.text(v);
+    s->visitors.push_back(std::move(visitor));
+  }
+  for (const auto& [day, tally] : days_) {
+    DayCounts& d = s->days.emplace_back();
+    d.day = day;
+    for (const auto& [pair, n] : tally.counts) {
+      d.counts.push_back({static_cast<int64_t>(pair >> 32),
+                          static_cast<int64_t>(pair & UINT32_MAX), n});
+    }
+    for (const auto& [article, n] : tally.ends) d.ends.push_back({article, n});
+    for (const auto& [v, article, term] : tally.counted) {
+      d.counted.push_back({place[v], article, term});
+    }
+  }
+}
+
+void chainSearch::restore(const ChainState& s) {
+  for (const std::string& t : s.terms) terms.id(t);
+  for (const std::string& a : s.articles) articles_.id(a);
+  for (const ArticleState& a : s.counts) {
+    std::vector<TermCounts::Placed> placed;
+    for (const PlacedCount& c : a.terms) {
+      placed.push_back({c.term, c.count, c.place});
+    }
+    mappings[a.key].restore(placed, a.first_place, a.last_place, a.ends);
+  }
+  for (const VisitorState& v : s.visitors) {
+    const uint32_t id = ssid_id(v.ssid, Interner::hash(v.ssid));
+    curChains[id] = v.chain;
+    prevHits[id] = v.hit.value_or(kNoHit);
+    if (!v.last) continue;
+    if (id >= last_times.size()) last_times.resize(id + 1, kNever);
+    last_times[id] = *v.last;
+  }
+  for (const DayCounts& d : s.days) {
+    DayTally& tally = days_[d.day];
+    for (const auto& [article, term, n] : d.counts) {
+      tally.counts[static_cast<uint64_t>(article) << 32 |
+                   static_cast<uint64_t>(term)] = n;
+    }
+    for (const auto& [article, n] : d.ends) {
+      tally.ends[static_cast<uint32_t>(article)] = n;
+    }
+    tally.counted = d.counted;
+    for (const auto& [v, a, t] : d.counted) counted_.insert(v, a, t);
+  }
+  checkpoint = s.checkpoint;
+  weight_time = s.weight_time;
+  for (const Weight& w : s.weights) {
+    weights_[pair_key(w.article, w.term)] = w.weight;
+  }
+}
+
+void chainSearch::decay_to(int64_t time) {
+  if (!options.half_life_days) return;
+  const double factor = decay(time - weight_time, *options.half_life_days);
+  for (auto& entry : weights_) entry.second *= factor;
+  weight_time = time;
+}
+
+void chainSearch::filterMappingsWeighted(double low, double high) {
+  filteredMappings = band_weighted(
+      mappings, terms,
+      [this](const std::string& article, uint32_t term) {
+        return weight(article, term);
+      },
+      low, high);
+}
+
+double chainSearch::weight(const std::string& article, uint32_t term) const {
+  const std::optional<uint32_t> a = articles_.find(article);
+  if (!a) return 0;
+  const auto it = weights_.find(pair_key(*a, term));
+  return it == weights_.end() ? 0 : it->second;
+}
+
+void chainSearch::tally_day(int64_t time, uint32_t ssid, uint32_t article,
+                            bool ended) {
+  DayTally& tally = days_[day_of(time)];
+  if (options.half_life_days) {
+    const double w = decay(weight_time - time, *options.half_life_days);
+    for (const uint32_t t : distinct_) weights_[pair_key(article, t)] += w;
+  }
+  for (const uint32_t t : distinct_) {
+    ++tally.counts[static_cast<uint64_t>(article) << 32 | t];
+    if (options.count_visitors) tally.counted.push_back({ssid, article, t});
+  }
+  if (!ended) return;
+  ++tally.ends[article];
+  if (options.count_visitors) {
+    tally.counted.push_back({ssid, article, kArticleEnd});
+  }
+}
+
+void chainSearch::drop_days_before(int64_t time) {
+  bool dropped = false;
+  for (auto it = days_.begin();
+       it != days_.end() && (it->first + 1) * kDayMs <= time;
+       it = days_.erase(it)) {
+    dropped = true;
+    if (options.half_life_days) continue;  // weights fade instead
+    for (const auto& [pair, n] : it->second.counts) {
+      TermCounts* counts = mappings.find(articles_.text(pair >> 32));
+      if (counts) counts->remove(static_cast<uint32_t>(pair & UINT32_MAX), n);
+    }
+    for (const auto& [article, n] : it->second.ends) {
+      TermCounts* counts = mappings.find(articles_.text(article));
+      if (counts) counts->remove_ends(n);
+    }
+  }
+  if (!dropped) return;
+  if (options.half_life_days) drop_light_weights();
+  std::vector<std::string> empty;
+  for (const auto& [key, counts] : mappings) {
+    if (counts.size() == 0 && counts.ends() == 0) empty.push_back(key);
+  }
+  for (const std::string& key : empty) mappings.erase(key);
+  counted_.clear();
+  for (const auto& [day, tally] : days_) {
+    for (const auto& [v, a, t] : tally.counted) counted_.insert(v, a, t);
+  }
+}
+
+void chainSearch::drop_light_weights() {
+  for (auto it = weights_.begin(); it != weights_.end();) {
+    const uint64_t pair = it->first;
+    const bool kept_day = std::any_of(
+        days_.begin(), days_.end(),
+        [&](const auto& day) { return day.second.counts.contains(pair); });
+    if (it->second >= kLeastWeight || kept_day) {
+      ++it;
+      continue;
+    }
+    TermCounts* counts = mappings.find(articles_.text(pair >> 32));
+    const uint32_t term = static_cast<uint32_t>(pair & UINT32_MAX);
+    if (counts) counts->remove(term, counts->count(term));
+    it = weights_.erase(it);
+  }
+}
+
+std::string chainSearch::after_checkpoint() const {
+  if (checkpoint->key_field != *unique_key_) {
+    throw std::runtime_error(
+        "the state's checkpoint names its last event by the field " +
+        checkpoint->key_field + ", but the core's unique key is now " +
+        *unique_key_ + "; give --from-scratch to start a new state");
+  }
+  const std::string t = std::to_string(checkpoint->time);
+  return "_time:{" + t + " TO *] OR (_time:" + t + " AND " +
+         checkpoint->key_field + ":{" + query_value(checkpoint->key_json) +
+         " TO *])";
+}
+
+void chainSearch::move_checkpoint(const PageEnds& ends) {
+  if (ends.last.empty()) return;
+  constexpr std::string_view kKey = "key ";
+  if (!ends.last_time || !ends.last.starts_with(kKey)) {
+    throw std::runtime_error(
+        "an event of the core lacks a whole-number _time or the unique key " +
+        *unique_key_ + ", so no checkpoint can name it; nothing was written");
+  }
+  checkpoint =
+      Checkpoint{*ends.last_time, *unique_key_, ends.last.substr(kKey.size())};
+}
+
+}  // namespace chains

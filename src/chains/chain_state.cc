@@ -1,0 +1,385 @@
+#include "chains/chain_state.h"
+
+#include <simdjson.h>
+
+#include <stdexcept>
+#include <string_view>
+
+#include "base/json_text.h"
+#include "base/numbers.h"
+#include "base/read_file.h"
+#include "base/replace_file.h"
+
+namespace chains {
+namespace {
+
+constexpr char kWhat[] = "state file";
+
+void append_int(int64_t n, std::string* out) { out->append(std::to_string(n)); }
+
+template <typename T>
+void append_optional(const std::optional<T>& n, std::string* out) {
+  if (n) {
+    append_int(static_cast<int64_t>(*n), out);
+  } else {
+    out->append("null");
+  }
+}
+
+// `[a, b, ...]` of whole numbers, or of what `item` appends.
+template <typename List, typename F>
+void append_list(const List& list, F item, std::string* out) {
+  out->push_back('[');
+  bool first = true;
+  for (const auto& x : list) {
+    if (!first) out->append(", ");
+    first = false;
+    item(x, out);
+  }
+  out->push_back(']');
+}
+
+template <typename Tuple>
+void append_tuple(const Tuple& t, std::string* out) {
+  append_list(
+      t, [](auto n, std::string* o) { append_int(n, o); }, out);
+}
+
+void append_article(const ArticleState& a, std::string* out) {
+  out->append("{\"key\": ");
+  base::append_json_string(a.key, out);
+  out->append(", \"ends\": " + std::to_string(a.ends) +
+              ", \"first_place\": " + std::to_string(a.first_place) +
+              ", \"last_place\": " + std::to_string(a.last_place) +
+              ", \"terms\": ");
+  append_list(
+      a.terms,
+      [](const PlacedCount& c, std::string* o) {
+        append_tuple(std::array<int64_t, 3>{c.term, c.count, c.place}, o);
+      },
+      out);
+  out->push_back('}');
+}
+
+void append_visitor(const VisitorState& v, std::string* out) {
+  out->append("{\"ssid\": ");
+  base::append_json_string(v.ssid, out);
+  out->append(", \"chain\": ");
+  append_tuple(v.chain, out);
+  out->append(", \"hit\": ");
+  append_optional(v.hit, out);
+  out->append(", \"last\": ");
+  append_optional(v.last, out);
+  out->push_back('}');
+}
+
+void append_day(const DayCounts& d, std::string* out) {
+  const auto tuple = [](const auto& t, std::string* o) { append_tuple(t, o); };
+  out->append("{\"day\": " + std::to_string(d.day) + ", \"counts\": ");
+  append_list(d.counts, tuple, out);
+  out->append(", \"ends\": ");
+  append_list(d.ends, tuple, out);
+  out->append(", \"counted\": ");
+  append_list(d.counted, tuple, out);
+  out->push_back('}');
+}
+
+void append_head(const ChainState& s, std::string* out) {
+  out->append("{\"format\": ");
+  base::append_json_string(kStateFormat, out);
+  out->append(", \"version\": " + std::to_string(kStateVersion) +
+              ", \"core\": ");
+  base::append_json_string(s.core, out);
+  out->append(", \"options\": {\"session_gap_ms\": ");
+  append_optional(s.options.session_gap_ms, out);
+  out->append(std::string(", \"count_visitors\": ") +
+              (s.options.count_visitors ? "true" : "false") +
+              ", \"count_article_visitors\": " +
+              (s.options.count_article_visitors ? "true" : "false") +
+              ", \"half_life_days\": ");
+  if (s.options.half_life_days) {
+    base::append_shortest(out, *s.options.half_life_days);
+  } else {
+    out->append("null");
+  }
+  out->append("}, \"checkpoint\": ");
+  if (!s.checkpoint) {
+    out->append("null");
+    return;
+  }
+  out->append("{\"time\": " + std::to_string(s.checkpoint->time) +
+              ", \"key_field\": ");
+  base::append_json_string(s.checkpoint->key_field, out);
+  out->append(", \"key\": " + s.checkpoint->key_json + "}");
+}
+
+// Reads the parts of a state file, each fault named with the file.
+struct Reader {
+  const std::string& path;
+
+  std::runtime_error fault(const std::string& why) const {
+    return std::runtime_error(std::string(kWhat) + " '" + path + "': " + why +
+                              "; give --from-scratch to start a new one");
+  }
+  simdjson::dom::element field(simdjson::dom::object o,
+                               const char* name) const {
+    simdjson::dom::element e;
+    if (o[name].get(e) != simdjson::SUCCESS) {
+      throw fault(std::string("no \"") + name + "\"");
+    }
+    return e;
+  }
+  template <typename T>
+  T get(simdjson::dom::element e, const char* name) const {
+    T value;
+    if (e.get(value) != simdjson::SUCCESS) {
+      throw fault(std::string("\"") + name + "\" is not of its kind");
+    }
+    return value;
+  }
+  template <typename T>
+  T get(simdjson::dom::object o, const char* name) const {
+    return get<T>(field(o, name), name);
+  }
+  template <typename T>
+  std::optional<T> optional(simdjson::dom::object o, const char* name) const {
+    const simdjson::dom::element e = field(o, name);
+    if (e.is_null()) return std::nullopt;
+    return static_cast<T>(get<int64_t>(e, name));
+  }
+  // A list of lists of N whole numbers.
+  template <typename T, size_t N>
+  std::vector<std::array<T, N>> tuples(simdjson::dom::object o,
+                                       const char* name) const {
+    std::vector<std::array<T, N>> list;
+    for (const simdjson::dom::element e : get<simdjson::dom::array>(o, name)) {
+      const auto items = get<simdjson::dom::array>(e, name);
+      if (items.size() != N) throw fault(std::string("\"") + name + "\"");
+      std::array<T, N> t{};
+      size_t i = 0;
+      for (const simdjson::dom::element n : items) {
+        t[i++] = static_cast<T>(get<int64_t>(n, name));
+      }
+      list.push_back(t);
+    }
+    return list;
+  }
+  std::vector<std::string> texts(simdjson::dom::object o,
+                                 const char* name) const {
+    std::vector<std::string> list;
+    for (const simdjson::dom::element e : get<simdjson::dom::array>(o, name)) {
+      list.emplace_back(get<std::string_view>(e, name));
+    }
+    return list;
+  }
+};
+
+ArticleState read_article(const Reader& r, simdjson::dom::element e) {
+  const auto o = r.get<simdjson::dom::object>(e, "counts");
+  ArticleState a;
+  a.key = r.get<std::string_view>(o, "key");
+  a.ends = r.get<int64_t>(o, "ends");
+  a.first_place = r.get<int64_t>(o, "first_place");
+  a.last_place = r.get<int64_t>(o, "last_place");
+  for (const auto& [term, count, place] : r.tuples<int64_t, 3>(o, "terms")) {
+    a.terms.push_back({static_cast<uint32_t>(term), count, place});
+  }
+  return a;
+}
+
+VisitorState read_visitor(const Reader& r, simdjson::dom::element e) {
+  const auto o = r.get<simdjson::dom::object>(e, "visitors");
+  VisitorState v;
+  v.ssid = r.get<std::string_view>(o, "ssid");
+  for (const simdjson::dom::element t :
+       r.get<simdjson::dom::array>(o, "chain")) {
+    v.chain.push_back(static_cast<uint32_t>(r.get<int64_t>(t, "chain")));
+  }
+  v.hit = r.optional<uint32_t>(o, "hit");
+  v.last = r.optional<int64_t>(o, "last");
+  return v;
+}
+
+DayCounts read_day(const Reader& r, simdjson::dom::element e) {
+  const auto o = r.get<simdjson::dom::object>(e, "days");
+  DayCounts d;
+  d.day = r.get<int64_t>(o, "day");
+  d.counts = r.tuples<int64_t, 3>(o, "counts");
+  d.ends = r.tuples<int64_t, 2>(o, "ends");
+  d.counted = r.tuples<uint32_t, 3>(o, "counted");
+  return d;
+}
+
+void read_head(const Reader& r, simdjson::dom::object o, ChainState* s) {
+  if (r.get<std::string_view>(o, "format") != kStateFormat) {
+    throw r.fault("not a state file of search-vocab");
+  }
+  const int64_t version = r.get<int64_t>(o, "version");
+  if (version != kStateVersion) {
+    throw r.fault("version " + std::to_string(version) + ", not " +
+                  std::to_string(kStateVersion));
+  }
+  s->core = r.get<std::string_view>(o, "core");
+  const auto opts = r.get<simdjson::dom::object>(o, "options");
+  s->options.session_gap_ms = r.optional<int64_t>(opts, "session_gap_ms");
+  s->options.count_visitors = r.get<bool>(opts, "count_visitors");
+  s->options.count_article_visitors =
+      r.get<bool>(opts, "count_article_visitors");
+  const simdjson::dom::element half = r.field(opts, "half_life_days");
+  if (!half.is_null()) {
+    s->options.half_life_days = r.get<double>(half, "half_life_days");
+  }
+  const simdjson::dom::element cp = r.field(o, "checkpoint");
+  if (cp.is_null()) return;
+  const auto c = r.get<simdjson::dom::object>(cp, "checkpoint");
+  s->checkpoint =
+      Checkpoint{r.get<int64_t>(c, "time"),
+                 std::string(r.get<std::string_view>(c, "key_field")),
+                 simdjson::minify(r.field(c, "key"))};
+}
+
+// Every id must name an entry of its list: a state edited by hand, or cut
+// short, would otherwise send the pass past the end of one.
+void check_ids(const Reader& r, const ChainState& s) {
+  const auto in = [](int64_t id, size_t n) {
+    return id >= 0 && static_cast<uint64_t>(id) < n;
+  };
+  bool ok = true;
+  for (const ArticleState& a : s.counts) {
+    for (const PlacedCount& c : a.terms) ok &= in(c.term, s.terms.size());
+  }
+  for (const VisitorState& v : s.visitors) {
+    for (const uint32_t t : v.chain) ok &= in(t, s.terms.size());
+    if (v.hit) ok &= in(*v.hit, s.terms.size());
+  }
+  for (const DayCounts& d : s.days) {
+    for (const auto& c : d.counts) {
+      ok &= in(c[0], s.articles.size()) && in(c[1], s.terms.size());
+    }
+    for (const auto& e : d.ends) ok &= in(e[0], s.articles.size());
+    for (const auto& c : d.counted) {
+      ok &= in(c[0], s.visitors.size()) && in(c[1], s.articles.size());
+    }
+  }
+  for (const Weight& w : s.weights) {
+    ok &= in(w.article, s.articles.size()) && in(w.term, s.terms.size());
+  }
+  if (!ok) throw r.fault("an id names no term, article or visitor");
+}
+
+}  // namespace
+
+StateOptions state_options(const PassOptions& pass) {
+  return {pass.session_gap_ms, pass.count_visitors,
+          pass.count_visitors && pass.count_article_visitors,
+          pass.half_life_days};
+}
+
+std::string chain_state_json(const ChainState& s) {
+  std::string out;
+  append_head(s, &out);
+  out.append(", \"terms\": ");
+  base::append_json_string_array(s.terms, &out);
+  out.append(", \"articles\": ");
+  base::append_json_string_array(s.articles, &out);
+  out.append(", \"counts\": ");
+  append_list(s.counts, append_article, &out);
+  out.append(", \"visitors\": ");
+  append_list(s.visitors, append_visitor, &out);
+  out.append(", \"days\": ");
+  append_list(s.days, append_day, &out);
+  out.append(", \"weight_time\": " + std::to_string(s.weight_time) +
+             ", \"weights\": ");
+  append_list(
+      s.weights,
+      [](const Weight& w, std::string* o) {
+        o->append("[" + std::to_string(w.article) + ", " +
+                  std::to_string(w.term) + ", ");
+        base::append_shortest(o, w.weight);
+        o->push_back(']');
+      },
+      &out);
+  out.append("}\n");
+  return out;
+}
+
+void write_chain_state(const std::string& path, const ChainState& state) {
+  base::replace_file(path, chain_state_json(state), kWhat);
+}
+
+std::optional<ChainState> read_chain_state(const std::string& path) {
+  const std::optional<std::string> text =
+      base::read_file_if_exists(path, kWhat);
+  if (!text) return std::nullopt;
+  const Reader r{path};
+  simdjson::dom::parser parser;
+  simdjson::dom::object root;
+  if (parser.parse(*text).get(root) != simdjson::SUCCESS) {
+    throw r.fault("not a JSON object");
+  }
+  ChainState s;
+  read_head(r, root, &s);
+  s.terms = r.texts(root, "terms");
+  s.articles = r.texts(root, "articles");
+  for (const auto e : r.get<simdjson::dom::array>(root, "counts")) {
+    s.counts.push_back(read_article(r, e));
+  }
+  for (const auto e : r.get<simdjson::dom::array>(root, "visitors")) {
+    s.visitors.push_back(read_visitor(r, e));
+  }
+  for (const auto e : r.get<simdjson::dom::array>(root, "days")) {
+    s.days.push_back(read_day(r, e));
+  }
+  s.weight_time = r.get<int64_t>(root, "weight_time");
+  for (const auto e : r.get<simdjson::dom::array>(root, "weights")) {
+    const auto items = r.get<simdjson::dom::array>(e, "weights");
+    if (items.size() != 3) throw r.fault("\"weights\"");
+    s.weights.push_back({r.get<int64_t>(items.at(0).value(), "weights"),
+                         r.get<int64_t>(items.at(1).value(), "weights"),
+                         r.get<double>(items.at(2).value(), "weights")});
+  }
+  check_ids(r, s);
+  return s;
+}
+
+std::string state_mismatch(const ChainState& state, const std::string& core,
+                           const StateOptions& options) {
+  if (state.core != core) {
+    return "was made from the core " + state.core + ", not " + core;
+  }
+  const auto gap = [](const std::optional<int64_t>& ms) {
+    return ms ? "--session-gap " + std::to_string(*ms / 60000)
+              : std::string("no --session-gap");
+  };
+  const auto flag = [](bool on, const char* name) {
+    return std::string(on ? "" : "no ") + name;
+  };
+  const StateOptions& was = state.options;
+  if (was.session_gap_ms != options.session_gap_ms) {
+    return "was made with " + gap(was.session_gap_ms) + ", this run gives " +
+           gap(options.session_gap_ms);
+  }
+  if (was.count_visitors != options.count_visitors) {
+    return "was made with " + flag(was.count_visitors, "--count-visitors") +
+           ", this run gives " +
+           flag(options.count_visitors, "--count-visitors");
+  }
+  if (was.half_life_days != options.half_life_days) {
+    const auto half = [](const std::optional<double>& days) {
+      std::string text = "--half-life ";
+      if (!days) return std::string("no --half-life");
+      base::append_shortest(&text, *days);
+      return text;
+    };
+    return "was made with " + half(was.half_life_days) + ", this run gives " +
+           half(options.half_life_days);
+  }
+  if (was.count_article_visitors != options.count_article_visitors) {
+    return "was made with " + flag(was.count_article_visitors, "--score") +
+           ", this run gives " +
+           flag(options.count_article_visitors, "--score");
+  }
+  return "";
+}
+
+}  // namespace chains

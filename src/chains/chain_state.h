@@ -1,0 +1,143 @@
+// What a nightly run keeps for the next one: the chain pass's counts, open
+// chains and checkpoint, and the file that holds them.
+
+#ifndef SRC_CHAINS_CHAIN_STATE_H_
+#define SRC_CHAINS_CHAIN_STATE_H_
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chains/pass_options.h"
+
+namespace chains {
+
+// The first line of every state file names its kind and version; a file
+// of another version is refused rather than misread.
+inline constexpr char kStateFormat[] = "search-vocab chain state";
+inline constexpr int64_t kStateVersion = 1;
+
+// The last event read: its time and its unique key (field and value, the
+// value as JSON text), so that the next run starts right after it even
+// among events that share its time.
+struct Checkpoint {
+  int64_t time = 0;
+  std::string key_field;
+  std::string key_json;
+
+  bool operator==(const Checkpoint&) const = default;
+};
+
+// The options that shape the counts: a state made with others would mix
+// two kinds of count.
+struct StateOptions {
+  std::optional<int64_t> session_gap_ms;
+  bool count_visitors = false;
+  // Ends counted per visitor rather than per chain (banding by score).
+  bool count_article_visitors = false;
+  std::optional<double> half_life_days;
+
+  bool operator==(const StateOptions&) const = default;
+};
+
+// The options of `pass` that shape the counts. Ends per visitor differ from
+// ends per chain only when terms are counted once per visitor.
+StateOptions state_options(const PassOptions& pass);
+
+// One term's count under an article, with its place in the article's order.
+struct PlacedCount {
+  uint32_t term = 0;
+  int64_t count = 0;
+  int64_t place = 0;
+
+  bool operator==(const PlacedCount&) const = default;
+};
+
+// One article's counts as the pass holds them.
+struct ArticleState {
+  std::string key;
+  int64_t ends = 0;
+  int64_t first_place = 0;
+  int64_t last_place = 0;
+  std::vector<PlacedCount> terms;
+
+  bool operator==(const ArticleState&) const = default;
+};
+
+// One visitor: the open chain (term ids), the last hit and the time of
+// the latest event, each absent when there is none.
+struct VisitorState {
+  std::string ssid;
+  std::vector<uint32_t> chain;
+  std::optional<uint32_t> hit;
+  std::optional<int64_t> last;
+
+  bool operator==(const VisitorState&) const = default;
+};
+
+// What the chains completed on one UTC day added, so that the day can be
+// taken back out whole once it falls behind the window: (article, term,
+// count), (article, ends), and the (visitor, article, term) triples marked
+// counted. Articles and visitors are indexes into ChainState's lists.
+struct DayCounts {
+  int64_t day = 0;  // days since the Unix epoch
+  std::vector<std::array<int64_t, 3>> counts;
+  std::vector<std::array<int64_t, 2>> ends;
+  std::vector<std::array<uint32_t, 3>> counted;
+
+  bool operator==(const DayCounts&) const = default;
+};
+
+// With a half-life: the weight of (article, term) at ChainState's
+// `weight_time`; article and term are ids.
+struct Weight {
+  int64_t article = 0;
+  int64_t term = 0;
+  double weight = 0;
+
+  bool operator==(const Weight&) const = default;
+};
+
+struct ChainState {
+  // The core's URL, its password masked.
+  std::string core;
+  StateOptions options;
+  std::optional<Checkpoint> checkpoint;
+  // Term texts and article keys by id.
+  std::vector<std::string> terms;
+  std::vector<std::string> articles;
+  // The counts, in the mapping's order of articles.
+  std::vector<ArticleState> counts;
+  std::vector<VisitorState> visitors;
+  // Oldest first.
+  std::vector<DayCounts> days;
+  // With a half-life: the time the weights are reckoned at, and the
+  // weights, by article and term.
+  int64_t weight_time = 0;
+  std::vector<Weight> weights;
+
+  bool operator==(const ChainState&) const = default;
+};
+
+// The state as the file's text: one line of JSON (see README).
+std::string chain_state_json(const ChainState& state);
+
+// Writes the state file at `path`, replacing the whole file at once.
+// Throws `std::runtime_error` on failure.
+void write_chain_state(const std::string& path, const ChainState& state);
+
+// Reads the state file at `path`; absent when there is no such file (a
+// first run). Throws `std::runtime_error` naming the file and the fault
+// when it cannot be read or is not a state of this version.
+std::optional<ChainState> read_chain_state(const std::string& path);
+
+// Why a run with `core` and `options` may not go on from `state`: which
+// of the two differs, and how; empty when it may.
+std::string state_mismatch(const ChainState& state, const std::string& core,
+                           const StateOptions& options);
+
+}  // namespace chains
+
+#endif  // SRC_CHAINS_CHAIN_STATE_H_

@@ -1,0 +1,461 @@
+#include "chains/chain_state.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#include "chains/bands.h"
+#include "chains/chain_search.h"
+#include "search/json_answer.h"
+#include "support/fake_solr.h"
+#include "support/temp_dir.h"
+
+namespace chains {
+namespace {
+
+using testsupport::event;
+
+constexpr int64_t kDay = 24 * 60 * 60 * 1000;
+
+PassOptions counting(std::optional<int64_t> gap_ms, bool visitors,
+                     bool article_visitors = false) {
+  PassOptions o;
+  o.session_gap_ms = gap_ms;
+  o.count_visitors = visitors;
+  o.count_article_visitors = article_visitors;
+  return o;
+}
+
+StateOptions made_with(std::optional<int64_t> gap_ms, bool visitors,
+                       bool article_visitors = false) {
+  StateOptions o;
+  o.session_gap_ms = gap_ms;
+  o.count_visitors = visitors;
+  o.count_article_visitors = article_visitors;
+  return o;
+}
+
+// A chain pass that keeps a state, over a core it never asks.
+struct Pass {
+  explicit Pass(const PassOptions& options) : core(kUnused, printed) {
+    chains.options = options;
+    chains.keep_state = true;
+  }
+  static constexpr const char* kUnused = "http://127.0.0.1:1/unused";
+  std::ostringstream printed;
+  search::Core core;
+  chainSearch chains{core};
+};
+
+void apply_events(chainSearch* chains, const std::vector<std::string>& docs,
+                  size_t from, size_t to) {
+  std::string body = R"({"response":{"numFound":99,"docs":[)";
+  for (size_t i = from; i < to; ++i) body += (i > from ? "," : "") + docs[i];
+  body += "]}}";
+  std::string error;
+  const auto answer = search::JsonAnswer::parse(
+      body, std::make_shared<search::JsonParser>(), &error);
+  ASSERT_TRUE(answer) << error;
+  int64_t count = 0;
+  chains->apply_page(*answer, nullptr, &count);
+}
+
+std::string search(const std::string& ssid, int64_t t, const std::string& w) {
+  return event(ssid, t, 2, w, "0");
+}
+std::string click(const std::string& ssid, int64_t t, const std::string& w,
+                  const std::string& athr) {
+  return event(ssid, t, 2, w, "3", athr);
+}
+
+// Visitors that come and go, searching, clicking and discarding, two
+// events to a time, so that cuts fall between events that share one.
+std::vector<std::string> mixed_events(int n) {
+  std::mt19937 rng(11);
+  const auto pick = [&](int k) { return static_cast<int>(rng() % k); };
+  std::vector<std::string> docs;
+  for (int64_t i = 0; i < n; ++i) {
+    const int64_t t = i / 2 + (i > n / 2 ? 20 : 0);  // one long pause
+    const std::string v = "v" + std::to_string(i / 6 + pick(4));
+    const std::string w = "w" + std::to_string(pick(5));
+    const std::string article = "/a?p=" + std::to_string(pick(3));
+    const int kind = pick(10);
+    if (kind == 0) {
+      docs.push_back(event(v, t, 1, std::nullopt, std::nullopt, article));
+    } else if (kind < 4) {
+      docs.push_back(click(v, t, w, article));
+    } else {
+      docs.push_back(search(v, t, w));
+    }
+  }
+  return docs;
+}
+
+// The pass's state through the file, as the next run reads it.
+ChainState through_file(const ChainState& state,
+                        const testsupport::TempDir& dir) {
+  const std::string path = dir.file("state.json");
+  write_chain_state(path, state);
+  return *read_chain_state(path);
+}
+
+std::string mapping(chainSearch& c) {
+  c.filterMappingsDual(1, 3);
+  return bands_json(c.filteredMappings);
+}
+
+// The days of `s`, visitors named by their SSID: runs number them each
+// their own way.
+std::string days_text(const ChainState& s) {
+  std::ostringstream out;
+  for (const DayCounts& d : s.days) {
+    out << "day " << d.day << ":";
+    for (const auto& [a, t, n] : d.counts)
+      out << " " << a << "/" << t << "=" << n;
+    for (const auto& [a, n] : d.ends) out << " end " << a << "=" << n;
+    for (const auto& [v, a, t] : d.counted) {
+      out << " " << s.visitors.at(v).ssid << "/" << a << "/" << t;
+    }
+    out << "\n";
+  }
+  return out.str();
+}
+
+// One run over `docs`: its mapping and its state.
+struct OneRun {
+  std::string mapping;
+  ChainState state;
+};
+
+OneRun one_run(const PassOptions& options,
+               const std::vector<std::string>& docs) {
+  Pass whole(options);
+  apply_events(&whole.chains, docs, 0, docs.size());
+  return {mapping(whole.chains), whole.chains.snapshot("core")};
+}
+
+// Runs `docs` as runs cut at `cuts`, each going on from the state the one
+// before left in its file; the mapping and the counts must be those of
+// `one`. The checkpoint is the last event's time, so that, with a session
+// gap, idle visitors are left out of the state.
+void expect_same_as_one_run(const PassOptions& options,
+                            const std::vector<std::string>& docs,
+                            const std::vector<size_t>& cuts,
+                            const OneRun& one) {
+  testsupport::TempDir dir;
+  std::optional<ChainState> state;
+  size_t from = 0;
+  std::vector<size_t> ends = cuts;
+  ends.push_back(docs.size());
+  std::string last_mapping;
+  for (const size_t to : ends) {
+    Pass run(options);
+    if (state) run.chains.restore(*state);
+    apply_events(&run.chains, docs, from, to);
+    if (to > 0) {
+      run.chains.checkpoint =
+          Checkpoint{static_cast<int64_t>(to - 1) / 2, "id", "1"};
+    }
+    state = through_file(run.chains.snapshot("core"), dir);
+    last_mapping = mapping(run.chains);
+    from = to;
+  }
+  EXPECT_EQ(one.mapping, last_mapping);
+  EXPECT_EQ(one.state.counts, state->counts);
+  EXPECT_EQ(days_text(one.state), days_text(*state));
+  EXPECT_EQ(one.state.terms, state->terms);
+}
+
+TEST(ChainState, RunsCutAnywhereCountAsOneRun) {
+  const std::vector<std::string> docs = mixed_events(120);
+  const struct {
+    const char* name;
+    PassOptions options;
+  } cases[] = {
+      {"every chain counted", counting(std::nullopt, false)},
+      {"a session gap", counting(4, false)},
+      {"a term once per visitor", counting(std::nullopt, true)},
+      {"visitors per article", counting(6, true, true)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OneRun one = one_run(c.options, docs);
+    for (size_t cut = 0; cut <= docs.size(); ++cut) {
+      SCOPED_TRACE("cut before event " + std::to_string(cut));
+      expect_same_as_one_run(c.options, docs, {cut}, one);
+      if (cut % 5 == 0 && cut + 37 <= docs.size()) {
+        expect_same_as_one_run(c.options, docs, {cut, cut + 37}, one);
+      }
+    }
+  }
+}
+
+// A run with nothing new leaves the state as it found it.
+TEST(ChainState, ARunWithoutEventsChangesNothing) {
+  Pass first(counting(std::nullopt, true));
+  const std::vector<std::string> docs = mixed_events(60);
+  apply_events(&first.chains, docs, 0, docs.size());
+  testsupport::TempDir dir;
+  const ChainState state = through_file(first.chains.snapshot("core"), dir);
+  Pass again(counting(std::nullopt, true));
+  again.chains.restore(state);
+  apply_events(&again.chains, docs, 0, 0);
+  EXPECT_EQ(state, again.chains.snapshot("core"));
+  EXPECT_EQ(mapping(first.chains), mapping(again.chains));
+}
+
+// The state keeps only the visitors it must: an open chain, a last hit, a
+// session not yet over at the checkpoint, or a term counted on a kept day.
+TEST(ChainState, LeavesOutVisitorsWithNothingToKeep) {
+  const std::vector<std::string> docs = {
+      search("open", 1, "a"),          search("done", 1, "a"),
+      click("done", 2, "a", "/x?p=1"), event("other", 3, 1),
+      search("late", 95, "b"),
+  };
+  const struct {
+    PassOptions options;
+    std::string kept;
+  } cases[] = {
+      {counting(std::nullopt, false), "open done late "},
+      // At the checkpoint (100) only "late" is within the gap.
+      {counting(10, false), "late "},
+      {counting(10, true), "done late "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kept);
+    Pass pass(c.options);
+    apply_events(&pass.chains, docs, 0, docs.size());
+    pass.chains.checkpoint = Checkpoint{100, "id", "1"};
+    std::string kept;
+    for (const VisitorState& v : pass.chains.snapshot("core").visitors) {
+      kept += v.ssid + " ";
+    }
+    EXPECT_EQ(c.kept, kept);
+  }
+}
+
+std::string write_text(const testsupport::TempDir& dir,
+                       const std::string& text) {
+  const std::string path = dir.file("state.json");
+  std::ofstream(path) << text;
+  return path;
+}
+
+TEST(ChainState, RefusesAFileThatIsNoStateOfThisVersion) {
+  Pass pass(counting(std::nullopt, false));
+  apply_events(&pass.chains, mixed_events(40), 0, 40);
+  const std::string good = chain_state_json(pass.chains.snapshot("core"));
+  const auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = good;
+    const size_t at = text.find(from);
+    EXPECT_NE(std::string::npos, at) << from;
+    return text.replace(at, from.size(), to);
+  };
+  const struct {
+    std::string text;
+    const char* why;
+  } cases[] = {
+      {"", "not a JSON object"},
+      {"[1, 2]", "not a JSON object"},
+      {good.substr(0, good.size() / 2), "not a JSON object"},
+      {replaced("search-vocab chain state", "other"), "not a state file"},
+      {replaced("\"version\": 1", "\"version\": 2"), "version 2, not 1"},
+      {replaced("\"terms\": [", "\"words\": ["), "no \"terms\""},
+      {replaced("\"ends\": ", "\"ends\": \"x\", \"e\": "),
+       "\"ends\" is not of its kind"},
+      {replaced("\"terms\": [[0, ", "\"terms\": [[99999, "),
+       "an id names no term"},
+  };
+  testsupport::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 80));
+    const std::string path = write_text(dir, c.text);
+    try {
+      read_chain_state(path);
+      ADD_FAILURE() << "read";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string::npos, std::string(e.what()).find(c.why))
+          << e.what();
+      EXPECT_NE(std::string::npos, std::string(e.what()).find(path));
+    }
+  }
+  EXPECT_FALSE(read_chain_state(dir.file("missing.json")));
+}
+
+TEST(ChainState, NamesWhatDiffersFromTheRunThatMadeIt) {
+  ChainState made;
+  made.core = "http://h/solr/a";
+  made.options = made_with(30 * 60000, true);
+  const struct {
+    std::string core;
+    StateOptions options;
+    std::string why;
+  } cases[] = {
+      {"http://h/solr/a", made.options, ""},
+      {"http://h/solr/b", made.options,
+       "was made from the core http://h/solr/a, not http://h/solr/b"},
+      {"http://h/solr/a", made_with(20 * 60000, true),
+       "was made with --session-gap 30, this run gives --session-gap 20"},
+      {"http://h/solr/a", made_with(std::nullopt, true),
+       "was made with --session-gap 30, this run gives no --session-gap"},
+      {"http://h/solr/a", made_with(30 * 60000, false),
+       "was made with --count-visitors, this run gives no "
+       "--count-visitors"},
+      {"http://h/solr/a", made_with(30 * 60000, true, true),
+       "was made with no --score, this run gives --score"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.why, state_mismatch(made, c.core, c.options));
+  }
+}
+
+// Counts per (article, term) after the days before the horizon are taken
+// out, as the rule says: a chain counts when the click that completed it
+// fell on a day that ends after the horizon, wherever its searches fell.
+TEST(ChainState, DropsTheDaysThatEndBeforeTheHorizonWhole) {
+  const int64_t d0 = 100 * kDay;
+  const std::vector<std::string> docs = {
+      search("s1", d0 + 1, "a"),
+      click("s1", d0 + 2, "b", "/x?p=1"),
+      search("s2", d0 + 3, "a"),
+      click("s2", d0 + 4, "a", "/x?p=1"),
+      search("s3", d0 + 5, "c"),  // a chain that straddles the horizon
+      search("s1", kDay + d0 + 1, "a"),
+      click("s1", kDay + d0 + 2, "a", "/x?p=1"),
+      click("s3", 2 * kDay + d0 + 9, "c", "/x?p=2"),
+      search("s2", 2 * kDay + d0 + 10, "d"),
+      click("s2", 2 * kDay + d0 + 11, "a", "/x?p=1"),
+  };
+  const struct {
+    bool once;
+    int64_t horizon;
+    std::string counts;
+  } cases[] = {
+      {false, d0, "p=1{d:1 b:1 a:4 ends 4} p=2{c:1 ends 1} "},
+      // A day is dropped only once all of it lies before the horizon.
+      {false, d0 + kDay - 1, "p=1{d:1 b:1 a:4 ends 4} p=2{c:1 ends 1} "},
+      {false, d0 + kDay, "p=1{d:1 a:2 ends 2} p=2{c:1 ends 1} "},
+      {false, d0 + 3 * kDay, ""},
+      // Each visitor counted "a" at p=1 on the first day only; their
+      // later chains, read while it counted, did not count it again.
+      {true, d0, "p=1{d:1 b:1 a:2 ends 0} p=2{c:1 ends 0} "},
+      {true, d0 + kDay, "p=1{d:1 ends 0} p=2{c:1 ends 0} "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.counts);
+    Pass pass(counting(std::nullopt, c.once));
+    apply_events(&pass.chains, docs, 0, docs.size());
+    testsupport::TempDir dir;
+    ChainState state = through_file(pass.chains.snapshot("core"), dir);
+    Pass next(counting(std::nullopt, c.once));
+    next.chains.restore(state);
+    next.chains.drop_days_before(c.horizon);
+    std::ostringstream out;
+    for (const auto& [article, counts] : next.chains.mappings) {
+      out << article << "{";
+      counts.for_each([&](uint32_t t, int64_t n) {
+        out << next.chains.terms.text(t) << ":" << n << " ";
+      });
+      out << "ends " << counts.ends() << "} ";
+    }
+    EXPECT_EQ(c.counts, out.str());
+  }
+}
+
+namespace weighed {
+
+// Every (article, term) weight of `c`, by text.
+std::map<std::string, double> weights_of(const chainSearch& c) {
+  std::map<std::string, double> w;
+  for (const auto& [article, counts] : c.mappings) {
+    counts.for_each([&](uint32_t term, int64_t) {
+      w[article + " " + std::string(c.terms.text(term))] =
+          c.weight(article, term);
+    });
+  }
+  return w;
+}
+
+// Each run reckons its weights at its own last event's time; the last
+// run's are those of one run to within 1e-9, and so are its bands.
+TEST(ChainState, RunsCutAnywhereWeighAsOneRun) {
+  const std::vector<std::string> docs = mixed_events(120);
+  PassOptions options = counting(4, false);
+  options.half_life_days = 30.0 / kDay;  // 30 ms
+  const auto time_of = [](size_t i) { return static_cast<int64_t>(i) / 2; };
+  Pass whole(options);
+  whole.chains.decay_to(time_of(docs.size() - 1) + 20);
+  apply_events(&whole.chains, docs, 0, docs.size());
+  whole.chains.filterMappingsWeighted(0.75, 2.5);
+  const std::string bands = bands_json(whole.chains.filteredMappings);
+  const std::map<std::string, double> expected = weights_of(whole.chains);
+  ASSERT_NE(std::string::npos, bands.find("p=")) << bands;
+  testsupport::TempDir dir;
+  for (size_t cut = 1; cut < docs.size(); ++cut) {
+    SCOPED_TRACE("cut before event " + std::to_string(cut));
+    Pass first(options);
+    first.chains.decay_to(time_of(cut - 1));
+    apply_events(&first.chains, docs, 0, cut);
+    const ChainState state = through_file(first.chains.snapshot("core"), dir);
+    Pass second(options);
+    second.chains.restore(state);
+    second.chains.decay_to(time_of(docs.size() - 1) + 20);
+    apply_events(&second.chains, docs, cut, docs.size());
+    second.chains.filterMappingsWeighted(0.75, 2.5);
+    EXPECT_EQ(bands, bands_json(second.chains.filteredMappings));
+    const std::map<std::string, double> got = weights_of(second.chains);
+    ASSERT_EQ(expected.size(), got.size());
+    for (const auto& [pair, w] : expected) {
+      EXPECT_NEAR(w, got.at(pair), 1e-9 * w) << pair;
+    }
+  }
+}
+
+// With a half-life, a day behind the horizon takes out only the weights
+// below 0.01 that no kept day added to; the rest fade.
+TEST(ChainState, DropsOnlyLightWeightsBehindTheHorizon) {
+  const int64_t d0 = 100 * kDay;
+  const std::vector<std::string> docs = {
+      search("s1", d0 + 1, "a"),
+      click("s1", d0 + 2, "a", "/x?p=1"),
+      search("s2", d0 + 1, "c"),
+      click("s2", d0 + 2, "c", "/x?p=1"),
+      search("s3", d0 + 8 * kDay, "b"),
+      click("s3", d0 + 8 * kDay + 1, "b", "/x?p=1"),
+      search("s4", d0 + 8 * kDay, "c"),
+      click("s4", d0 + 8 * kDay + 1, "c", "/x?p=1"),
+  };
+  const struct {
+    int64_t reckoned;
+    std::string kept;
+  } cases[] = {
+      // "a" weighs 2^-9 by then, and only the first day counted it.
+      {d0 + 9 * kDay, "p=1: b c "},
+      {d0 + 2 * kDay, "p=1: b a c "},
+  };
+  for (const auto& c : cases) {
+    PassOptions options = counting(std::nullopt, false);
+    options.half_life_days = 1;
+    Pass pass(options);
+    pass.chains.decay_to(c.reckoned);
+    apply_events(&pass.chains, docs, 0, docs.size());
+    pass.chains.drop_days_before(d0 + kDay);
+    std::string kept;
+    for (const auto& [article, counts] : pass.chains.mappings) {
+      kept += article + ": ";
+      counts.for_each([&](uint32_t t, int64_t) {
+        kept += std::string(pass.chains.terms.text(t)) + " ";
+      });
+    }
+    EXPECT_EQ(c.kept, kept);
+  }
+}
+
+}  // namespace weighed
+
+}  // namespace
+}  // namespace chains
