@@ -160,13 +160,7 @@ class PairTable {
   void add(uint32_t a, uint32_t b, uint32_t n = 1) {
     for (size_t i = index(a, b);; i = (i + 1) & mask_) {
       Slot& s = slots_[i];
-      if (s.first == a && s.second == b) {
-        if (s.count > UINT32_MAX - n) {
-          throw std::length_error("pair count overflow");
-        }
-        s.count += n;
-        return;
-      }
+      if (s.first == a && s.second == b) return add_count(&s, n);
       if (s.first == kEmpty) {
         s = {a, b, n};
         // Keep the load at or below 3/4: short probes, modest memory.
@@ -193,7 +187,7 @@ class PairTable {
     });
     more->resize(fresh);
     if ((size_ + fresh) * 4 <= slots_.size() * 3) {
-      for (const Slot& p : *more) add(p.first, p.second, p.count);
+      add_each(*more);
     } else {
       std::erase_if(slots_, [](const Slot& s) { return s.first == kEmpty; });
       slots_.insert(slots_.end(), more->begin(), more->end());
@@ -243,6 +237,19 @@ class PairTable {
       ahead.push(look_up) = p;
     }
     ahead.flush(look_up);
+  }
+
+  // Adds each of `pairs`, slots fetched a few pairs ahead.
+  void add_each(const PairCounts& pairs) {
+    base::LookAhead<Slot, kPairLag> ahead;
+    const auto add_one = [this](const Slot& p) {
+      add(p.first, p.second, p.count);
+    };
+    for (const Slot& p : pairs) {
+      prefetch(p.first, p.second);
+      ahead.push(add_one) = p;
+    }
+    ahead.flush(add_one);
   }
 
   // Makes a table again of the pairs laid flat.
