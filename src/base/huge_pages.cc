@@ -2,7 +2,7 @@
 
 #include <sys/mman.h>
 
-#include <cstdlib>
+#include <cstdint>
 
 namespace base {
 namespace {
@@ -15,12 +15,26 @@ size_t rounded_up(size_t bytes) {
 
 }  // namespace
 
+// Large blocks are mapped apart rather than taken from malloc: freeing one
+// gives its memory back at once, and malloc, which would raise its own
+// threshold for mapping blocks apart to the size of the largest one freed,
+// keeps mapping the text and ranking buffers that come later apart too, so
+// that they are given back when freed instead of lingering in its heap.
 void* allocate_huge(size_t bytes) {
   if (bytes < kHugePage) return ::operator new(bytes);
-  if (bytes > static_cast<size_t>(-1) - kHugePage) throw std::bad_alloc();
+  if (bytes > SIZE_MAX - 2 * kHugePage) throw std::bad_alloc();
   const size_t size = rounded_up(bytes);
-  void* block = std::aligned_alloc(kHugePage, size);
-  if (block == nullptr) throw std::bad_alloc();
+  // One huge page more than needed, to cut an aligned block out of it.
+  const size_t mapped = size + kHugePage;
+  void* map = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (map == MAP_FAILED) throw std::bad_alloc();
+  const auto at = reinterpret_cast<uintptr_t>(map);
+  const uintptr_t begin = (at + kHugePage - 1) / kHugePage * kHugePage;
+  if (begin > at) ::munmap(map, begin - at);
+  const size_t tail = at + mapped - (begin + size);
+  if (tail > 0) ::munmap(reinterpret_cast<void*>(begin + size), tail);
+  void* block = reinterpret_cast<void*>(begin);
   // Only advice: without huge pages the block works all the same.
   ::madvise(block, size, MADV_HUGEPAGE);
   return block;
@@ -30,7 +44,7 @@ void free_huge(void* block, size_t bytes) noexcept {
   if (bytes < kHugePage) {
     ::operator delete(block);
   } else {
-    std::free(block);
+    ::munmap(block, rounded_up(bytes));
   }
 }
 

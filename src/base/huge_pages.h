@@ -9,8 +9,9 @@
 
 namespace base {
 
-// Allocates `bytes`; a block of 2 MiB or more is aligned to 2 MiB and marked
-// for transparent huge pages. Throws `std::bad_alloc` when memory runs out.
+// Allocates `bytes`; a block of 2 MiB or more is mapped apart, aligned to
+// 2 MiB and marked for transparent huge pages, and goes back to the system
+// as soon as it is freed. Throws `std::bad_alloc` when memory runs out.
 void* allocate_huge(size_t bytes);
 
 // Frees a block of `bytes` from `allocate_huge`.

@@ -1,7 +1,9 @@
 #include "base/huge_pages.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +23,22 @@ TEST(HugePageAllocator, HoldsSmallAndLargeVectorsAndLargeOnesAreAligned) {
     v.resize(n * 2, 5);  // moves to a larger block and frees the old one
     EXPECT_EQ(9u, v[n - 1]);
     EXPECT_EQ(5u, v.back());
+  }
+}
+
+// A large table freed goes back to the system at once, however many came
+// before it: none lingers in the heap to swell the peak of what follows.
+TEST(HugePageAllocator, GivesALargeBlockBackWhenItIsFreed) {
+  const size_t bytes = size_t{4} << 20;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    void* block = allocate_huge(bytes);
+    static_cast<char*>(block)[bytes - 1] = 1;
+    ASSERT_EQ(0, ::msync(block, bytes, MS_ASYNC));  // mapped
+    free_huge(block, bytes);
+    errno = 0;
+    EXPECT_EQ(-1, ::msync(block, bytes, MS_ASYNC));
+    EXPECT_EQ(ENOMEM, errno);  // no longer mapped
   }
 }
 

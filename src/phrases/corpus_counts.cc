@@ -125,10 +125,7 @@ class PartReader {
            FirstFailure* failures, PartResult* result) {
     CleanedTextCounter& counter =
         result->counter.emplace(expected_size, pass_.adjacent_only);
-    // No larger than a stretch passed over, so that a stretch too long is
-    // always the first of the block.
-    std::vector<char> buf(
-        std::clamp<size_t>(pass_.block_size, 2, kLongestStretch));
+    std::vector<char> buf(first_block_size(part));
     size_t held = 0;  // bytes at the front of `buf` still to be cleaned
     for (uint64_t offset = part.begin;;) {  // of `buf[0]` in the file
       if (failures->before(index)) return;
@@ -201,6 +198,21 @@ class PartReader {
     std::memmove(buf, buf + from, *held);
     *offset += from;
     return PassedOver::kReadOn;
+  }
+
+  // No larger than a stretch passed over, so that a stretch too long is
+  // always the first of the block; no larger than a part of a regular file
+  // (and a byte to find its end), so that a small corpus fills no block of
+  // a megabyte first.
+  size_t first_block_size(Part part) const {
+    const size_t block =
+        std::clamp<size_t>(pass_.block_size, 2, kLongestStretch);
+    const uint64_t end = part.end != kToTheEnd || !positioned_
+                             ? part.end
+                             : corpus_->regular_size().value_or(kToTheEnd);
+    if (end == kToTheEnd || end < part.begin) return block;
+    return static_cast<size_t>(
+        std::clamp<uint64_t>(end - part.begin + 1, 2, block));
   }
 
   size_t read(uint64_t offset, char* buf, size_t size) {

@@ -160,13 +160,7 @@ class PairTable {
   void add(uint32_t a, uint32_t b, uint32_t n = 1) {
     for (size_t i = index(a, b);; i = (i + 1) & mask_) {
       Slot& s = slots_[i];
-      if (s.first == a && s.second == b) {
-        if (s.count > UINT32_MAX - n) {
-          throw std::length_error("pair count overflow");
-        }
-        s.count += n;
-        return;
-      }
+      if (s.first == a && s.second == b) return add_count(&s, n);
       if (s.first == kEmpty) {
         s = {a, b, n};
         // Keep the load at or below 3/4: short probes, modest memory.
@@ -176,13 +170,103 @@ class PairTable {
     }
   }
 
+  // Adds `more`, distinct pairs by this table's word ids; `more` is spent.
+  // The pairs this table holds already only add to its counts. When the
+  // new ones would make it grow, the table is laid flat instead, its pairs
+  // and the new ones one after another in its own block: growing would hold
+  // the old block, one twice its size and `more` at once, the peak of a run.
+  void absorb(PairCounts* more) {
+    if (flat_) rebuild();
+    size_t fresh = 0;
+    find_each(*more, [this, more, &fresh](const Slot& p, Slot* s) {
+      if (s == nullptr) {
+        (*more)[fresh++] = p;
+      } else {
+        add_count(s, p.count);
+      }
+    });
+    more->resize(fresh);
+    if ((size_ + fresh) * 4 <= slots_.size() * 3) {
+      add_each(*more);
+    } else {
+      std::erase_if(slots_, [](const Slot& s) { return s.first == kEmpty; });
+      slots_.insert(slots_.end(), more->begin(), more->end());
+      size_ = slots_.size();
+      flat_ = true;
+    }
+    PairCounts().swap(*more);
+  }
+
+  // Adds `n` to the count of the pair (`a`, `b`), which may be new; unlike
+  // `add`, also once the table has been laid flat.
+  void add_once(uint32_t a, uint32_t b, uint32_t n) {
+    if (flat_) rebuild();
+    add(a, b, n);
+  }
+
   // Moves the counted pairs into `*out`; the table is spent.
   void take(PairCounts* out) {
-    std::erase_if(slots_, [](const Slot& s) { return s.first == kEmpty; });
+    if (!flat_) {
+      std::erase_if(slots_, [](const Slot& s) { return s.first == kEmpty; });
+    }
     *out = std::move(slots_);
   }
 
  private:
+  static void add_count(Slot* s, uint32_t n) {
+    if (s->count > UINT32_MAX - n) {
+      throw std::length_error("pair count overflow");
+    }
+    s->count += n;
+  }
+
+  // Hands each pair of `pairs` to `found` with its slot here, or with null
+  // when the table does not hold it; slots are fetched a few pairs ahead.
+  template <typename Found>
+  void find_each(const PairCounts& pairs, const Found& found) {
+    base::LookAhead<Slot, kPairLag> ahead;
+    const auto look_up = [this, &found](const Slot& p) {
+      for (size_t i = index(p.first, p.second);; i = (i + 1) & mask_) {
+        Slot& s = slots_[i];
+        if (s.first == p.first && s.second == p.second) return found(p, &s);
+        if (s.first == kEmpty) return found(p, nullptr);
+      }
+    };
+    for (const Slot& p : pairs) {
+      prefetch(p.first, p.second);
+      ahead.push(look_up) = p;
+    }
+    ahead.flush(look_up);
+  }
+
+  // Adds each of `pairs`, slots fetched a few pairs ahead.
+  void add_each(const PairCounts& pairs) {
+    base::LookAhead<Slot, kPairLag> ahead;
+    const auto add_one = [this](const Slot& p) {
+      add(p.first, p.second, p.count);
+    };
+    for (const Slot& p : pairs) {
+      prefetch(p.first, p.second);
+      ahead.push(add_one) = p;
+    }
+    ahead.flush(add_one);
+  }
+
+  // Makes a table again of the pairs laid flat.
+  void rebuild() {
+    PairCounts pairs;
+    pairs.swap(slots_);
+    resize(std::bit_ceil(std::max<size_t>(pairs.size() * 4 / 3 + 1, 4096)));
+    for (const Slot& s : pairs) place(s);
+    flat_ = false;
+  }
+
+  void place(const Slot& s) {
+    size_t i = index(s.first, s.second);
+    while (slots_[i].first != kEmpty) i = (i + 1) & mask_;
+    slots_[i] = s;
+  }
+
   size_t index(uint32_t a, uint32_t b) const {
     return base::fibonacci_hash(uint64_t{a} << 32 | b) >> shift_;
   }
@@ -198,10 +282,7 @@ class PairTable {
     old.swap(slots_);
     resize(old.size() * 2);
     for (const Slot& s : old) {
-      if (s.first == kEmpty) continue;
-      size_t i = index(s.first, s.second);
-      while (slots_[i].first != kEmpty) i = (i + 1) & mask_;
-      slots_[i] = s;
+      if (s.first != kEmpty) place(s);
     }
   }
 
@@ -209,6 +290,7 @@ class PairTable {
   size_t mask_ = 0;
   int shift_ = 0;
   size_t size_ = 0;
+  bool flat_ = false;  // `slots_` holds the pairs one after another
 };
 
 // Counts tokens and adjacent pairs. Both tables are larger than the caches
@@ -348,25 +430,6 @@ TokenCounts count_tokens(std::string_view text, const SentenceModel& model,
   return result;
 }
 
-namespace {
-
-// Adds `pairs`, whose word ids `ids` maps to those of `table`.
-void add_pairs(const PairCounts& pairs, const std::vector<uint32_t>& ids,
-               PairTable* table) {
-  base::LookAhead<PairCount, kPairLag> ahead;
-  const auto add = [table](const PairCount& p) {
-    table->add(p.first, p.second, p.count);
-  };
-  for (const PairCount& p : pairs) {
-    const PairCount mapped = {ids[p.first], ids[p.second], p.count};
-    table->prefetch(mapped.first, mapped.second);
-    ahead.push(add) = mapped;
-  }
-  ahead.flush(add);
-}
-
-}  // namespace
-
 struct CleanedTextCounter::State {
   State(size_t expected_size, bool adjacent)
       : words(expected_size / 1300),
@@ -415,11 +478,12 @@ void CleanedTextCounter::append(CleanedTextCounter&& next) {
   if (a.counter.any() && b.counter.any() &&
       (!a.adjacent_only ||
        a.tokenizer.trailing_spaces() + b.tokenizer.leading_spaces() <= 1)) {
-    a.pairs.add(a.counter.last(), ids[b.counter.first()]);
+    a.pairs.add_once(a.counter.last(), ids[b.counter.first()], 1);
   }
   PairCounts pairs;
   b.pairs.take(&pairs);
-  add_pairs(pairs, ids, &a.pairs);
+  for (PairCount& p : pairs) p = {ids[p.first], ids[p.second], p.count};
+  a.pairs.absorb(&pairs);
   a.counter.follow(b.counter, ids);
   a.tokenizer.follow_with(b.tokenizer);
   next.state_.reset();
