@@ -224,19 +224,72 @@ TEST(Report, IsNoneOfTheRunsOtherFiles) {
         "map.json", "http://127.0.0.1:1/a?"},
        2,
        "--cache 'c.json' and --report 'c.json' are one file"},
+      // A dry run writes no report, but fails as the real run would.
+      {{"create_search_chains", "--dry-run", "--report", "no/r.html", solr,
+        "map.json", "1", "2", "3"},
+       1,
+       "cannot write report 'no/r.html'"},
+      {{"resolve_redirects", "--dry-run", "--report", "no/r.html", "map.json",
+        "http://127.0.0.1:1/a?"},
+       1,
+       "cannot write report 'no/r.html'"},
+      // The reviewed lists a run reads are never written over.
+      {{"buildphrase", "--exclude", "ex.txt", "--report", "ex.txt",
+        "corpus.txt", "syn.txt", "phr.txt"},
+       1,
+       "report 'ex.txt' is the exclude list 'ex.txt': give --report a file of "
+       "its own"},
+      {{"buildphrase", "--stopwords", "ex.txt", "--scores", "ex.txt",
+        "corpus.txt", "syn.txt", "phr.txt"},
+       1,
+       "score table 'ex.txt' is the stop-word list 'ex.txt'"},
+      {{"create_search_chains", "--exclude", "ex.txt", "--report", "ex.txt",
+        solr, "map.json", "1", "2", "3"},
+       2,
+       "--report 'ex.txt' and --exclude 'ex.txt' are one file: the exclude "
+       "list would be replaced; give --report a file of its own"},
+      {{"create_search_chains", "--exclude", "ex.txt", "--state", "ex.txt",
+        solr, "map.json", "1", "2", "3"},
+       2,
+       "--state 'ex.txt' and --exclude 'ex.txt' are one file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     TempDir dir;
     write_file(dir.path() / "corpus.txt", "sales report sales report");
     write_file(dir.path() / "map.json", R"({"conceptTerms": {"p=1": ["a"]}})");
+    write_file(dir.path() / "ex.txt", "p=1\ta\n");
     const RunResult r = run_binary(kBinary, c.args, dir.path());
     EXPECT_EQ(c.status, r.status);
     EXPECT_NE(std::string::npos, r.err.find(c.err)) << r.err;
     EXPECT_FALSE(fs::exists(dir.path() / "syn.txt"));
+    EXPECT_EQ("p=1\ta\n", read_file(dir.path() / "ex.txt"));
     EXPECT_EQ(R"({"conceptTerms": {"p=1": ["a"]}})",
               read_file(dir.path() / "map.json"));
   }
 }
 
 }  // namespace
+
+// With --keep-if-empty and no event, DEST stays as it was, and the report
+// shows its bands unchanged rather than every entry removed.
+TEST(Report, CreateSearchChainsKeepingDestShowsItUnchanged) {
+  FakeSolr solr({});
+  TempDir dir;
+  const std::string before = R"({"conceptTermsLowFreq": {"p=7": ["x", "y"]}, )"
+                             R"("conceptTermsHighFreq": {"p=8": ["z"]}})";
+  write_file(dir.path() / "map.json", before);
+  const RunResult r = run_binary(
+      kBinary,
+      {"create_search_chains", "--keep-if-empty", "--report", "report.html",
+       solr.core_url(), "map.json", "36500", "1", "3"},
+      dir.path());
+  ASSERT_EQ(0, r.status) << r.err;
+  ASSERT_EQ(before, read_file(dir.path() / "map.json"));
+  size_t terms = 0;
+  std::vector<std::string> checks = band_facts(dir.path() / "map.json", &terms);
+  checks.insert(checks.end(), {"--fact=terms removed=0", "--fact=terms added=0",
+                               "--fact=events read=0"});
+  const RunResult check = check_in_browser(dir.path() / "report.html", checks);
+  EXPECT_EQ(0, check.status) << check.out << check.err;
+}

@@ -44,14 +44,18 @@ size_t above_zero(const std::vector<int64_t>& tally) {
 
 Section events_section(const chainSearch& pass, const ChainsFigures& f) {
   const PassCounts& c = pass.pass_counts;
-  Section s{.title = "Events",
-            .note = "read from " + f.url,
-            .facts = {{"events read", count(pass.curPos)},
-                      {"searches", count(c.searches)},
-                      {"clicks", count(c.clicks)},
-                      {"chains completed", count(c.completed)},
-                      {"chains discarded", count(c.discarded)},
-                      {"terms too long", count(pass.dropped_terms)}}};
+  Section s{
+      .title = "Events",
+      .note = "read from " + f.url +
+              (f.state_file.empty()
+                   ? std::string()
+                   : " by this run, after the checkpoint in " + f.state_file),
+      .facts = {{"events read", count(pass.curPos)},
+                {"searches", count(c.searches)},
+                {"clicks", count(c.clicks)},
+                {"chains completed", count(c.completed)},
+                {"chains discarded", count(c.discarded)},
+                {"terms too long", count(pass.dropped_terms)}}};
   Chart lengths{.title = "Completed chains by their distinct terms"};
   size_t last = 0;
   for (size_t i = 0; i < c.lengths.size(); ++i) {
@@ -224,6 +228,11 @@ report::Page chains_report(const chainSearch& pass, const ChainsFigures& f) {
   const Tallies t = chain_tallies(pass);
   page.sections.push_back(
       {.title = "Terms and articles",
+       .note = f.state_file.empty()
+                   ? std::string()
+                   : "Chains and articles: every run that " + f.state_file +
+                         " holds; searches that never ended in a click: this "
+                         "run only.",
        .tables = {top_terms(pass, t), top_articles(t), never_clicked(pass)}});
   page.sections.push_back(bands_section(pass, f));
   page.sections.push_back(diff_section(pass, f));

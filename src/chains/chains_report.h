@@ -19,6 +19,9 @@ struct ChainsFigures {
   std::string destination = {};
   // DEST as it was before the run, when there was one to read.
   std::optional<Bands> previous = {};
+  // The state file a run went on from (--state), if any: its counts add up
+  // every run's, while the events are this run's only.
+  std::string state_file = {};
 };
 
 // The page of a pass that has banded its counts (`pass.filteredMappings`):

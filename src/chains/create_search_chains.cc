@@ -157,9 +157,11 @@ int64_t create_search_chains(
     PlannedOutputs* dry_run, const std::string& report_file,
     const std::optional<StateFile>& state) {
   check_outputs(destination_file, scoring, state);
-  // A dry run writes no report either.
-  const std::optional<ChainsFigures> figures =
-      report_figures(dry_run ? "" : report_file, url, destination_file);
+  std::optional<ChainsFigures> figures =
+      report_figures(report_file, url, destination_file);
+  // A dry run checks the report as a real run does, and writes none.
+  if (dry_run) figures.reset();
+  if (figures && state) figures->state_file = state->path;
   const int64_t start_time =
       time_window ? earliest_time(now_ms, *time_window) : 0;
   search::Core core(url, out, network);
@@ -176,8 +178,11 @@ int64_t create_search_chains(
   }
   chains.execute();
   if (chains.curPos == 0 && when_empty == WhenNoEvents::kKeepDestination) {
-    if (figures)
+    if (figures) {
+      // DEST stays as it was, and the report shows it so.
+      if (figures->previous) chains.filteredMappings = *figures->previous;
       report::write_html(report_file, chains_report(chains, *figures));
+    }
     return 0;
   }
   if (state && time_window) chains.drop_days_before(start_time);

@@ -522,13 +522,13 @@ void resolve_redirects(const std::string& file, const std::string& cache_file,
   // The answers would be lost with a cache that cannot be written.
   base::check_replaceable(cache_file, "redirect cache");
   // A dry run tells only what a real run would get to write, and writes no
-  // report either.
+  // report either; it checks the same files.
   if (dry_run) base::check_replaceable(file, "mapping file");
+  if (!report_file.empty()) base::check_replaceable(report_file, "report");
   const std::vector<std::string> keys =
       dry_run ? distinct_keys(bands) : std::vector<std::string>();
   const size_t old_size = cache.size();
   const bool report = !report_file.empty() && !dry_run;
-  if (report) base::check_replaceable(report_file, "report");
   KeyTally tally;
   const Bands resolved = resolve_keys(
       std::move(bands), &cache, heads,

@@ -356,7 +356,7 @@ const Option kHalfLife = {
     .help =
         "with --state: a chain weighs 0.5^(age / DAYS) instead of 1, and "
         "LOW and HIGH bound the weights; DAYS (the window) then only drops "
-        "weights below 0.01",
+        "weights below 0.01; above 0, not with --score",
     .set = [](std::string_view v, CommandOptions& o) {
       return read_non_negative(v, o.pass.half_life_days);
     }};
@@ -1108,6 +1108,26 @@ std::string state_error(const Invocation& args) {
                                o.score.has_value());
 }
 
+// The exclude list is read, never written: an output on it would lose what
+// was rejected.
+std::string exclude_list_clash(const CommandOptions& o,
+                               const std::string& dest) {
+  if (o.chain_exclude_file.empty()) return "";
+  for (const auto& [name, path] :
+       {std::pair<std::string, std::string>{"DEST", dest},
+        {std::string(kChainScores.name), o.chain_scores_file},
+        {std::string(kElevate.name), o.elevate.file},
+        {std::string(kState.name), o.state_file},
+        {std::string(kReport.name), o.report_file}}) {
+    if (path.empty() || !base::same_file(path, o.chain_exclude_file)) continue;
+    return name + " '" + path + "' and " + std::string(kChainExclude.name) +
+           " '" + o.chain_exclude_file +
+           "' are one file: the exclude list would be replaced; give " + name +
+           " a file of its own";
+  }
+  return "";
+}
+
 std::string check_chains_args(const Invocation& args, const Startup&) {
   const CommandOptions& o = args.options;
   std::string error = check_score_args(args);
@@ -1119,6 +1139,7 @@ std::string check_chains_args(const Invocation& args, const Startup&) {
                           {std::string(kElevate.name), o.elevate.file},
                           {std::string(kState.name), o.state_file}});
   }
+  if (error.empty()) error = exclude_list_clash(o, args.params[1]);
   if (error.empty()) error = core_url_error(args.params[0]);
   return error.empty() ? state_error(args) : error;
 }

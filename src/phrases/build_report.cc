@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 
@@ -55,7 +56,9 @@ Bar filter_bar(std::string label, uint64_t kept, bool set) {
 Section filter_section(const Collocations& coll, const BuildFigures& f) {
   const FilterTally& t = coll.tally;
   const CollocOptions& o = f.options;
-  Chart chart{.title = "Pairs each filter kept, in the order they apply",
+  Chart chart{.title =
+                  "Pairs each filter kept, in the order they apply (bars on a "
+                  "log scale)",
               .log_scale = true};
   chart.bars = {
       filter_bar("counted", t.pairs, true),
@@ -72,9 +75,21 @@ Section filter_section(const Collocations& coll, const BuildFigures& f) {
           .charts = {chart}};
 }
 
+// The lowest score of a pair written (with --skip-existing, pairs the lists
+// held are ranked but not written), if any was.
+std::optional<double> lowest_written(const Collocations& coll,
+                                     const BuildFigures& f) {
+  std::optional<double> lowest;
+  for (const size_t i : f.written) {
+    const double s = coll.ranked[i].score;
+    if (!lowest || s < *lowest) lowest = s;
+  }
+  return lowest;
+}
+
 // Bins from the highest score down; bins below the lowest written score
 // are pale and the cut-off is drawn above them.
-Chart score_chart(const Collocations& coll) {
+Chart score_chart(const Collocations& coll, const BuildFigures& f) {
   const std::vector<uint64_t>& h = coll.tally.histogram;
   Chart chart{.title = "Candidate pairs by score (" +
                        std::string(measure_column(coll.measure)) +
@@ -89,8 +104,8 @@ Chart score_chart(const Collocations& coll) {
   const int top = static_cast<int>(h.rend() - first) - 1 - middle;
   const int bottom = static_cast<int>(last - h.begin()) - middle;
   // Below every bin when nothing was written.
-  const int cut =
-      coll.ranked.empty() ? bottom - 1 : score_bin(coll.ranked.back().score);
+  const std::optional<double> lowest = lowest_written(coll, f);
+  const int cut = lowest ? score_bin(*lowest) : bottom - 1;
   for (int bin = top; bin >= bottom; --bin) {
     const uint64_t n = h[static_cast<size_t>(bin + middle)];
     chart.bars.push_back({.label = decimal(bin_floor(bin)) + " to " +
@@ -101,8 +116,7 @@ Chart score_chart(const Collocations& coll) {
     if (bin == cut) chart.cut_after = chart.bars.size();
   }
   if (chart.cut_after) {
-    chart.cut_label =
-        "lowest written score " + decimal(coll.ranked.back().score);
+    chart.cut_label = "lowest written score " + decimal(*lowest);
   }
   return chart;
 }
@@ -172,7 +186,7 @@ report::Page build_report(const Collocations& coll, const BuildFigures& f) {
                                 f.synonym_list + " " + f.phrase_list};
   page.sections.push_back(corpus_section(coll, f));
   Section filters = filter_section(coll, f);
-  filters.charts.push_back(score_chart(coll));
+  filters.charts.push_back(score_chart(coll, f));
   page.sections.push_back(std::move(filters));
   page.sections.push_back(size_section(f));
   page.sections.push_back(

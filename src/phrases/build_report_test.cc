@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <numeric>
 #include <string>
 
@@ -70,6 +71,27 @@ TEST(BuildReport, CapsTheBestPairsAndShowsTheTallies) {
   EXPECT_EQ(120, filters.bars[5].value);
   EXPECT_FALSE(filters.bars[5].muted);  // --top was given
   EXPECT_TRUE(filters.bars[2].muted);   // --min-count was not
+}
+
+// The cut-off drawn on the score chart is the lowest score written: with
+// --skip-existing the pairs the lists held are ranked but not written.
+TEST(BuildReport, DrawsTheLowestScoreWritten) {
+  std::string text;
+  for (int i = 0; i < 5; ++i) text += "sales report. ";
+  text += "data source. rare pair. ";
+  const Collocations coll = find_colloc(text, LanguageData{{}, {}}, nullptr,
+                                        {.score_histogram = true});
+  ASSERT_LT(1u, coll.ranked.size());
+  BuildFigures figures = written_all(coll);
+  figures.written = {0};  // only the best pair was new
+  const report::Page page = build_report(coll, figures);
+  const report::Chart& scores = page.sections[1].charts[1];
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "lowest written score %.2f",
+                coll.ranked[0].score);
+  EXPECT_EQ(expected, scores.cut_label);
+  figures.written.clear();
+  EXPECT_EQ("", build_report(coll, figures).sections[1].charts[1].cut_label);
 }
 
 }  // namespace

@@ -116,6 +116,7 @@ struct NamedFile {
   const char* what;   // in "synonym list 's' is ..."
   const char* as;     // in "... is the list 's'"
   std::string owner;  // in "give the synonym list a file of its own"
+  bool output = true;
 };
 
 // Fails before anything is opened when an output is the corpus or another
@@ -126,7 +127,19 @@ void check_files_apart(const std::string* corpus, const std::string& fsyn,
                        const std::string& fphrase,
                        const BuildOptions& options) {
   std::vector<NamedFile> files;
-  if (corpus) files.push_back({*corpus, "corpus", "corpus", "the corpus"});
+  if (corpus) {
+    files.push_back({*corpus, "corpus", "corpus", "the corpus", false});
+  }
+  // The reviewed word lists are read, never written: an output on one of
+  // them would lose it.
+  if (!options.stopwords_file.empty()) {
+    files.push_back({options.stopwords_file, "stop-word list",
+                     "stop-word list", "the stop-word list", false});
+  }
+  if (!options.exclude_file.empty()) {
+    files.push_back({options.exclude_file, "exclude list", "exclude list",
+                     "the exclude list", false});
+  }
   files.push_back({fsyn, "synonym list", "list", "the synonym list"});
   files.push_back({fphrase, "phrase list", "list", "the phrase list"});
   if (!options.scores_file.empty()) {
@@ -143,6 +156,7 @@ void check_files_apart(const std::string* corpus, const std::string& fsyn,
   }
   for (size_t i = 1; i < files.size(); ++i) {
     for (size_t j = 0; j < i; ++j) {
+      if (!files[i].output && !files[j].output) continue;
       if (!base::same_file(files[i].path, files[j].path)) continue;
       throw std::runtime_error(std::string(files[i].what) + " '" +
                                files[i].path + "' is the " + files[j].as +

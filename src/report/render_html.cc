@@ -27,11 +27,30 @@ constexpr int kBarHeight = 14;
 constexpr int kTopSpace = 20;  // room for a limit's label
 constexpr size_t kLabelChars = 34;
 
+// Whether `c` reorders the text around it: the marks, embeddings,
+// overrides and isolates of the bidirectional algorithm.
+bool is_bidi_control(char32_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
 // Text as valid UTF-8, so that a stray byte of an event cannot break the
-// page; the template escapes it.
+// page, with its bidirectional controls written out ("\u{202e}"), so that a
+// search term cannot show "gnp.exe" as "exe.png"; the template escapes it.
 data text(std::string_view s) {
   std::string out;
-  base::append_utf8_or_fffd(s, &out);
+  for (size_t at = 0; at < s.size();) {
+    const base::Utf8Char c = base::decode_utf8_or_fffd(s, at);
+    const std::string_view bytes = s.substr(at, static_cast<size_t>(c.len));
+    if (is_bidi_control(c.cp)) {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "\\u{%04x}", static_cast<unsigned>(c.cp));
+      out += buf;
+    } else {
+      base::append_utf8_or_fffd(bytes, &out);
+    }
+    at += static_cast<size_t>(c.len);
+  }
   return data(out);
 }
 

@@ -84,6 +84,22 @@ TEST(RenderHtml, InvalidUtf8BecomesReplacementCharacters) {
   EXPECT_NE(html.find("bad \xEF\xBF\xBD byte"), std::string::npos);
 }
 
+// A term that reorders the text around it ("gnp.exe" behind U+202E shows
+// as "exe.png") is shown with its controls written out, as everywhere else.
+TEST(RenderHtml, BidirectionalControlsAreWrittenOut) {
+  const std::string html = render_html(
+      {.title = std::string("\xE2\x80\xAEgnp.exe \xE2\x81\xA6x\xE2\x81\xA9 "
+                            "\xE2\x80\x8F\xD8\x9C \xC3\xA9"),
+       .subtitle = ""});
+  for (const char* control : {"\xE2\x80\xAE", "\xE2\x81\xA6", "\xE2\x81\xA9",
+                              "\xE2\x80\x8F", "\xD8\x9C"}) {
+    EXPECT_EQ(html.find(control), std::string::npos) << control;
+  }
+  EXPECT_NE(html.find("\\u{202e}gnp.exe \\u{2066}x\\u{2069} \\u{200f}\\u{061c} "
+                      "\xC3\xA9"),
+            std::string::npos);
+}
+
 TEST(RenderHtml, TablesAreCutAndStateTheirTotal) {
   Table table{.title = "terms", .columns = {"term", "count"}};
   for (int i = 0; i < 250; ++i) {
