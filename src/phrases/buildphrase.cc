@@ -133,8 +133,8 @@ void check_files_apart(const std::string* corpus, const std::string& fsyn,
   // The reviewed word lists are read, never written: an output on one of
   // them would lose it.
   if (!options.stopwords_file.empty()) {
-    files.push_back({options.stopwords_file, "stop-word list",
-                     "stop-word list", "the stop-word list", false});
+    files.push_back({options.stopwords_file, "stop-word list", "stop-word list",
+                     "the stop-word list", false});
   }
   if (!options.exclude_file.empty()) {
     files.push_back({options.exclude_file, "exclude list", "exclude list",
