@@ -1217,6 +1217,7 @@ TEST(CreateSearchChainsState, RefusesAStateThatDoesNotFitBeforeAnyRequest) {
   write_file(dir.path() / "bad.json", R"({"format": "other"})");
   const std::string state = read_file(dir.path() / "s.json");
   const std::string mapping = read_file(dir.path() / "out.json");
+  write_file(dir.path() / "mapping.json", mapping);
   FakeSolr other(keyed_events(30, t));
   const struct {
     std::string url;
@@ -1227,9 +1228,18 @@ TEST(CreateSearchChainsState, RefusesAStateThatDoesNotFitBeforeAnyRequest) {
       {other.core_url(),
        {"--count-visitors", "--state", "s.json"},
        2,
-       "state file 's.json' was made from the core " + first.core_url() +
+       "state file 's.json' was made from another core, " + first.core_url() +
            ", not " + other.core_url() +
-           ": give the options it was made with, or --from-scratch"},
+           ": give that core, another --state file, or --from-scratch"},
+      {first.core_url(),
+       {"--count-visitors", "--max-term-bytes", "50", "--state", "s.json"},
+       2,
+       "was made with --max-term-bytes 1000, this run gives "
+       "--max-term-bytes 50: give the options it was made with"},
+      {first.core_url(),
+       {"--count-visitors", "--state", "mapping.json"},
+       1,
+       "state file 'mapping.json': a mapping file, no state file"},
       {first.core_url(),
        {"--state", "s.json"},
        2,
@@ -1318,6 +1328,64 @@ TEST(CreateSearchChainsState, KeepsTheOldStateWhenTheServerStopsBetweenPages) {
   EXPECT_NE(std::string::npos, r.err.find("position 100000")) << r.err;
   EXPECT_EQ(state, read_file(dir.path() / "s.json"));
   EXPECT_EQ(mapping, read_file(dir.path() / "out.json"));
+}
+
+// A state goes on only with the window it was made with: a shorter one
+// would drop days for good. The core may be spelt another way (a trailing
+// slash, the scheme in capitals) and still be the same core.
+TEST(CreateSearchChainsState, GoesOnOnlyWithItsWindowAndItsCore) {
+  const int64_t t = now_ms() - 3600000;
+  FakeSolr solr(keyed_events(30, t));
+  TempDir dir;
+  ASSERT_EQ(
+      0, run_binary(kBinary, chain_args(solr.core_url(), {"--state", "s.json"}),
+                    dir.path())
+             .status);
+  const std::string state = read_file(dir.path() / "s.json");
+  const size_t asked = solr.requests().size();
+  std::vector<std::string> week =
+      chain_args(solr.core_url(), {"--state", "s.json"});
+  week[week.size() - 3] = "7";
+  RunResult r = run_binary(kBinary, week, dir.path());
+  EXPECT_EQ(2, r.status);
+  EXPECT_NE(std::string::npos,
+            r.err.find("state file 's.json' was made with DAYS 30, this run "
+                       "gives DAYS 7: give the options it was made with, or "
+                       "--from-scratch"))
+      << r.err;
+  EXPECT_EQ(asked, solr.requests().size());
+  EXPECT_EQ(state, read_file(dir.path() / "s.json"));
+  std::string upper = solr.core_url() + "/";
+  upper.replace(0, 4, "HTTP");
+  for (const std::string& url : {solr.core_url() + "/", upper}) {
+    SCOPED_TRACE(url);
+    r = run_binary(kBinary, chain_args(url, {"--state", "s.json"}), dir.path());
+    EXPECT_EQ(0, r.status) << r.err;
+  }
+}
+
+// An event whose unique key is neither text nor a whole number cannot be a
+// checkpoint: the run that reads it fails and writes nothing, rather than
+// leave a state every later run would refuse.
+TEST(CreateSearchChainsState, RefusesAKeyNoCheckpointCanName) {
+  const int64_t t = now_ms() - 3600000;
+  for (const std::string key : {"1.5", "true", "[1]", "{\"a\":1}"}) {
+    SCOPED_TRACE(key);
+    FakeSolr solr({R"({"id":)" + key + R"(,"_ssid":"v","_time":)" +
+                   std::to_string(t) +
+                   R"(,"_type":2,"_word":"w","_link":"0"})"});
+    TempDir dir;
+    const RunResult r =
+        run_binary(kBinary, chain_args(solr.core_url(), {"--state", "s.json"}),
+                   dir.path());
+    EXPECT_EQ(1, r.status);
+    EXPECT_NE(std::string::npos,
+              r.err.find("the unique key id " + key +
+                         ", neither text nor a whole number"))
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "s.json"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.json"));
+  }
 }
 
 }  // namespace state_runs

@@ -1113,6 +1113,13 @@ TEST(RealSolrState, TakesTheDaysBeforeTheWindowOut) {
   EXPECT_EQ(R"({"conceptTermsLowFreq": {"p=1": ["restore"]}, )"
             R"("conceptTermsHighFreq": {"p=1": ["backup"]}})",
             run("60"));
+  // A state goes on only with its own window; one made with 30 days that
+  // still holds the old day stands for a day that has since left it.
+  const std::string state = testsupport::read_file(dir.path() / "s.json");
+  const size_t days = state.find(R"("days": 60)");
+  ASSERT_NE(std::string::npos, days) << state;
+  std::ofstream(dir.path() / "s.json")
+      << std::string(state).replace(days, 10, R"("days": 30)");
   EXPECT_EQ(R"({"conceptTermsLowFreq": {"p=1": ["restore", "backup"]}, )"
             R"("conceptTermsHighFreq": {}})",
             run("30"));

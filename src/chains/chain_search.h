@@ -189,12 +189,14 @@ class chainSearch {
   std::optional<Checkpoint> checkpoint;
   std::optional<int64_t> end_time;
 
-  // The pass as a state, `core` and `options` included. With a session gap
-  // and a checkpoint, visitors idle for longer than the gap at the
-  // checkpoint keep neither open chain nor last hit: their next event, read
-  // after it, would drop them anyway. Visitors left with nothing to keep
-  // are left out.
-  ChainState snapshot(const std::string& core) const;
+  // The pass as a state, `core` (as `state_core` gives it), `options` and
+  // the window `days` included. With a session gap and a checkpoint,
+  // visitors idle for longer than the gap at the checkpoint keep neither
+  // open chain nor last hit: their next event, read after it, would drop
+  // them anyway. Visitors left with nothing to keep are left out, and so
+  // are terms and articles the state no longer names.
+  ChainState snapshot(const std::string& core,
+                      std::optional<int64_t> days = std::nullopt) const;
   // Goes on from `state`, which must come from `read_chain_state`, in a
   // pass that has applied no event.
   void restore(const ChainState& state);
@@ -323,6 +325,8 @@ class chainSearch {
   // With a half-life: drops the weights below the least kept whose terms
   // no chain of a kept day counted, with their counts.
   void drop_light_weights();
+  // Drops the articles left with no term and no end from `mappings`.
+  void drop_empty_articles();
   // Adds the chain just counted under `article` (its terms in `distinct_`)
   // to the tally of the click's day; `ended`: it added an end.
   void tally_day(int64_t time, uint32_t ssid, uint32_t article, bool ended);

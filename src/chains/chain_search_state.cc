@@ -7,6 +7,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "chains/bands.h"
 #include "chains/chain_search.h"
@@ -48,19 +49,15 @@ ArticleState article_state(const std::string& key, const TermCounts& counts) {
 }
 
 // A key value as a term of Solr's query syntax: text in quotation marks,
-// a number as it is.
-std::string query_value(const std::string& key_json) {
+// a number as it is; none for any other kind of value.
+std::optional<std::string> query_term(const std::string& key_json) {
   simdjson::dom::parser parser;
   simdjson::dom::element key;
-  if (parser.parse(key_json).get(key) != simdjson::SUCCESS) {
-    throw std::runtime_error("the checkpoint's key " + key_json +
-                             " is not JSON");
-  }
+  if (parser.parse(key_json).get(key) != simdjson::SUCCESS) return {};
   std::string_view text;
   if (key.get(text) != simdjson::SUCCESS) {
     if (key.is_int64() || key.is_uint64()) return key_json;
-    throw std::runtime_error("the checkpoint's key " + key_json +
-                             " is neither text nor a whole number");
+    return {};
   }
   std::string quoted = "\"";
   for (const char c : text) {
@@ -70,19 +67,84 @@ std::string query_value(const std::string& key_json) {
   return quoted + "\"";
 }
 
+// Numbers the marked ids 0, 1, ... in the order of their texts, in place;
+// the texts, in that order, into `*texts`. The order of the texts, unlike
+// that of the ids, does not depend on where earlier runs were cut.
+void renumber(const Interner& names, std::vector<uint32_t>* ids,
+              std::vector<std::string>* texts) {
+  std::vector<uint32_t> kept;
+  for (uint32_t id = 0; id < ids->size(); ++id) {
+    if ((*ids)[id]) kept.push_back(id);
+  }
+  std::sort(kept.begin(), kept.end(), [&](uint32_t x, uint32_t y) {
+    return names.text(x) < names.text(y);
+  });
+  for (const uint32_t id : kept) {
+    (*ids)[id] = static_cast<uint32_t>(texts->size());
+    texts->emplace_back(names.text(id));
+  }
+}
+
+// Keeps only the terms and articles the state still names, renumbered by
+// text, so that ids given to terms never counted, or to days long dropped,
+// do not pile up run after run. The lists by id are sorted again, as the
+// pass that restores the state holds them.
+void keep_used_ids(const Interner& terms, const Interner& articles,
+                   ChainState* s) {
+  std::vector<uint32_t> t(terms.size()), a(articles.size());
+  for (const ArticleState& c : s->counts) {
+    for (const PlacedCount& p : c.terms) t[p.term] = 1;
+  }
+  for (const VisitorState& v : s->visitors) {
+    for (const uint32_t term : v.chain) t[term] = 1;
+    if (v.hit) t[*v.hit] = 1;
+  }
+  for (const DayCounts& d : s->days) {
+    for (const auto& [article, term, n] : d.counts) a[article] = t[term] = 1;
+    for (const auto& e : d.ends) a[e[0]] = 1;
+    for (const auto& c : d.counted) {
+      a[c[1]] = 1;
+      if (c[2] < t.size()) t[c[2]] = 1;  // not the end marker
+    }
+  }
+  for (const Weight& w : s->weights) a[w.article] = t[w.term] = 1;
+  renumber(terms, &t, &s->terms);
+  renumber(articles, &a, &s->articles);
+  for (ArticleState& c : s->counts) {
+    for (PlacedCount& p : c.terms) p.term = t[p.term];
+  }
+  for (VisitorState& v : s->visitors) {
+    for (uint32_t& term : v.chain) term = t[term];
+    if (v.hit) v.hit = t[*v.hit];
+  }
+  for (DayCounts& d : s->days) {
+    for (auto& c : d.counts) c = {a[c[0]], t[c[1]], c[2]};
+    for (auto& e : d.ends) e[0] = a[e[0]];
+    for (auto& c : d.counted) {
+      c[1] = a[c[1]];
+      if (c[2] < t.size()) c[2] = t[c[2]];
+    }
+  }
+  for (Weight& w : s->weights) w = {a[w.article], t[w.term], w.weight};
+  for (DayCounts& d : s->days) {
+    std::sort(d.counts.begin(), d.counts.end());
+    std::sort(d.ends.begin(), d.ends.end());
+  }
+  std::sort(s->weights.begin(), s->weights.end(),
+            [](const Weight& x, const Weight& y) {
+              return std::pair(x.article, x.term) <
+                     std::pair(y.article, y.term);
+            });
+}
+
 }  // namespace
 
-ChainState chainSearch::snapshot(const std::string& core) const {
+ChainState chainSearch::snapshot(const std::string& core,
+                                 std::optional<int64_t> days) const {
   ChainState s;
-  s.core = core;
-  s.options = state_options(options);
+  s.core = state_core(core);
+  s.options = state_options(options, days);
   s.checkpoint = checkpoint;
-  for (uint32_t t = 0; t < terms.size(); ++t) {
-    s.terms.emplace_back(terms.text(t));
-  }
-  for (uint32_t a = 0; a < articles_.size(); ++a) {
-    s.articles.emplace_back(articles_.text(a));
-  }
   for (const auto& [key, counts] : mappings) {
     s.counts.push_back(article_state(key, counts));
   }
@@ -92,6 +154,7 @@ ChainState chainSearch::snapshot(const std::string& core) const {
     s.weights.push_back({static_cast<int64_t>(pair >> 32),
                          static_cast<int64_t>(pair & UINT32_MAX), w});
   }
+  keep_used_ids(terms, articles_, &s);
   return s;
 }
 
@@ -231,15 +294,28 @@ void chainSearch::drop_days_before(int64_t time) {
   }
   if (!dropped) return;
   if (options.half_life_days) drop_light_weights();
-  std::vector<std::string> empty;
-  for (const auto& [key, counts] : mappings) {
-    if (counts.size() == 0 && counts.ends() == 0) empty.push_back(key);
-  }
-  for (const std::string& key : empty) mappings.erase(key);
+  drop_empty_articles();
   counted_.clear();
   for (const auto& [day, tally] : days_) {
     for (const auto& [v, a, t] : tally.counted) counted_.insert(v, a, t);
   }
+}
+
+// In one pass, rather than an erase per article, each of which moves every
+// key after it.
+void chainSearch::drop_empty_articles() {
+  const auto empty = [](const TermCounts& c) {
+    return c.size() == 0 && c.ends() == 0;
+  };
+  bool any = false;
+  for (const auto& entry : mappings) any = any || empty(entry.second);
+  if (!any) return;
+  OrderedMap<TermCounts> kept;
+  kept.reserve(mappings.size());
+  for (auto& [key, counts] : std::move(mappings).release()) {
+    if (!empty(counts)) kept.set(key, std::move(counts));
+  }
+  mappings = std::move(kept);
 }
 
 void chainSearch::drop_light_weights() {
@@ -267,9 +343,15 @@ std::string chainSearch::after_checkpoint() const {
         *unique_key_ + "; give --from-scratch to start a new state");
   }
   const std::string t = std::to_string(checkpoint->time);
+  const std::optional<std::string> key = query_term(checkpoint->key_json);
+  if (!key) {
+    throw std::runtime_error("the state's checkpoint key " +
+                             checkpoint->key_json +
+                             " is neither text nor a whole number; give "
+                             "--from-scratch to start a new state");
+  }
   return "_time:{" + t + " TO *] OR (_time:" + t + " AND " +
-         checkpoint->key_field + ":{" + query_value(checkpoint->key_json) +
-         " TO *])";
+         checkpoint->key_field + ":{" + *key + " TO *])";
 }
 
 void chainSearch::move_checkpoint(const PageEnds& ends) {
@@ -280,8 +362,16 @@ void chainSearch::move_checkpoint(const PageEnds& ends) {
         "an event of the core lacks a whole-number _time or the unique key " +
         *unique_key_ + ", so no checkpoint can name it; nothing was written");
   }
-  checkpoint =
-      Checkpoint{*ends.last_time, *unique_key_, ends.last.substr(kKey.size())};
+  std::string key = ends.last.substr(kKey.size());
+  // Checked here, not when the next run asks for what follows it, so that
+  // no state is written that every later run would refuse.
+  if (!query_term(key)) {
+    throw std::runtime_error(
+        "an event of the core has the unique key " + *unique_key_ + " " + key +
+        ", neither text nor a whole number, so no checkpoint can name it; "
+        "nothing was written");
+  }
+  checkpoint = Checkpoint{*ends.last_time, *unique_key_, std::move(key)};
 }
 
 }  // namespace chains

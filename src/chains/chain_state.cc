@@ -2,10 +2,14 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string_view>
+#include <type_traits>
 
+#include "base/ascii.h"
 #include "base/json_text.h"
+#include "base/lower_case.h"
 #include "base/numbers.h"
 #include "base/read_file.h"
 #include "base/replace_file.h"
@@ -14,6 +18,9 @@ namespace chains {
 namespace {
 
 constexpr char kWhat[] = "state file";
+constexpr char kBadId[] = "an id names no term, article or visitor";
+// The term of a visitor's end at an article in a day's `counted`.
+constexpr uint32_t kEndMarker = UINT32_MAX;
 
 void append_int(int64_t n, std::string* out) { out->append(std::to_string(n)); }
 
@@ -102,6 +109,9 @@ void append_head(const ChainState& s, std::string* out) {
   } else {
     out->append("null");
   }
+  out->append(", \"max_term_bytes\": " +
+              std::to_string(s.options.max_term_bytes) + ", \"days\": ");
+  append_optional(s.options.days, out);
   out->append("}, \"checkpoint\": ");
   if (!s.checkpoint) {
     out->append("null");
@@ -141,11 +151,21 @@ struct Reader {
   T get(simdjson::dom::object o, const char* name) const {
     return get<T>(field(o, name), name);
   }
+  // A whole number; an id (uint32_t) out of its range is refused before it
+  // is cut to one that may name an entry.
+  template <typename T>
+  T whole(simdjson::dom::element e, const char* name) const {
+    const int64_t n = get<int64_t>(e, name);
+    if constexpr (std::is_same_v<T, uint32_t>) {
+      if (n < 0 || n > int64_t{UINT32_MAX}) throw fault(kBadId);
+    }
+    return static_cast<T>(n);
+  }
   template <typename T>
   std::optional<T> optional(simdjson::dom::object o, const char* name) const {
     const simdjson::dom::element e = field(o, name);
     if (e.is_null()) return std::nullopt;
-    return static_cast<T>(get<int64_t>(e, name));
+    return whole<T>(e, name);
   }
   // A list of lists of N whole numbers.
   template <typename T, size_t N>
@@ -158,7 +178,7 @@ struct Reader {
       std::array<T, N> t{};
       size_t i = 0;
       for (const simdjson::dom::element n : items) {
-        t[i++] = static_cast<T>(get<int64_t>(n, name));
+        t[i++] = whole<T>(n, name);
       }
       list.push_back(t);
     }
@@ -181,8 +201,13 @@ ArticleState read_article(const Reader& r, simdjson::dom::element e) {
   a.ends = r.get<int64_t>(o, "ends");
   a.first_place = r.get<int64_t>(o, "first_place");
   a.last_place = r.get<int64_t>(o, "last_place");
-  for (const auto& [term, count, place] : r.tuples<int64_t, 3>(o, "terms")) {
-    a.terms.push_back({static_cast<uint32_t>(term), count, place});
+  for (const simdjson::dom::element t :
+       r.get<simdjson::dom::array>(o, "terms")) {
+    const auto items = r.get<simdjson::dom::array>(t, "terms");
+    if (items.size() != 3) throw r.fault("\"terms\"");
+    a.terms.push_back({r.whole<uint32_t>(items.at(0).value(), "terms"),
+                       r.get<int64_t>(items.at(1).value(), "terms"),
+                       r.get<int64_t>(items.at(2).value(), "terms")});
   }
   return a;
 }
@@ -193,7 +218,7 @@ VisitorState read_visitor(const Reader& r, simdjson::dom::element e) {
   v.ssid = r.get<std::string_view>(o, "ssid");
   for (const simdjson::dom::element t :
        r.get<simdjson::dom::array>(o, "chain")) {
-    v.chain.push_back(static_cast<uint32_t>(r.get<int64_t>(t, "chain")));
+    v.chain.push_back(r.whole<uint32_t>(t, "chain"));
   }
   v.hit = r.optional<uint32_t>(o, "hit");
   v.last = r.optional<int64_t>(o, "last");
@@ -215,6 +240,13 @@ void read_head(const Reader& r, simdjson::dom::object o, ChainState* s) {
     throw r.fault("not a state file of search-vocab");
   }
   const int64_t version = r.get<int64_t>(o, "version");
+  if (version < kStateVersion) {
+    throw std::runtime_error(
+        std::string(kWhat) + " '" + r.path + "': version " +
+        std::to_string(version) +
+        ", made by an older search-vocab, holds less than this one needs; "
+        "run once with --from-scratch to start a new one");
+  }
   if (version != kStateVersion) {
     throw r.fault("version " + std::to_string(version) + ", not " +
                   std::to_string(kStateVersion));
@@ -229,6 +261,8 @@ void read_head(const Reader& r, simdjson::dom::object o, ChainState* s) {
   if (!half.is_null()) {
     s->options.half_life_days = r.get<double>(half, "half_life_days");
   }
+  s->options.max_term_bytes = r.get<int64_t>(opts, "max_term_bytes");
+  s->options.days = r.optional<int64_t>(opts, "days");
   const simdjson::dom::element cp = r.field(o, "checkpoint");
   if (cp.is_null()) return;
   const auto c = r.get<simdjson::dom::object>(cp, "checkpoint");
@@ -258,21 +292,68 @@ void check_ids(const Reader& r, const ChainState& s) {
     }
     for (const auto& e : d.ends) ok &= in(e[0], s.articles.size());
     for (const auto& c : d.counted) {
-      ok &= in(c[0], s.visitors.size()) && in(c[1], s.articles.size());
+      ok &= in(c[0], s.visitors.size()) && in(c[1], s.articles.size()) &&
+            (c[2] == kEndMarker || in(c[2], s.terms.size()));
     }
   }
   for (const Weight& w : s.weights) {
     ok &= in(w.article, s.articles.size()) && in(w.term, s.terms.size());
   }
-  if (!ok) throw r.fault("an id names no term, article or visitor");
+  if (!ok) throw r.fault(kBadId);
+}
+
+// The file's JSON object; a file that is empty, cut short or a mapping
+// file is named as such, as each asks for its own remedy.
+simdjson::dom::object state_root(const Reader& r, const std::string& text,
+                                 simdjson::dom::parser* parser) {
+  const std::string_view trimmed = base::trim_ascii_space(text);
+  if (trimmed.empty()) throw r.fault("the file is empty");
+  simdjson::dom::object root;
+  if (parser->parse(text).get(root) != simdjson::SUCCESS) {
+    throw r.fault(trimmed.starts_with('{') && !trimmed.ends_with('}')
+                      ? "the file is cut short"
+                      : "not a JSON object");
+  }
+  simdjson::dom::element format;
+  if (root["format"].get(format) == simdjson::SUCCESS) return root;
+  // The bands of a mapping file ("conceptTerms", "conceptTermsLowFreq", ...).
+  for (const auto field : root) {
+    if (field.key.starts_with("conceptTerms")) {
+      throw r.fault("a mapping file, no state file");
+    }
+  }
+  return root;
 }
 
 }  // namespace
 
-StateOptions state_options(const PassOptions& pass) {
-  return {pass.session_gap_ms, pass.count_visitors,
+StateOptions state_options(const PassOptions& pass,
+                           std::optional<int64_t> days) {
+  return {pass.session_gap_ms,
+          pass.count_visitors,
           pass.count_visitors && pass.count_article_visitors,
-          pass.half_life_days};
+          pass.half_life_days,
+          pass.max_term_bytes,
+          days};
+}
+
+std::string state_core(std::string_view url) {
+  std::string core;
+  size_t host = url.find("://");
+  if (host == std::string_view::npos) {
+    host = 0;
+  } else {
+    host += 3;
+    core = base::to_lower(url.substr(0, host));
+  }
+  const size_t path = std::min(url.find_first_of("/?#", host), url.size());
+  std::string_view authority = url.substr(host, path - host);
+  const size_t at = authority.rfind('@');
+  if (at != std::string_view::npos) authority.remove_prefix(at + 1);
+  core += base::to_lower(authority);
+  std::string_view rest = url.substr(path);
+  while (rest.ends_with('/')) rest.remove_suffix(1);
+  return core.append(rest);
 }
 
 std::string chain_state_json(const ChainState& s) {
@@ -313,10 +394,7 @@ std::optional<ChainState> read_chain_state(const std::string& path) {
   if (!text) return std::nullopt;
   const Reader r{path};
   simdjson::dom::parser parser;
-  simdjson::dom::object root;
-  if (parser.parse(*text).get(root) != simdjson::SUCCESS) {
-    throw r.fault("not a JSON object");
-  }
+  const simdjson::dom::object root = state_root(r, *text, &parser);
   ChainState s;
   read_head(r, root, &s);
   s.terms = r.texts(root, "terms");
@@ -344,8 +422,9 @@ std::optional<ChainState> read_chain_state(const std::string& path) {
 
 std::string state_mismatch(const ChainState& state, const std::string& core,
                            const StateOptions& options) {
-  if (state.core != core) {
-    return "was made from the core " + state.core + ", not " + core;
+  if (state.core != state_core(core)) {
+    return "was made from another core, " + state.core + ", not " +
+           state_core(core);
   }
   const auto gap = [](const std::optional<int64_t>& ms) {
     return ms ? "--session-gap " + std::to_string(*ms / 60000)
@@ -373,6 +452,19 @@ std::string state_mismatch(const ChainState& state, const std::string& core,
     };
     return "was made with " + half(was.half_life_days) + ", this run gives " +
            half(options.half_life_days);
+  }
+  if (was.max_term_bytes != options.max_term_bytes) {
+    return "was made with --max-term-bytes " +
+           std::to_string(was.max_term_bytes) +
+           ", this run gives --max-term-bytes " +
+           std::to_string(options.max_term_bytes);
+  }
+  if (was.days != options.days) {
+    const auto days = [](const std::optional<int64_t>& n) {
+      return n ? "DAYS " + std::to_string(*n) : std::string("no DAYS");
+    };
+    return "was made with " + days(was.days) + ", this run gives " +
+           days(options.days);
   }
   if (was.count_article_visitors != options.count_article_visitors) {
     return "was made with " + flag(was.count_article_visitors, "--score") +

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chains/pass_options.h"
@@ -17,7 +18,7 @@ namespace chains {
 // The first line of every state file names its kind and version; a file
 // of another version is refused rather than misread.
 inline constexpr char kStateFormat[] = "search-vocab chain state";
-inline constexpr int64_t kStateVersion = 1;
+inline constexpr int64_t kStateVersion = 2;
 
 // The last event read: its time and its unique key (field and value, the
 // value as JSON text), so that the next run starts right after it even
@@ -38,13 +39,24 @@ struct StateOptions {
   // Ends counted per visitor rather than per chain (banding by score).
   bool count_article_visitors = false;
   std::optional<double> half_life_days;
+  // Longer terms are dropped, so a change would count some terms anew.
+  int64_t max_term_bytes = kDefaultMaxTermBytes;
+  // The window (DAYS): a shorter one drops days for good, and a longer one
+  // cannot bring them back.
+  std::optional<int64_t> days;
 
   bool operator==(const StateOptions&) const = default;
 };
 
-// The options of `pass` that shape the counts. Ends per visitor differ from
-// ends per chain only when terms are counted once per visitor.
-StateOptions state_options(const PassOptions& pass);
+// The options of `pass` and the window `days` that shape the counts. Ends
+// per visitor differ from ends per chain only when terms are counted once
+// per visitor.
+StateOptions state_options(const PassOptions& pass,
+                           std::optional<int64_t> days);
+
+// The core as a state names it: scheme and host in lower case, no user or
+// password, no trailing slash; so that two spellings of one core match.
+std::string state_core(std::string_view url);
 
 // One term's count under an article, with its place in the article's order.
 struct PlacedCount {
@@ -101,7 +113,7 @@ struct Weight {
 };
 
 struct ChainState {
-  // The core's URL, its password masked.
+  // The core's URL, as `state_core` gives it.
   std::string core;
   StateOptions options;
   std::optional<Checkpoint> checkpoint;

@@ -31,11 +31,15 @@ PassOptions counting(std::optional<int64_t> gap_ms, bool visitors,
 }
 
 StateOptions made_with(std::optional<int64_t> gap_ms, bool visitors,
-                       bool article_visitors = false) {
+                       bool article_visitors = false,
+                       int64_t max_term_bytes = kDefaultMaxTermBytes,
+                       std::optional<int64_t> days = 30) {
   StateOptions o;
   o.session_gap_ms = gap_ms;
   o.count_visitors = visitors;
   o.count_article_visitors = article_visitors;
+  o.max_term_bytes = max_term_bytes;
+  o.days = days;
   return o;
 }
 
@@ -259,15 +263,28 @@ TEST(ChainState, RefusesAFileThatIsNoStateOfThisVersion) {
     std::string text;
     const char* why;
   } cases[] = {
-      {"", "not a JSON object"},
+      {"", "the file is empty"},
+      {" \n", "the file is empty"},
       {"[1, 2]", "not a JSON object"},
-      {good.substr(0, good.size() / 2), "not a JSON object"},
+      {good.substr(0, good.size() / 2), "the file is cut short"},
+      {R"({"conceptTermsLowFreq": {"p=1": ["a"]}})",
+       "a mapping file, no state file"},
       {replaced("search-vocab chain state", "other"), "not a state file"},
-      {replaced("\"version\": 1", "\"version\": 2"), "version 2, not 1"},
+      {replaced("\"version\": 2", "\"version\": 3"), "version 3, not 2"},
+      {replaced("\"version\": 2", "\"version\": 1"),
+       "version 1, made by an older search-vocab, holds less than this one "
+       "needs; run once with --from-scratch to start a new one"},
       {replaced("\"terms\": [", "\"words\": ["), "no \"terms\""},
       {replaced("\"ends\": ", "\"ends\": \"x\", \"e\": "),
        "\"ends\" is not of its kind"},
       {replaced("\"terms\": [[0, ", "\"terms\": [[99999, "),
+       "an id names no term"},
+      // Ids beyond 32 bits are not cut to one that names an entry.
+      {replaced("\"terms\": [[0, ", "\"terms\": [[4294967296, "),
+       "an id names no term"},
+      {replaced("\"chain\": [", "\"chain\": [4294967296, "),
+       "an id names no term"},
+      {replaced("\"chain\": [", "\"chain\": [-4294967296, "),
        "an id names no term"},
   };
   testsupport::TempDir dir;
@@ -297,7 +314,19 @@ TEST(ChainState, NamesWhatDiffersFromTheRunThatMadeIt) {
   } cases[] = {
       {"http://h/solr/a", made.options, ""},
       {"http://h/solr/b", made.options,
-       "was made from the core http://h/solr/a, not http://h/solr/b"},
+       "was made from another core, http://h/solr/a, not http://h/solr/b"},
+      // One core, spelt another way.
+      {"HTTP://H/solr/a/", made.options, ""},
+      {"http://user:secret@h/solr/a//", made.options, ""},
+      {"http://user:secret@h/solr/A", made.options,
+       "was made from another core, http://h/solr/a, not http://h/solr/A"},
+      {"http://h/solr/a", made_with(30 * 60000, true, false, 500),
+       "was made with --max-term-bytes 1000, this run gives "
+       "--max-term-bytes 500"},
+      {"http://h/solr/a", made_with(30 * 60000, true, false, 1000, 7),
+       "was made with DAYS 30, this run gives DAYS 7"},
+      {"http://h/solr/a", made_with(30 * 60000, true, false, 1000, {}),
+       "was made with DAYS 30, this run gives no DAYS"},
       {"http://h/solr/a", made_with(20 * 60000, true),
        "was made with --session-gap 30, this run gives --session-gap 20"},
       {"http://h/solr/a", made_with(std::nullopt, true),
@@ -311,6 +340,25 @@ TEST(ChainState, NamesWhatDiffersFromTheRunThatMadeIt) {
   for (const auto& c : cases) {
     EXPECT_EQ(c.why, state_mismatch(made, c.core, c.options));
   }
+}
+
+// The state names its core without user or password, whatever the URL
+// holds, and with one spelling for each core.
+TEST(ChainState, NamesTheCoreOneWayWithoutItsPassword) {
+  const struct {
+    std::string url;
+    std::string core;
+  } cases[] = {
+      {"http://h:8983/solr/a", "http://h:8983/solr/a"},
+      {"HTTPS://Solr.Example.COM:8983/solr/Core/",
+       "https://solr.example.com:8983/solr/Core"},
+      {"http://admin:p%40ss@h/solr/a///", "http://h/solr/a"},
+      {"http://h", "http://h"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.core, state_core(c.url)) << c.url;
+  Pass pass(counting(std::nullopt, false));
+  EXPECT_EQ("http://h/solr/a",
+            pass.chains.snapshot("http://u:secret@H/solr/a/").core);
 }
 
 // Counts per (article, term) after the days before the horizon are taken
@@ -363,6 +411,35 @@ TEST(ChainState, DropsTheDaysThatEndBeforeTheHorizonWhole) {
       out << "ends " << counts.ends() << "} ";
     }
     EXPECT_EQ(c.counts, out.str());
+  }
+}
+
+// Terms searched once and articles whose days left the window leave the
+// state too, and the next run's mapping is the same without them.
+TEST(ChainState, KeepsOnlyTheTermsAndArticlesStillUsed) {
+  const int64_t d0 = 100 * kDay;
+  const std::vector<std::string> docs = {
+      search("s1", d0 + 1, "gone"),
+      click("s1", d0 + 2, "gone", "/x?p=1"),
+      search("s2", d0 + 3, "never"),  // idle by the checkpoint
+      search("s3", d0 + 2 * kDay, "kept"),
+      click("s3", d0 + 2 * kDay + 1, "kept", "/x?p=2"),
+      search("s4", d0 + 2 * kDay + 2, "open"),
+  };
+  for (const bool once : {false, true}) {
+    SCOPED_TRACE(once ? "a term once per visitor" : "every chain counted");
+    Pass pass(counting(10, once));
+    apply_events(&pass.chains, docs, 0, docs.size());
+    pass.chains.drop_days_before(d0 + kDay);
+    pass.chains.checkpoint = Checkpoint{d0 + 2 * kDay + 2, "id", "1"};
+    testsupport::TempDir dir;
+    const ChainState state = through_file(pass.chains.snapshot("core"), dir);
+    EXPECT_EQ((std::vector<std::string>{"kept", "open"}), state.terms);
+    EXPECT_EQ(std::vector<std::string>{"p=2"}, state.articles);
+    Pass next(counting(10, once));
+    next.chains.restore(state);
+    EXPECT_EQ(mapping(pass.chains), mapping(next.chains));
+    EXPECT_EQ(state, next.chains.snapshot("core"));
   }
 }
 

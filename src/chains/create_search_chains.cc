@@ -38,15 +38,16 @@ void check_outputs(const std::string& destination_file,
 // Sets `chains` to go on from the state file, if there is one. A refusal
 // found by `state_refusal` before the run is checked again here, so that no
 // caller can mix two kinds of count.
-void start_from(const StateFile& state, const std::string& url, int64_t now_ms,
+void start_from(const StateFile& state, const std::string& url,
+                std::optional<int64_t> days, int64_t now_ms,
                 chainSearch* chains) {
   chains->keep_state = true;
   chains->end_time = now_ms - state.lag_ms;
   if (state.from_scratch) return;
   const std::optional<ChainState> saved = read_chain_state(state.path);
   if (!saved) return;
-  const std::string why = state_mismatch(*saved, http::mask_password(url),
-                                         state_options(chains->options));
+  const std::string why =
+      state_mismatch(*saved, url, state_options(chains->options, days));
   if (!why.empty()) {
     throw std::runtime_error("state file '" + state.path + "' " + why);
   }
@@ -135,17 +136,21 @@ void write_outputs(chainSearch& chains, const std::string& destination_file,
 }  // namespace
 
 std::string state_refusal(const StateFile& state, const std::string& url,
-                          PassOptions pass, bool scored) {
+                          PassOptions pass, bool scored,
+                          std::optional<int64_t> days) {
   if (state.from_scratch) return "";
   const std::optional<ChainState> saved = read_chain_state(state.path);
   if (!saved) return "";
   pass.count_article_visitors = scored;
   const std::string why =
-      state_mismatch(*saved, http::mask_password(url), state_options(pass));
+      state_mismatch(*saved, url, state_options(pass, days));
   if (why.empty()) return "";
+  const bool other_core = saved->core != state_core(url);
   return "state file '" + state.path + "' " + why +
-         ": give the options it was made with, or --from-scratch to start a "
-         "new state";
+         (other_core ? ": give that core, another --state file, or "
+                       "--from-scratch to start a new state"
+                     : ": give the options it was made with, or "
+                       "--from-scratch to start a new state");
 }
 
 int64_t create_search_chains(
@@ -173,7 +178,7 @@ int64_t create_search_chains(
   chains.on_warning = progress.warning;
   chains.tally_terms = figures.has_value();
   if (state) {
-    start_from(*state, url, now_ms, &chains);
+    start_from(*state, url, time_window, now_ms, &chains);
     chains.decay_to(*chains.end_time);
   }
   chains.execute();
@@ -189,7 +194,7 @@ int64_t create_search_chains(
   // The state keeps what the exclude list denies, so that taking a line out
   // of the list brings its counts back; a dry run writes no state.
   std::optional<ChainState> kept;
-  if (state && !dry_run) kept = chains.snapshot(http::mask_password(url));
+  if (state && !dry_run) kept = chains.snapshot(url, time_window);
   if (!pass.deny.empty())
     deny_entries(pass.deny, chains.terms, &chains.mappings);
   if (scoring) {

@@ -38,11 +38,13 @@ struct StateFile {
 };
 
 // Why a run over the core at `url` with `pass` (and `scored`: banding by
-// score) may not go on from the state file of `state`, naming the file and
-// what differs; empty when it may, when the file is missing and with
-// `from_scratch`. Throws `std::runtime_error` when the file cannot be read.
+// score) and the window `days` may not go on from the state file of
+// `state`, naming the file and what differs; empty when it may, when the
+// file is missing and with `from_scratch`. Throws `std::runtime_error` when the
+// file cannot be read.
 std::string state_refusal(const StateFile& state, const std::string& url,
-                          PassOptions pass, bool scored);
+                          PassOptions pass, bool scored,
+                          std::optional<int64_t> days);
 
 // Banding by association score instead of by raw counts.
 struct ScoreBanding {

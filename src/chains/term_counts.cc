@@ -43,21 +43,12 @@ void TermCounts::restore(const std::vector<Placed>& terms, int64_t first_place,
   ends_ = ends;
 }
 
-// A slot freed in place would cut the probe runs through it, so the table
-// is built again without it.
 void TermCounts::remove(uint32_t term, int64_t n) {
   if (slots_.empty()) return;
-  Slot& slot = slots_[slot_of(term)];
-  if (slot.count == 0) return;
-  slot.count -= n;
-  if (slot.count > 0) return;
-  slot.count = 0;
-  --size_;
-  std::vector<Slot> old(slots_.size(), Slot{0, 0, 0});
-  old.swap(slots_);
-  for (const Slot& s : old) {
-    if (s.count != 0) slots_[slot_of(s.term)] = s;
-  }
+  const size_t i = slot_of(term);
+  if (slots_[i].count == 0) return;
+  slots_[i].count -= n;
+  if (slots_[i].count <= 0) free_slot(i);
 }
 
 int64_t TermCounts::count(uint32_t term) const {
@@ -65,12 +56,15 @@ int64_t TermCounts::count(uint32_t term) const {
   return slots_[slot_of(term)].count;
 }
 
-// The terms placed after the freed slot, up to the next free one, are placed
-// again, so that no lookup stops at the hole before reaching its term.
 void TermCounts::remove(uint32_t term) {
   if (slots_.empty()) return;
-  const size_t freed = slot_of(term);
-  if (slots_[freed].count == 0) return;
+  const size_t i = slot_of(term);
+  if (slots_[i].count != 0) free_slot(i);
+}
+
+// The terms placed after the freed slot, up to the next free one, are placed
+// again, so that no lookup stops at the hole before reaching its term.
+void TermCounts::free_slot(size_t freed) {
   slots_[freed].count = 0;
   --size_;
   const size_t mask = slots_.size() - 1;

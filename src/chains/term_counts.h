@@ -82,6 +82,8 @@ class TermCounts {
   size_t slot_of(uint32_t term) const;
   // Makes the table hold `terms` terms at most half full.
   void grow(size_t terms);
+  // Frees the slot at `i`, keeping every other term reachable.
+  void free_slot(size_t i);
   std::vector<const Slot*> in_order() const;
 
   // Open addressing over a power-of-two table.

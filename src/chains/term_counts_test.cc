@@ -118,9 +118,40 @@ TEST(TermCounts, FollowsMergeOverRandomChains) {
   }
 }
 
-// Removing any one term of a full table (so of clusters of every length)
-// leaves the others with their counts and order, all still found, and the
-// removed term counts afresh as a new one.
+// Takes `removed` out of `all` (whole, or one chain short and then the
+// last chain) and checks the rest as `merged` has them.
+void expect_removed(const TermCounts& all, const OrderedMap<int64_t>& merged,
+                    const std::string& removed, bool by_chains) {
+  const auto id = static_cast<uint32_t>(std::stoul(removed));
+  const int64_t n = *merged.find(removed);
+  TermCounts counts = all;
+  if (by_chains) {
+    counts.remove(id, n - 1);
+    EXPECT_EQ(1, counts.count(id));
+    EXPECT_EQ(merged.size(), counts.size());
+    counts.remove(id, 1);
+  } else {
+    counts.remove(id);
+  }
+  counts.remove(id);
+  counts.remove(99);
+  counts.remove(99, 1);
+  OrderedMap<int64_t> left = merged;
+  left.erase(removed);
+  EXPECT_EQ(render(left), render(counts));
+  EXPECT_EQ(left.size(), counts.size());
+  EXPECT_EQ(0, counts.count(id));
+  for (const auto& [term, count] : left) {
+    EXPECT_EQ(count, counts.count(static_cast<uint32_t>(std::stoul(term))));
+  }
+  counts.add_chain({id});
+  EXPECT_EQ(removed + "=1 " + render(left), render(counts));
+}
+
+// Removing any one term of a full table (so of clusters of every length),
+// whole or by taking its chains back out, leaves the others with their
+// counts and order, all still found, and the removed term counts afresh as
+// a new one.
 TEST(TermCounts, RemovesATermAndKeepsTheRest) {
   TermCounts all;
   OrderedMap<int64_t> merged;
@@ -132,25 +163,14 @@ TEST(TermCounts, RemovesATermAndKeepsTheRest) {
     merged = merge(fresh, merged, [](int64_t x, int64_t y) { return x + y; });
   }
   for (const auto& [removed, n] : merged) {
-    SCOPED_TRACE(removed);
-    const auto id = static_cast<uint32_t>(std::stoul(removed));
-    TermCounts counts = all;
-    counts.remove(id);
-    counts.remove(id);
-    counts.remove(99);
-    OrderedMap<int64_t> left = merged;
-    left.erase(removed);
-    EXPECT_EQ(render(left), render(counts));
-    EXPECT_EQ(left.size(), counts.size());
-    EXPECT_EQ(0, counts.count(id));
-    for (const auto& [term, count] : left) {
-      EXPECT_EQ(count, counts.count(static_cast<uint32_t>(std::stoul(term))));
+    for (const bool by_chains : {false, true}) {
+      SCOPED_TRACE(removed + (by_chains ? " by its chains" : " whole"));
+      expect_removed(all, merged, removed, by_chains);
     }
-    counts.add_chain({id});
-    EXPECT_EQ(removed + "=1 " + render(left), render(counts));
   }
   TermCounts none;
   none.remove(1);
+  none.remove(1, 1);
   EXPECT_EQ(0u, none.size());
 }
 

@@ -1104,8 +1104,11 @@ std::string state_error(const Invocation& args) {
              o.state_file + "' are one file: give each a file of its own";
     }
   }
+  // A DAYS that is no number is refused later, as a usage error of its own.
+  const std::optional<int64_t> days = base::parse_int64(args.params[2]);
+  if (!days) return "";
   return chains::state_refusal(*state_file(o), args.params[0], o.pass,
-                               o.score.has_value());
+                               o.score.has_value(), days);
 }
 
 // The exclude list is read, never written: an output on it would lose what
