@@ -76,8 +76,11 @@ Bands band_weighted(
     double low, double high) {
   ConceptTermMap low_band;
   ConceptTermMap high_band;
-  for (const auto& [article, article_counts] : counts) {
-    article_counts.for_each([&](uint32_t term, int64_t) {
+  for (const auto& entry : counts) {
+    // A lambda may not name a structured binding in every compiler we build
+    // with.
+    const std::string& article = entry.first;
+    entry.second.for_each([&](uint32_t term, int64_t) {
       const double w = weight(article, term);
       ConceptTermMap* band =
           high <= w ? &high_band : (low <= w ? &low_band : nullptr);
