@@ -1127,7 +1127,7 @@ namespace state_runs {
 std::vector<std::string> keyed_events(int64_t n, int64_t from) {
   std::vector<std::string> docs;
   for (int64_t i = 0; i < n; ++i) {
-    char id[16];
+    char id[32];
     std::snprintf(id, sizeof id, "e%06lld", static_cast<long long>(i));
     const bool click = i % 10 == 9;
     docs.push_back(R"({"id":")" + std::string(id) +
