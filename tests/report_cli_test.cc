@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -80,16 +79,22 @@ TEST(Report, BuildphraseShowsTheRunsOwnFigures) {
                   SAMPLE_CORPUS, "syn.txt", "phr.txt"},
                  dir.path());
   ASSERT_EQ(0, r.status) << r.err;
-  std::smatch m;
-  ASSERT_TRUE(
-      std::regex_search(r.err, m,
-                        std::regex("scoring pairs: ([0-9,]+) tokens, ([0-9,]+) "
-                                   "distinct words")))
-      << r.err;
+  // "scoring pairs: 1,439 tokens, 412 distinct words"
+  const std::string lead = "scoring pairs: ";
+  const size_t at = r.err.find(lead);
+  ASSERT_NE(std::string::npos, at) << r.err;
+  const size_t tokens_end = r.err.find(" tokens, ", at);
+  const size_t words_end = r.err.find(" distinct words", at);
+  ASSERT_NE(std::string::npos, tokens_end) << r.err;
+  ASSERT_NE(std::string::npos, words_end) << r.err;
+  const std::string tokens =
+      r.err.substr(at + lead.size(), tokens_end - at - lead.size());
+  const size_t words_at = tokens_end + std::string(" tokens, ").size();
+  const std::string words = r.err.substr(words_at, words_end - words_at);
   const RunResult check = check_in_browser(
       dir.path() / "report.html",
       {"--fact=pairs written=" + grouped(lines_of(dir.path() / "syn.txt")),
-       "--fact=tokens=" + m[1].str(), "--fact=distinct words=" + m[2].str(),
+       "--fact=tokens=" + tokens, "--fact=distinct words=" + words,
        "--screenshot=" + (dir.path() / "report.png").string()});
   EXPECT_EQ(0, check.status) << check.out << check.err;
   EXPECT_GT(fs::file_size(dir.path() / "report.png"), 0u);
