@@ -33,17 +33,26 @@ void append_json_object(const Map& map, F write_value, std::string* out) {
   out->push_back('}');
 }
 
-// Appends `items` as a JSON array of strings.
-template <typename List>
-void append_json_string_array(const List& items, std::string* out) {
+// Appends `items` as a JSON array; `write_item(item, out)` appends each.
+template <typename List, typename F>
+void append_json_array(const List& items, F write_item, std::string* out) {
   out->push_back('[');
   bool first = true;
   for (const auto& item : items) {
     if (!first) out->append(", ");
     first = false;
-    append_json_string(item, out);
+    write_item(item, out);
   }
   out->push_back(']');
+}
+
+// Appends `items` as a JSON array of strings.
+template <typename List>
+void append_json_string_array(const List& items, std::string* out) {
+  append_json_array(
+      items,
+      [](const auto& item, std::string* o) { append_json_string(item, o); },
+      out);
 }
 
 }  // namespace base

@@ -33,22 +33,9 @@ void append_optional(const std::optional<T>& n, std::string* out) {
   }
 }
 
-// `[a, b, ...]` of whole numbers, or of what `item` appends.
-template <typename List, typename F>
-void append_list(const List& list, F item, std::string* out) {
-  out->push_back('[');
-  bool first = true;
-  for (const auto& x : list) {
-    if (!first) out->append(", ");
-    first = false;
-    item(x, out);
-  }
-  out->push_back(']');
-}
-
 template <typename Tuple>
 void append_tuple(const Tuple& t, std::string* out) {
-  append_list(
+  base::append_json_array(
       t, [](auto n, std::string* o) { append_int(n, o); }, out);
 }
 
@@ -59,7 +46,7 @@ void append_article(const ArticleState& a, std::string* out) {
               ", \"first_place\": " + std::to_string(a.first_place) +
               ", \"last_place\": " + std::to_string(a.last_place) +
               ", \"terms\": ");
-  append_list(
+  base::append_json_array(
       a.terms,
       [](const PlacedCount& c, std::string* o) {
         append_tuple(std::array<int64_t, 3>{c.term, c.count, c.place}, o);
@@ -83,11 +70,11 @@ void append_visitor(const VisitorState& v, std::string* out) {
 void append_day(const DayCounts& d, std::string* out) {
   const auto tuple = [](const auto& t, std::string* o) { append_tuple(t, o); };
   out->append("{\"day\": " + std::to_string(d.day) + ", \"counts\": ");
-  append_list(d.counts, tuple, out);
+  base::append_json_array(d.counts, tuple, out);
   out->append(", \"ends\": ");
-  append_list(d.ends, tuple, out);
+  base::append_json_array(d.ends, tuple, out);
   out->append(", \"counted\": ");
-  append_list(d.counted, tuple, out);
+  base::append_json_array(d.counted, tuple, out);
   out->push_back('}');
 }
 
@@ -364,14 +351,14 @@ std::string chain_state_json(const ChainState& s) {
   out.append(", \"articles\": ");
   base::append_json_string_array(s.articles, &out);
   out.append(", \"counts\": ");
-  append_list(s.counts, append_article, &out);
+  base::append_json_array(s.counts, append_article, &out);
   out.append(", \"visitors\": ");
-  append_list(s.visitors, append_visitor, &out);
+  base::append_json_array(s.visitors, append_visitor, &out);
   out.append(", \"days\": ");
-  append_list(s.days, append_day, &out);
+  base::append_json_array(s.days, append_day, &out);
   out.append(", \"weight_time\": " + std::to_string(s.weight_time) +
              ", \"weights\": ");
-  append_list(
+  base::append_json_array(
       s.weights,
       [](const Weight& w, std::string* o) {
         o->append("[" + std::to_string(w.article) + ", " +

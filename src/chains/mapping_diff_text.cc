@@ -21,17 +21,6 @@ std::string counted(size_t n, std::string_view one, std::string_view many) {
   return base::group_thousands(n) + " " + std::string(n == 1 ? one : many);
 }
 
-// Appends `items` as a JSON array, `write(item, out)` writing each one.
-template <typename T, typename F>
-void append_array(const std::vector<T>& items, F write, std::string* out) {
-  out->push_back('[');
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out->append(", ");
-    write(items[i], out);
-  }
-  out->push_back(']');
-}
-
 void append_member(std::string_view name, std::string_view value,
                    std::string* out) {
   base::append_json_string(name, out);
@@ -62,11 +51,11 @@ void append_article(const ArticleChange& change, std::string* out) {
   out->push_back('{');
   append_member("article", change.article, out);
   out->append(", \"added\": ");
-  append_array(change.added, append_band_term, out);
+  base::append_json_array(change.added, append_band_term, out);
   out->append(", \"removed\": ");
-  append_array(change.removed, append_band_term, out);
+  base::append_json_array(change.removed, append_band_term, out);
   out->append(", \"moved\": ");
-  append_array(change.moved, append_move, out);
+  base::append_json_array(change.moved, append_move, out);
   out->push_back('}');
 }
 
@@ -99,7 +88,7 @@ std::string diff_summary(const MappingDiff& diff) {
 
 std::string diff_json(const MappingDiff& diff) {
   std::string out = "{\"articles\": ";
-  append_array(diff.articles, append_article, &out);
+  base::append_json_array(diff.articles, append_article, &out);
   out += ", \"added\": " + std::to_string(diff.added) +
          ", \"removed\": " + std::to_string(diff.removed) +
          ", \"moved\": " + std::to_string(diff.moved) + "}";
