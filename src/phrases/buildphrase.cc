@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -387,32 +388,73 @@ TokenCounts count_corpus_file(base::InputFile* corpus,
 
 }  // namespace
 
+namespace {
+
+char* put(char* out, std::string_view s) {
+  std::memcpy(out, s.data(), s.size());
+  return out + s.size();
+}
+
+// Writes the phrase lines of the pairs [`begin`, `end`) of `coll` at `out`.
+void put_phrases(const Collocations& coll, size_t begin, size_t end,
+                 char* out) {
+  for (size_t i = begin; i < end; ++i) {
+    const Collocation& c = coll.ranked[i];
+    out = put(out, coll.first(c));
+    *out++ = ' ';
+    out = put(out, coll.second(c));
+    *out++ = '\n';
+  }
+}
+
+// The same for the synonym lines.
+void put_synonyms(const Collocations& coll, size_t begin, size_t end,
+                  char* out) {
+  for (size_t i = begin; i < end; ++i) {
+    const Collocation& c = coll.ranked[i];
+    const std::string_view a = coll.first(c);
+    const std::string_view b = coll.second(c);
+    out = put(out, a);
+    *out++ = ' ';
+    out = put(out, b);
+    *out++ = ',';
+    out = put(out, a);
+    out = put(out, b);
+    *out++ = '\n';
+  }
+}
+
+}  // namespace
+
 // A synonym line, "a b,ab\n", is one byte shorter than twice the phrase
-// line "a b\n", so one walk gives the sizes of both texts. Large lists are
-// rendered on two threads, one text each.
+// line "a b\n", so one walk gives the sizes of both texts and of any
+// stretch of lines. Large lists are rendered on two threads: the synonym
+// text is twice the phrase text, so one thread writes the phrase text and
+// the first quarter of the synonym lines, the other the rest. Lines are
+// copied into texts sized once rather than appended piece by piece.
 std::pair<std::string, std::string> coll_format(const Collocations& coll) {
+  const size_t n = coll.ranked.size();
+  const size_t cut = n / 4;
   size_t phrase_size = 0;
-  for (const Collocation& c : coll.ranked) {
+  size_t phrase_size_at_cut = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (i == cut) phrase_size_at_cut = phrase_size;
+    const Collocation& c = coll.ranked[i];
     phrase_size += coll.first(c).size() + coll.second(c).size() + 2;
   }
   std::string phrases;
   std::string synonyms;
-  const auto render_phrases = [&coll, &phrases, phrase_size] {
-    phrases.reserve(phrase_size);
-    for (const Collocation& c : coll.ranked) {
-      phrases.append(coll.first(c)).append(1, ' ');
-      phrases.append(coll.second(c)).append(1, '\n');
-    }
-  };
   {
-    const std::jthread helper = run_beside(coll.ranked.size(), render_phrases);
-    synonyms.reserve(2 * phrase_size - coll.ranked.size());
-    for (const Collocation& c : coll.ranked) {
-      const std::string_view a = coll.first(c);
-      const std::string_view b = coll.second(c);
-      synonyms.append(a).append(1, ' ').append(b).append(1, ',');
-      synonyms.append(a).append(b).append(1, '\n');
-    }
+    const std::jthread helper =
+        run_beside(n, [&phrases, phrase_size] { phrases.resize(phrase_size); });
+    synonyms.resize(2 * phrase_size - n);
+  }
+  {
+    char* const rest = synonyms.data() + 2 * phrase_size_at_cut - cut;
+    const std::jthread helper = run_beside(
+        n, [&coll, cut, n, rest] { put_synonyms(coll, cut, n, rest); });
+    put_phrases(coll, 0, n, phrases.data());
+    put_synonyms(coll, 0, cut, synonyms.data());
   }
   return {std::move(phrases), std::move(synonyms)};
 }

@@ -116,6 +116,7 @@ std::vector<Pair> score_pairs(const TokenCounts& counts,
                               const Kept& kept, const CollocOptions& options,
                               const Scorer& score, ShareTally* tally) {
   std::vector<Pair> scored;
+  scored.reserve(pairs.size());  // one block, never copied as it fills
   for (const PairCount& p : pairs) {
     const uint32_t a = p.first;
     const uint32_t b = p.second;
@@ -200,6 +201,35 @@ void add_tallies(const ShareTally& a, const ShareTally& b, FilterTally* tally) {
   }
 }
 
+// Merges the ranked `first` and `second` into `*out`, sized for both: the
+// first half of `*out` on a second thread, the rest here. The pairs are
+// told apart by `Order` alone, so where the first half ends in each input
+// is found by a binary search.
+template <typename Pair, typename Order>
+void merge_ranked(const std::vector<Pair>& first,
+                  const std::vector<Pair>& second, std::vector<Pair>* out) {
+  const Order better;
+  const size_t half = out->size() / 2;
+  // How many of the `half` best pairs come from `first`.
+  size_t lo = half > second.size() ? half - second.size() : 0;
+  size_t hi = std::min(half, first.size());
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (better(first[mid], second[half - mid - 1])) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  const auto a = first.begin() + static_cast<std::ptrdiff_t>(lo);
+  const auto b = second.begin() + static_cast<std::ptrdiff_t>(half - lo);
+  const std::jthread helper = run_beside(out->size(), [&] {
+    std::merge(first.begin(), a, second.begin(), b, out->begin(), better);
+  });
+  std::merge(a, first.end(), b, second.end(),
+             out->begin() + static_cast<std::ptrdiff_t>(half), better);
+}
+
 template <typename Pair, typename Order, typename Scorer>
 std::vector<Pair> ranked_pairs(TokenCounts* counts, const Kept& kept,
                                const CollocOptions& options,
@@ -222,8 +252,7 @@ std::vector<Pair> ranked_pairs(TokenCounts* counts, const Kept& kept,
   tally->pairs = all.size();
   PairCounts().swap(counts->pairs);
   std::vector<Pair> ranked(first.size() + second.size());
-  std::merge(first.begin(), first.end(), second.begin(), second.end(),
-             ranked.begin(), Order());
+  merge_ranked<Pair, Order>(first, second, &ranked);
   if (options.top && *options.top < ranked.size()) {
     ranked.resize(static_cast<size_t>(*options.top));
   }

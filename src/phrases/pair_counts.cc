@@ -58,7 +58,7 @@ class WordTable {
   // past it as needed.
   explicit WordTable(size_t expected)
       : slots_(std::bit_ceil(std::max<size_t>(expected * 2, 1024)),
-               Slot{0, kEmpty, 0}),
+               Slot{0, kEmpty, 0, 0}),
         mask_(slots_.size() - 1) {}
 
   void prefetch(const WordKey& key) const {
@@ -77,14 +77,22 @@ class WordTable {
       if (s.id == kEmpty) return insert(&s, prefix, w, n);
       if (s.prefix == prefix && s.size == size &&
           (size <= 8 || word(s.id) == w)) {
-        counts_[s.id] += n;
+        s.count += n;
         return s.id;
       }
     }
   }
 
-  size_t size() const { return counts_.size(); }
-  uint64_t count(uint32_t id) const { return counts_[id]; }
+  size_t size() const { return offsets_.size() - 1; }
+
+  // The occurrences of each word, by id.
+  std::vector<uint64_t> counts() const {
+    std::vector<uint64_t> by_id(size());
+    for (const Slot& s : slots_) {
+      if (s.id != kEmpty) by_id[s.id] = s.count;
+    }
+    return by_id;
+  }
   std::string_view word(uint32_t id) const {
     return std::string_view(arena_.data() + offsets_[id],
                             offsets_[id + 1] - offsets_[id]);
@@ -92,35 +100,36 @@ class WordTable {
 
   // Moves the words and their counts into `*out`; the table is spent.
   void take(TokenCounts* out) {
+    out->counts = counts();
     out->arena = std::move(arena_);
     out->offsets = std::move(offsets_);
-    out->counts = std::move(counts_);
   }
 
  private:
   static constexpr uint32_t kEmpty = UINT32_MAX;
+  // A word's count sits in its slot, which the lookup has fetched already.
   struct Slot {
     uint64_t prefix;
     uint32_t id;
     uint32_t size;
+    uint64_t count;
   };
   using Slots = std::vector<Slot, base::HugePageAllocator<Slot>>;
 
   uint32_t insert(Slot* s, uint64_t prefix, std::string_view w, uint64_t n) {
-    if (counts_.size() >= kEmpty - 1) {
+    if (size() >= kEmpty - 1) {
       throw std::length_error("too many distinct words");
     }
-    const auto id = static_cast<uint32_t>(counts_.size());
-    *s = {prefix, id, static_cast<uint32_t>(w.size())};
+    const auto id = static_cast<uint32_t>(size());
+    *s = {prefix, id, static_cast<uint32_t>(w.size()), n};
     arena_.insert(arena_.end(), w.begin(), w.end());
     offsets_.push_back(arena_.size());
-    counts_.push_back(n);
-    if (counts_.size() * 2 > slots_.size()) grow();
+    if (size() * 2 > slots_.size()) grow();
     return id;
   }
 
   void grow() {
-    Slots old(slots_.size() * 2, Slot{0, kEmpty, 0});
+    Slots old(slots_.size() * 2, Slot{0, kEmpty, 0, 0});
     old.swap(slots_);
     mask_ = slots_.size() - 1;
     for (const Slot& s : old) {
@@ -136,7 +145,6 @@ class WordTable {
   size_t mask_;
   std::vector<char> arena_;
   std::vector<uint64_t> offsets_ = {0};  // word i: arena_[offsets_[i]..[i + 1]]
-  std::vector<uint64_t> counts_;
 };
 
 // Counts of adjacent (first, second) id pairs in a flat open-addressing table
@@ -470,10 +478,11 @@ void CleanedTextCounter::append(CleanedTextCounter&& next) {
   a.counter.finish();
   b.counter.finish();
   // New words of `b` get ids after those of `a`, in `b`'s order.
-  std::vector<uint32_t> ids(b.words.size());
+  const std::vector<uint64_t> counts = b.words.counts();
+  std::vector<uint32_t> ids(counts.size());
   for (uint32_t id = 0; id < ids.size(); ++id) {
     const std::string_view w = b.words.word(id);
-    ids[id] = a.words.add(w, key_of(w, w), b.words.count(id));
+    ids[id] = a.words.add(w, key_of(w, w), counts[id]);
   }
   if (a.counter.any() && b.counter.any() &&
       (!a.adjacent_only ||
