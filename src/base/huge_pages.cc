@@ -8,10 +8,12 @@ namespace base {
 namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
+constexpr size_t kPage = size_t{4} << 10;
 
-size_t rounded_up(size_t bytes) {
-  return (bytes + kHugePage - 1) / kHugePage * kHugePage;
-}
+// A block ends at the page after its last byte, not at the huge page: the
+// kernel backs the whole huge pages of a block with huge pages and the rest
+// with small ones, so a 3 MiB table does not take 4 MiB.
+size_t rounded_up(size_t bytes) { return (bytes + kPage - 1) / kPage * kPage; }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace base {
@@ -28,17 +29,26 @@ TEST(HugePageAllocator, HoldsSmallAndLargeVectorsAndLargeOnesAreAligned) {
 
 // A large table freed goes back to the system at once, however many came
 // before it: none lingers in the heap to swell the peak of what follows.
-TEST(HugePageAllocator, GivesALargeBlockBackWhenItIsFreed) {
-  const size_t bytes = size_t{4} << 20;
-  for (int round = 0; round < 3; ++round) {
-    SCOPED_TRACE(round);
-    void* block = allocate_huge(bytes);
-    static_cast<char*>(block)[bytes - 1] = 1;
-    ASSERT_EQ(0, ::msync(block, bytes, MS_ASYNC));  // mapped
-    free_huge(block, bytes);
-    errno = 0;
-    EXPECT_EQ(-1, ::msync(block, bytes, MS_ASYNC));
-    EXPECT_EQ(ENOMEM, errno);  // no longer mapped
+// A block ends at the page after its last byte, not at the next huge page,
+// so that a table of 3 MiB does not hold 4.
+TEST(HugePageAllocator, MapsALargeBlockToItsLastPageAndGivesItBackWhenFreed) {
+  const size_t page = size_t{4} << 10;
+  for (const size_t bytes : {size_t{4} << 20, (size_t{3} << 20) + 5}) {
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(std::to_string(bytes) + " bytes, round " +
+                   std::to_string(round));
+      const size_t mapped = (bytes + page - 1) / page * page;
+      char* block = static_cast<char*>(allocate_huge(bytes));
+      block[bytes - 1] = 1;
+      ASSERT_EQ(0, ::msync(block, mapped, MS_ASYNC));  // mapped
+      errno = 0;
+      EXPECT_EQ(-1, ::msync(block + mapped, page, MS_ASYNC));
+      EXPECT_EQ(ENOMEM, errno);  // nothing mapped past its last page
+      free_huge(block, bytes);
+      errno = 0;
+      EXPECT_EQ(-1, ::msync(block, mapped, MS_ASYNC));
+      EXPECT_EQ(ENOMEM, errno);  // no longer mapped
+    }
   }
 }
 

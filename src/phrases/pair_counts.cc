@@ -198,6 +198,7 @@ class PairTable {
       add_each(*more);
     } else {
       std::erase_if(slots_, [](const Slot& s) { return s.first == kEmpty; });
+      slots_.reserve(size_ + fresh);  // no more than it needs
       slots_.insert(slots_.end(), more->begin(), more->end());
       size_ = slots_.size();
       flat_ = true;
