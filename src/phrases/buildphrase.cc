@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +22,7 @@
 #include "phrases/excluded_pairs.h"
 #include "phrases/existing_lines.h"
 #include "phrases/language_data.h"
+#include "phrases/list_lines.h"
 #include "phrases/score_table.h"
 #include "phrases/second_thread.h"
 #include "report/render_html.h"
@@ -45,10 +46,12 @@ struct ListTexts {
   size_t synonym_lines = 0;
 };
 
-// Every line; `rows` only when a score table needs them.
-ListTexts all_lines(const Collocations& coll, bool with_rows) {
+// Every line; the texts only when `render` asks for them (a real run
+// writes them out a stretch at a time), `rows` only when a score table
+// needs them.
+ListTexts all_lines(const Collocations& coll, bool render, bool with_rows) {
   ListTexts texts;
-  std::tie(texts.phrases, texts.synonyms) = coll_format(coll);
+  if (render) std::tie(texts.phrases, texts.synonyms) = coll_format(coll);
   if (with_rows) {
     texts.rows.resize(coll.ranked.size());
     std::iota(texts.rows.begin(), texts.rows.end(), size_t{0});
@@ -94,13 +97,11 @@ bool ends_inside_a_line(const std::string& path) {
   return in.get() != '\n';
 }
 
-// Appends `text` and closes the file; with `close_line`, first ends a last
-// line left without its line end (a hand-edited list).
+// Appends `text` and closes the file, first ending a last line left
+// without its line end (a hand-edited list).
 void append_list(base::AppendFile* file, const std::string& path,
-                 std::string_view text, bool close_line) {
-  if (close_line && !text.empty() && ends_inside_a_line(path)) {
-    file->append("\n");
-  }
+                 std::string_view text) {
+  if (!text.empty() && ends_inside_a_line(path)) file->append("\n");
   file->append(text);
   file->close();
 }
@@ -258,12 +259,42 @@ std::string cut_back(const OpenLists& lists) {
 // Line i of one list answers line i of the other: when either append fails,
 // both lists are cut back, so that a run again does not repeat the lines
 // that got in.
-void append_both(OpenLists* lists, const ListTexts& texts, bool close_line) {
+void append_both(OpenLists* lists, const ListTexts& texts) {
   try {
-    append_list(&lists->syn, lists->syn_path, texts.synonyms, close_line);
-    append_list(&lists->phrase, lists->phrase_path, texts.phrases, close_line);
+    append_list(&lists->syn, lists->syn_path, texts.synonyms);
+    append_list(&lists->phrase, lists->phrase_path, texts.phrases);
   } catch (const std::runtime_error& e) {
     throw std::runtime_error(e.what() + cut_back(*lists));
+  }
+}
+
+// Appends every line of `coll` to both lists, each on a thread of its own
+// when they are large, and cuts both back as `append_both` does when
+// either fails.
+void append_all(OpenLists* lists, const Collocations& coll) {
+  std::exception_ptr failures[2];
+  const auto write = [&coll](ListKind kind, base::AppendFile* file,
+                             std::exception_ptr* failure) {
+    try {
+      append_lines(coll, kind, file);
+      file->close();
+    } catch (...) {
+      *failure = std::current_exception();
+    }
+  };
+  {
+    const std::jthread helper = run_beside(coll.ranked.size(), [&] {
+      write(ListKind::kSynonyms, &lists->syn, &failures[0]);
+    });
+    write(ListKind::kPhrases, &lists->phrase, &failures[1]);
+  }
+  for (const std::exception_ptr& failure : failures) {
+    if (!failure) continue;
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::runtime_error& e) {
+      throw std::runtime_error(e.what() + cut_back(*lists));
+    }
   }
 }
 
@@ -324,10 +355,11 @@ BuildResult write_lists(const Collocations& coll, const std::string& corpus,
     stage(std::string(lists ? "writing " : "would write ") +
           base::group_thousands(coll.ranked.size()) + " pairs");
   }
-  const ListTexts texts =
-      options.skip_existing ? new_lines(coll, *old.phrase, *old.syn)
-                            : all_lines(coll, !options.scores_file.empty() ||
-                                                  !options.report_file.empty());
+  const ListTexts texts = options.skip_existing
+                              ? new_lines(coll, *old.phrase, *old.syn)
+                              : all_lines(coll, lists == nullptr,
+                                          !options.scores_file.empty() ||
+                                              !options.report_file.empty());
   BuildResult result;
   result.pairs = coll.ranked.size();
   result.phrase_lines = texts.phrase_lines;
@@ -339,7 +371,11 @@ BuildResult write_lists(const Collocations& coll, const std::string& corpus,
       base::replace_file(options.scores_file, score_table(coll, texts.rows),
                          "score table");
     }
-    append_both(lists, texts, options.skip_existing);
+    if (options.skip_existing) {
+      append_both(lists, texts);
+    } else {
+      append_all(lists, coll);
+    }
     result.synonym_list_size = file_size(fsyn);
     if (!options.report_file.empty()) {
       write_report(coll, corpus, *lists, options, texts.rows);
@@ -388,73 +424,27 @@ TokenCounts count_corpus_file(base::InputFile* corpus,
 
 }  // namespace
 
-namespace {
-
-char* put(char* out, std::string_view s) {
-  std::memcpy(out, s.data(), s.size());
-  return out + s.size();
-}
-
-// Writes the phrase lines of the pairs [`begin`, `end`) of `coll` at `out`.
-void put_phrases(const Collocations& coll, size_t begin, size_t end,
-                 char* out) {
-  for (size_t i = begin; i < end; ++i) {
-    const Collocation& c = coll.ranked[i];
-    out = put(out, coll.first(c));
-    *out++ = ' ';
-    out = put(out, coll.second(c));
-    *out++ = '\n';
-  }
-}
-
-// The same for the synonym lines.
-void put_synonyms(const Collocations& coll, size_t begin, size_t end,
-                  char* out) {
-  for (size_t i = begin; i < end; ++i) {
-    const Collocation& c = coll.ranked[i];
-    const std::string_view a = coll.first(c);
-    const std::string_view b = coll.second(c);
-    out = put(out, a);
-    *out++ = ' ';
-    out = put(out, b);
-    *out++ = ',';
-    out = put(out, a);
-    out = put(out, b);
-    *out++ = '\n';
-  }
-}
-
-}  // namespace
-
-// A synonym line, "a b,ab\n", is one byte shorter than twice the phrase
-// line "a b\n", so one walk gives the sizes of both texts and of any
-// stretch of lines. Large lists are rendered on two threads: the synonym
-// text is twice the phrase text, so one thread writes the phrase text and
-// the first quarter of the synonym lines, the other the rest. Lines are
-// copied into texts sized once rather than appended piece by piece.
+// Large lists are rendered on two threads: the synonym text is twice the
+// phrase text, so one thread writes the phrase text and the first quarter of
+// the synonym lines, the other the rest.
 std::pair<std::string, std::string> coll_format(const Collocations& coll) {
   const size_t n = coll.ranked.size();
   const size_t cut = n / 4;
-  size_t phrase_size = 0;
-  size_t phrase_size_at_cut = 0;
-  for (size_t i = 0; i < n; ++i) {
-    if (i == cut) phrase_size_at_cut = phrase_size;
-    const Collocation& c = coll.ranked[i];
-    phrase_size += coll.first(c).size() + coll.second(c).size() + 2;
-  }
   std::string phrases;
   std::string synonyms;
+  const size_t head = lines_size(coll, ListKind::kSynonyms, 0, cut);
   {
-    const std::jthread helper =
-        run_beside(n, [&phrases, phrase_size] { phrases.resize(phrase_size); });
-    synonyms.resize(2 * phrase_size - n);
+    const std::jthread helper = run_beside(n, [&coll, &phrases, n] {
+      phrases.resize(lines_size(coll, ListKind::kPhrases, 0, n));
+    });
+    synonyms.resize(head + lines_size(coll, ListKind::kSynonyms, cut, n));
   }
   {
-    char* const rest = synonyms.data() + 2 * phrase_size_at_cut - cut;
-    const std::jthread helper = run_beside(
-        n, [&coll, cut, n, rest] { put_synonyms(coll, cut, n, rest); });
-    put_phrases(coll, 0, n, phrases.data());
-    put_synonyms(coll, 0, cut, synonyms.data());
+    const std::jthread helper = run_beside(n, [&coll, &synonyms, cut, n, head] {
+      put_lines(coll, ListKind::kSynonyms, cut, n, synonyms.data() + head);
+    });
+    put_lines(coll, ListKind::kPhrases, 0, n, phrases.data());
+    put_lines(coll, ListKind::kSynonyms, 0, cut, synonyms.data());
   }
   return {std::move(phrases), std::move(synonyms)};
 }

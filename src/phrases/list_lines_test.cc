@@ -1,0 +1,67 @@
+#include "phrases/list_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "phrases/buildphrase.h"
+#include "support/temp_dir.h"
+
+namespace phrases {
+namespace {
+
+// Pairs of `words` by index, each as a collocation of `coll`.
+Collocations pairs_of(const std::vector<std::string>& words,
+                      const std::vector<std::pair<uint32_t, uint32_t>>& pairs) {
+  Collocations coll;
+  for (const std::string& w : words) {
+    coll.storage.insert(coll.storage.end(), w.begin(), w.end());
+  }
+  size_t at = 0;
+  for (const std::string& w : words) {
+    coll.words.emplace_back(coll.storage.data() + at, w.size());
+    at += w.size();
+  }
+  for (const auto& [a, b] : pairs) coll.ranked.push_back({1.0, a, b, 1});
+  return coll;
+}
+
+// Appended a stretch at a time, the lists hold the same bytes as rendered
+// whole, whether a line ends a stretch, crosses one or outgrows it.
+TEST(AppendLines, WritesWhatTheWholeTextsHold) {
+  const std::string huge(3 << 20, 'x');  // one line longer than a stretch
+  std::vector<std::pair<uint32_t, uint32_t>> many;
+  for (uint32_t i = 0; i < 120000; ++i) many.push_back({i % 3, (i + 1) % 3});
+  const struct {
+    const char* name;
+    std::vector<std::string> words;
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+  } cases[] = {
+      {"no pair", {"a", "b"}, {}},
+      {"one pair", {"query", "parser"}, {{0, 1}}},
+      {"lines across several stretches", {"search", "index", "engine"}, many},
+      {"a line longer than a stretch",
+       {"short", huge},
+       {{0, 1}, {1, 0}, {0, 1}}},
+  };
+  testsupport::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Collocations coll = pairs_of(c.words, c.pairs);
+    const auto [phrases, synonyms] = coll_format(coll);
+    for (const auto& [kind, whole] :
+         {std::pair{ListKind::kPhrases, phrases},
+          std::pair{ListKind::kSynonyms, synonyms}}) {
+      const std::string path = dir.file("list.txt");
+      testsupport::write_file(path, "old line\n");
+      base::AppendFile file(path, "list");
+      append_lines(coll, kind, &file);
+      file.close();
+      EXPECT_EQ("old line\n" + whole, testsupport::read_file(path));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace phrases
