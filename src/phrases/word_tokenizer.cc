@@ -1,6 +1,8 @@
 #include "phrases/word_tokenizer.h"
 
+#include <array>
 #include <cstdint>
+#include <iterator>
 #include <span>
 
 #include "base/ascii.h"
@@ -267,9 +269,31 @@ void WordTokenizer::split_word(std::string_view word, bool last_in_sentence) {
   }
 }
 
+// A word of at most seven bytes, lower-cased, and its length in one
+// integer: the fused forms are looked for in most words of four to six
+// letters, and ten comparisons of integers cost far less than ten of
+// strings.
+constexpr uint64_t packed_lower(std::string_view word) {
+  uint64_t key = uint64_t{word.size()} << 56;
+  for (size_t i = 0; i < word.size(); ++i) {
+    const auto c = static_cast<unsigned char>(word[i]);
+    key |= uint64_t{c >= 'A' && c <= 'Z' ? c + 32u : c} << (8 * i);
+  }
+  return key;
+}
+
 size_t fused_form_cut_slow(std::string_view word) {
-  for (const Fused& f : kFused) {
-    if (base::iequals(word, f.word)) return f.cut;
+  static constexpr auto kKeys = [] {
+    std::array<uint64_t, std::size(kFused)> keys{};
+    for (size_t i = 0; i < keys.size(); ++i) {
+      keys[i] = packed_lower(kFused[i].word);
+    }
+    return keys;
+  }();
+  if (word.size() > 7) return 0;
+  const uint64_t key = packed_lower(word);
+  for (size_t i = 0; i < kKeys.size(); ++i) {
+    if (kKeys[i] == key) return kFused[i].cut;
   }
   return 0;
 }

@@ -88,6 +88,10 @@ TEST(WordTokenizer, SplitsCleanedWordsByTheTreebankRules) {
       {"cannots", "cannots"},
       {"wannabe", "wannabe"},
       {"xcannot", "xcannot"},
+      // A byte past the form, even one that reads as nothing, makes it
+      // another word.
+      {std::string_view("d'ye\0", 5), std::string_view("d'ye\0", 5)},
+      {std::string_view("gonna\0", 6), std::string_view("gonna\0", 6)},
   };
   check(std::begin(cases), std::end(cases));
 }
