@@ -49,15 +49,16 @@ inline WordKey key_of(std::string_view w, std::string_view readable) {
 }
 
 // Interns tokens as dense ids in order of first appearance and counts them.
-// A slot holds a word's length and first eight bytes, which settle most
-// lookups (English words are short) without touching the word itself; longer
-// words are compared in full in a compact arena of the distinct words.
+// A slot holds a word's length, first eight bytes and count, which settle
+// most lookups (English words are short) without touching anything else;
+// longer words are compared in full in a compact arena of the distinct
+// words.
 class WordTable {
  public:
   // `expected` is a guess at the number of distinct words; the table grows
   // past it as needed.
   explicit WordTable(size_t expected)
-      : slots_(std::bit_ceil(std::max<size_t>(expected * 2, 1024)),
+      : slots_(std::bit_ceil(std::max<size_t>(expected, 1024)),
                Slot{0, kEmpty, 0, 0}),
         mask_(slots_.size() - 1) {}
 
