@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <exception>
+#include <span>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "base/hash_mix.h"
 #include "base/look_ahead.h"
 #include "base/prefetch.h"
+#include "phrases/second_thread.h"
 #include "phrases/word_tokenizer.h"
 
 namespace phrases {
@@ -186,14 +190,7 @@ class PairTable {
   // the old block, one twice its size and `more` at once, the peak of a run.
   void absorb(PairCounts* more) {
     if (flat_) rebuild();
-    size_t fresh = 0;
-    find_each(*more, [this, more, &fresh](const Slot& p, Slot* s) {
-      if (s == nullptr) {
-        (*more)[fresh++] = p;
-      } else {
-        add_count(s, p.count);
-      }
-    });
+    const size_t fresh = add_known(more);
     more->resize(fresh);
     if ((size_ + fresh) * 4 <= slots_.size() * 3) {
       add_each(*more);
@@ -230,10 +227,51 @@ class PairTable {
     s->count += n;
   }
 
+  // Adds to the counts here those of the pairs of `more` this table holds,
+  // and moves the others to the front of `more`; returns how many they are.
+  // Two threads take a half of `more` each: they write only the counts of
+  // the pairs they find, and no pair is in both halves.
+  size_t add_known(PairCounts* more) {
+    const std::span<Slot> all(*more);
+    const std::span<Slot> first = all.first(all.size() / 2);
+    const std::span<Slot> second = all.subspan(all.size() / 2);
+    size_t fresh_first = 0;
+    size_t fresh_second = 0;
+    std::exception_ptr failure;
+    {
+      const std::jthread helper = run_beside(all.size(), [&] {
+        try {
+          fresh_second = keep_unknown(second);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      });
+      fresh_first = keep_unknown(first);
+    }
+    if (failure) std::rethrow_exception(failure);
+    std::memmove(first.data() + fresh_first, second.data(),
+                 fresh_second * sizeof(Slot));
+    return fresh_first + fresh_second;
+  }
+
+  // Adds the counts of the pairs of `pairs` this table holds; moves the
+  // others to the front of `pairs` and returns how many they are.
+  size_t keep_unknown(std::span<Slot> pairs) {
+    size_t fresh = 0;
+    find_each(pairs, [this, pairs, &fresh](const Slot& p, Slot* s) {
+      if (s == nullptr) {
+        pairs[fresh++] = p;
+      } else {
+        add_count(s, p.count);
+      }
+    });
+    return fresh;
+  }
+
   // Hands each pair of `pairs` to `found` with its slot here, or with null
   // when the table does not hold it; slots are fetched a few pairs ahead.
   template <typename Found>
-  void find_each(const PairCounts& pairs, const Found& found) {
+  void find_each(std::span<const Slot> pairs, const Found& found) {
     base::LookAhead<Slot, kPairLag> ahead;
     const auto look_up = [this, &found](const Slot& p) {
       for (size_t i = index(p.first, p.second);; i = (i + 1) & mask_) {
