@@ -97,26 +97,36 @@ TEST_F(CountCorpus, CountsAsTheWholeCleanedTextIsCountedHoweverItIsCut) {
   }
 }
 
-// Each part of this text holds more distinct pairs than the tables start
+// Each part of these texts holds more distinct pairs than the tables start
 // with, and together they hold more than the first part's table: merging
 // them lays that table flat and, with more parts to come, makes it a table
-// again; many pairs stand in several parts.
+// again; many pairs stand in several parts. In the larger text, a part
+// brings enough pairs for them to be looked up on two threads.
 TEST_F(CountCorpus, CountsEveryPairWhenThePartsOutgrowTheFirstTable) {
-  std::string text;
-  uint32_t state = 1;
-  for (int i = 0; i < 12000; ++i) {
-    state = state * 1103515245 + 12345;
-    const uint32_t word = state >> 16 & 127;
-    text += {'w', static_cast<char>('a' + word % 16),
-             static_cast<char>('a' + word / 16), ' '};
-  }
-  const TokenCounts expected = reference(text, false);
-  ASSERT_GT(expected.pairs.size(), 8000u);
-  for (const size_t threads : {2, 3, 7}) {
-    SCOPED_TRACE(testing::Message() << "threads " << threads);
-    expect_same(expected, count(text, {.threads = threads,
-                                       .min_part_size = 1,
-                                       .block_size = 4096}));
+  const struct {
+    int tokens;
+    uint32_t words;
+    size_t least_pairs;
+  } texts[] = {{12000, 128, 8000}, {200000, 4096, 150000}};
+  for (const auto& t : texts) {
+    SCOPED_TRACE(testing::Message() << t.tokens << " tokens");
+    std::string text;
+    uint32_t state = 1;
+    for (int i = 0; i < t.tokens; ++i) {
+      state = state * 1103515245 + 12345;
+      const uint32_t word = (state >> 8) % t.words;
+      text += {'w', static_cast<char>('a' + word % 16),
+               static_cast<char>('a' + word / 16 % 16),
+               static_cast<char>('a' + word / 256), ' '};
+    }
+    const TokenCounts expected = reference(text, false);
+    ASSERT_GT(expected.pairs.size(), t.least_pairs);
+    for (const size_t threads : {2, 3, 7}) {
+      SCOPED_TRACE(testing::Message() << "threads " << threads);
+      expect_same(expected, count(text, {.threads = threads,
+                                         .min_part_size = 1,
+                                         .block_size = 4096}));
+    }
   }
 }
 
