@@ -5,7 +5,8 @@
 # that of the 100 MB corpus of its kind (1.00: time grows linearly with the
 # corpus).
 #
-#   bash bench/run_buildphrase.sh [--runs N] [--gigabyte] [SIZE_MB...]
+#   bash bench/run_buildphrase.sh [--runs N] [--gigabyte] [--baseline BIN]
+#                                 [SIZE_MB...]
 #
 # SIZE_MB defaults to 10 100; for each size, two corpora from
 # bench/make_corpus.sh are timed side by side: the manuals (NM) and the
@@ -14,15 +15,20 @@
 # temporary directory and removed afterwards. The two commands run in turn,
 # N times each (default 5), after a warm-up read; medians count, as the
 # machine may be shared. The load average is printed with the table.
+# --baseline BIN also times another build of search-vocab (an older
+# commit's, say) in the same turns, and prints its time, ratio and peak
+# beside this tree's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=5
 gigabyte=false
+baseline=""
 sizes=()
 while [ $# -gt 0 ]; do
   case $1 in
     --runs) runs=$2; shift 2 ;;
     --gigabyte) gigabyte=true; shift ;;
+    --baseline) baseline=$(realpath "$2"); shift 2 ;;
     *) sizes+=("$1"); shift ;;
   esac
 done
@@ -70,23 +76,32 @@ fi
 
 echo "medians of $runs runs each, wc -w and buildphrase in turn;" \
   "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-12s %9s %9s %8s %9s %12s %10s\n' corpus "wc -w s" "build s" \
+printf '%-12s %9s %9s %8s %9s %12s %10s' corpus "wc -w s" "build s" \
   "ratio" "peak MiB" "peak/corpus" "s per MB"
+[ -z "$baseline" ] || printf ' %9s %8s %9s' "base s" "ratio" "peak MiB"
+printf '\n'
+
 rows=$work/rows
 for corpus in "${corpora[@]}"; do
   cat "$corpus" >/dev/null
-  : >"$work/wc" && : >"$work/sv"
+  : >"$work/wc" && : >"$work/sv" && : >"$work/base"
   for _ in $(seq "$runs"); do
     run_once "$work/wc" env LC_ALL=C.UTF-8 wc -w "$corpus"
     run_once "$work/sv" "$bin" buildphrase "$corpus" "$work/syn.txt" \
       "$work/phrases.txt"
+    [ -z "$baseline" ] || run_once "$work/base" "$baseline" buildphrase \
+      "$corpus" "$work/syn.txt" "$work/phrases.txt"
   done
   bytes=$(stat -c %s "$corpus")
   awk -v name="$(basename "$corpus" .txt | sed 's/corpus-//')" \
     -v w="$(median "$work/wc" 1)" -v s="$(median "$work/sv" 1)" \
-    -v k="$(median "$work/sv" 2)" -v b="$bytes" 'BEGIN {
-      printf "%-12s %9.2f %9.2f %8.2f %9.1f %12.2f %10.4f\n",
+    -v k="$(median "$work/sv" 2)" -v b="$bytes" \
+    -v o="$([ -z "$baseline" ] || median "$work/base" 1)" \
+    -v ok="$([ -z "$baseline" ] || median "$work/base" 2)" 'BEGIN {
+      printf "%-12s %9.2f %9.2f %8.2f %9.1f %12.2f %10.4f",
         name, w, s, s / w, k / 1024, k * 1024 / b, s / (b / 1e6)
+      if (o != "") printf " %9.2f %8.2f %9.1f", o, o / w, ok / 1024
+      printf "\n"
       print name, s / (b / 1e6) >> "'"$rows"'" }'
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
