@@ -1175,27 +1175,45 @@ std::pair<int, std::string> build_with_file_limit(
 }
 
 // The lists stay line for line in step: when either append fails, both are
-// cut back to the bytes they held before the run.
+// cut back to the bytes they held before the run. Large lists are written
+// both at once, and the one that fails stops the other.
 TEST(BuildPhraseFailures, CutBothListsBackWhenAnAppendFails) {
   constexpr rlim_t kLimit = 4096;
   const std::string lines = "old line\n";
+  std::string large;  // about 100,000 distinct pairs: lists of megabytes
+  uint32_t state = 1;
+  for (int i = 0; i < 120000; ++i) {
+    state = state * 1103515245 + 12345;
+    const uint32_t word = (state >> 8) % 4096;
+    large += {'w', static_cast<char>('a' + word % 16),
+              static_cast<char>('a' + word / 16 % 16),
+              static_cast<char>('a' + word / 256), ' '};
+  }
+  std::string small;
+  for (int i = 0; i < 20; ++i) small += "sales report. ";
   const struct {
     std::string name;
+    const std::string& corpus;
+    rlim_t limit;
     size_t syn_size;
     size_t phrases_size;
     std::string err_has;
   } cases[] = {
-      {"the phrase list after the synonym list got in", 9, 4500,
+      {"the phrase list after the synonym list got in", small, kLimit, 9, 4500,
        "cannot write phrase list 'phrases.txt': File too large"},
-      {"the synonym list part way", kLimit - 9, 9,
+      {"the synonym list part way", small, kLimit, kLimit - 9, 9,
        "cannot write synonym list 'syn.txt': File too large"},
+      {"a large synonym list part way, the phrase list whole", large,
+       rlim_t{2} << 20, 9, 9,
+       "cannot write synonym list 'syn.txt': File too large"},
+      // Whichever fails first stops the other.
+      {"large lists, both part way", large, rlim_t{1} << 20, 9, 9,
+       "': File too large"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    std::string corpus;
-    for (int i = 0; i < 20; ++i) corpus += "sales report. ";
-    write_file(dir.path() / "c.txt", corpus);
+    write_file(dir.path() / "c.txt", c.corpus);
     std::string syn_old;
     while (syn_old.size() < c.syn_size) syn_old += lines;
     std::string phrases_old;
@@ -1203,7 +1221,7 @@ TEST(BuildPhraseFailures, CutBothListsBackWhenAnAppendFails) {
     write_file(dir.path() / "syn.txt", syn_old);
     write_file(dir.path() / "phrases.txt", phrases_old);
     const auto [status, err] = build_with_file_limit(
-        {"c.txt", "syn.txt", "phrases.txt"}, dir.path(), kLimit);
+        {"c.txt", "syn.txt", "phrases.txt"}, dir.path(), c.limit);
     EXPECT_EQ(1, status);
     EXPECT_NE(std::string::npos, err.find(c.err_has)) << err;
     EXPECT_NE(std::string::npos,

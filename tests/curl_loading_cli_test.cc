@@ -59,7 +59,7 @@ TEST(CurlLoading, ARequestWithoutAUsableLibcurlSaysWhatToInstall) {
     std::string dir;
     std::string why;
   } libraries[] = {
-      {"not a library", junk.path().string(), "cannot load libcurl.so.4: "},
+      {"not a library", junk.path().string(), "cannot load libcurl: "},
       {"a library without libcurl's functions", NOT_LIBCURL_DIR,
        "libcurl.so.4 has no function curl_"},
   };

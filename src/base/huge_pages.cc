@@ -1,6 +1,7 @@
 #include "base/huge_pages.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 
@@ -8,12 +9,14 @@ namespace base {
 namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
-constexpr size_t kPage = size_t{4} << 10;
 
 // A block ends at the page after its last byte, not at the huge page: the
 // kernel backs the whole huge pages of a block with huge pages and the rest
 // with small ones, so a 3 MiB table does not take 4 MiB.
-size_t rounded_up(size_t bytes) { return (bytes + kPage - 1) / kPage * kPage; }
+size_t rounded_up(size_t bytes) {
+  static const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  return (bytes + page - 1) / page * page;
+}
 
 }  // namespace
 

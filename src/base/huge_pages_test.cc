@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -32,7 +33,7 @@ TEST(HugePageAllocator, HoldsSmallAndLargeVectorsAndLargeOnesAreAligned) {
 // A block ends at the page after its last byte, not at the next huge page,
 // so that a table of 3 MiB does not hold 4.
 TEST(HugePageAllocator, MapsALargeBlockToItsLastPageAndGivesItBackWhenFreed) {
-  const size_t page = size_t{4} << 10;
+  const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
   for (const size_t bytes : {size_t{4} << 20, (size_t{3} << 20) + 5}) {
     for (int round = 0; round < 3; ++round) {
       SCOPED_TRACE(std::to_string(bytes) + " bytes, round " +

@@ -32,7 +32,7 @@ void* library() {
   static void* const handle = [] {
     void* h = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
     if (h == nullptr) {
-      fail(std::string("cannot load ") + kLibrary + ": " + dlerror());
+      fail(std::string("cannot load libcurl: ") + dlerror());
     }
     return h;
   }();
@@ -47,7 +47,9 @@ Function find(const char* name) {
   if (symbol == nullptr) {
     const char* why = dlerror();
     fail(std::string(kLibrary) + " has no function " + name + " (" +
-         (why ? why : "not found") + ")");
+         (why ? why : "not found") +
+         "): a library of that name that is not libcurl is found first "
+         "(see LD_LIBRARY_PATH)");
   }
   return reinterpret_cast<Function>(symbol);
 }
@@ -62,8 +64,9 @@ Function find(const char* name) {
     return found;                                           \
   }())
 
-// What libcurl reads for an option of the "function pointer" range; its
-// exact type does not matter to the call.
+// What libcurl reads for an option of the "function pointer" range. Its
+// exact type does not matter: every pointer passes alike on the ABIs
+// libcurl is built for, and libcurl itself reads them so.
 using AnyFunction = void (*)();
 
 extern "C" {

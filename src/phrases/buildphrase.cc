@@ -1,6 +1,7 @@
 #include "phrases/buildphrase.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -36,8 +37,9 @@ std::string megabytes(size_t bytes) {
   return buf;
 }
 
-// What goes into the lists, and which ranked pairs (by index) went into at
-// least one of them.
+// What goes into the lists (the texts are left empty where the lines are
+// written out as they are made), and which ranked pairs (by index) went into
+// at least one of them.
 struct ListTexts {
   std::string phrases;
   std::string synonyms;
@@ -270,16 +272,18 @@ void append_both(OpenLists* lists, const ListTexts& texts) {
 
 // Appends every line of `coll` to both lists, each on a thread of its own
 // when they are large, and cuts both back as `append_both` does when
-// either fails.
+// either fails; the other then stops within a stretch, so that a list
+// that is a pipe does not get a whole list from a failed run.
 void append_all(OpenLists* lists, const Collocations& coll) {
   std::exception_ptr failures[2];
-  const auto write = [&coll](ListKind kind, base::AppendFile* file,
-                             std::exception_ptr* failure) {
+  std::atomic<bool> failed{false};
+  const auto write = [&coll, &failed](ListKind kind, base::AppendFile* file,
+                                      std::exception_ptr* failure) {
     try {
-      append_lines(coll, kind, file);
-      file->close();
+      if (append_lines(coll, kind, file, failed)) file->close();
     } catch (...) {
       *failure = std::current_exception();
+      failed = true;
     }
   };
   {
@@ -292,7 +296,7 @@ void append_all(OpenLists* lists, const Collocations& coll) {
     if (!failure) continue;
     try {
       std::rethrow_exception(failure);
-    } catch (const std::runtime_error& e) {
+    } catch (const std::exception& e) {  // a failed allocation too
       throw std::runtime_error(e.what() + cut_back(*lists));
     }
   }
@@ -344,9 +348,10 @@ void write_report(const Collocations& coll, const std::string& corpus,
   report::write_html(options.report_file, build_report(coll, figures));
 }
 
-// Writes the score table, then appends to the synonym list and then to the
-// phrase list, and the report last; with no `lists` (a dry run) only tells
-// what it would write.
+// Writes the score table, then appends to the synonym list and the phrase
+// list (with --skip-existing one after the other, else both at once), and
+// the report last; with no `lists` (a dry run) only tells what it would
+// write.
 BuildResult write_lists(const Collocations& coll, const std::string& corpus,
                         const OldLists& old, OpenLists* lists,
                         const std::string& fsyn, const std::string& fphrase,

@@ -116,7 +116,6 @@ std::vector<Pair> score_pairs(const TokenCounts& counts,
                               const Kept& kept, const CollocOptions& options,
                               const Scorer& score, ShareTally* tally) {
   std::vector<Pair> scored;
-  scored.reserve(pairs.size());  // one block, never copied as it fills
   for (const PairCount& p : pairs) {
     const uint32_t a = p.first;
     const uint32_t b = p.second;

@@ -57,8 +57,8 @@ void put_lines(const Collocations& coll, ListKind kind, size_t begin,
   }
 }
 
-void append_lines(const Collocations& coll, ListKind kind,
-                  base::AppendFile* file) {
+bool append_lines(const Collocations& coll, ListKind kind,
+                  base::AppendFile* file, const std::atomic<bool>& stop) {
   std::vector<char> buf(kStretch);
   size_t used = 0;
   for (const Collocation& c : coll.ranked) {
@@ -66,13 +66,16 @@ void append_lines(const Collocations& coll, ListKind kind,
     const std::string_view b = coll.second(c);
     const size_t size = line_size(kind, a, b);
     if (used + size > buf.size()) {
+      if (stop.load(std::memory_order_relaxed)) return false;
       file->append(std::string_view(buf.data(), used));
       used = 0;
       if (size > buf.size()) buf.resize(size);
     }
     used = put_line(kind, a, b, buf.data() + used) - buf.data();
   }
+  if (stop.load(std::memory_order_relaxed)) return false;
   file->append(std::string_view(buf.data(), used));
+  return true;
 }
 
 }  // namespace phrases

@@ -4,6 +4,7 @@
 #ifndef SRC_PHRASES_LIST_LINES_H_
 #define SRC_PHRASES_LIST_LINES_H_
 
+#include <atomic>
 #include <cstddef>
 
 #include "base/append_file.h"
@@ -24,9 +25,11 @@ void put_lines(const Collocations& coll, ListKind kind, size_t begin,
 
 // Appends the lines of `kind` of every pair of `coll` to `file`, a stretch
 // of about a megabyte at a time, so that a list of tens of megabytes is
-// never held whole.
-void append_lines(const Collocations& coll, ListKind kind,
-                  base::AppendFile* file);
+// never held whole. Stops, returning false, before a stretch when `stop`
+// has been set (by a thread writing another list that failed); returns
+// true once every line is written.
+bool append_lines(const Collocations& coll, ListKind kind,
+                  base::AppendFile* file, const std::atomic<bool>& stop);
 
 }  // namespace phrases
 

@@ -28,7 +28,7 @@ Collocations pairs_of(const std::vector<std::string>& words,
 }
 
 // Appended a stretch at a time, the lists hold the same bytes as rendered
-// whole, whether a line ends a stretch, crosses one or outgrows it.
+// whole, whether lines cross stretches or one outgrows a stretch.
 TEST(AppendLines, WritesWhatTheWholeTextsHold) {
   const std::string huge(3 << 20, 'x');  // one line longer than a stretch
   std::vector<std::pair<uint32_t, uint32_t>> many;
@@ -56,11 +56,25 @@ TEST(AppendLines, WritesWhatTheWholeTextsHold) {
       const std::string path = dir.file("list.txt");
       testsupport::write_file(path, "old line\n");
       base::AppendFile file(path, "list");
-      append_lines(coll, kind, &file);
+      ASSERT_TRUE(append_lines(coll, kind, &file, std::atomic<bool>(false)));
       file.close();
       EXPECT_EQ("old line\n" + whole, testsupport::read_file(path));
     }
   }
+}
+
+// Told to stop (another list failed), it writes no further stretch.
+TEST(AppendLines, StopsBeforeAStretchWhenTold) {
+  std::vector<std::pair<uint32_t, uint32_t>> many(200000, {0, 1});
+  const Collocations coll = pairs_of({"search", "index"}, many);
+  testsupport::TempDir dir;
+  const std::string path = dir.file("list.txt");
+  testsupport::write_file(path, "old line\n");
+  base::AppendFile file(path, "list");
+  EXPECT_FALSE(
+      append_lines(coll, ListKind::kSynonyms, &file, std::atomic<bool>(true)));
+  file.close();
+  EXPECT_EQ("old line\n", testsupport::read_file(path));
 }
 
 }  // namespace

@@ -59,8 +59,9 @@ inline WordKey key_of(std::string_view w, std::string_view readable) {
 // words.
 class WordTable {
  public:
-  // `expected` is a guess at the number of distinct words; the table grows
-  // past it as needed.
+  // `expected` is a guess at the number of distinct words; the table starts
+  // with room for half of them and grows as needed: growing a table of words
+  // is cheap beside the pairs', and a smaller start takes less memory.
   explicit WordTable(size_t expected)
       : slots_(std::bit_ceil(std::max<size_t>(expected, 1024)),
                Slot{0, kEmpty, 0, 0}),
