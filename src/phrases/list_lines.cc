@@ -21,8 +21,8 @@ size_t line_size(ListKind kind, std::string_view a, std::string_view b) {
   return kind == ListKind::kPhrases ? phrase : 2 * phrase - 1;
 }
 
-// Lines are copied piece by piece into room sized beforehand, which is
-// several times faster than appending the pieces to a string.
+// Lines are copied piece by piece into room sized beforehand, which skips
+// the checks and the terminator of appending each piece to a string.
 char* put_line(ListKind kind, std::string_view a, std::string_view b,
                char* out) {
   out = put(out, a);
