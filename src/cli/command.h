@@ -63,6 +63,12 @@ struct RunContext {
   std::chrono::steady_clock::time_point started;
   // Null unless progress is to be shown.
   ProgressPrinter* progress = nullptr;
+
+  // Writes "search-vocab: LINE" on `err`, on a terminal or not, so that a
+  // scheduled job's log holds it too.
+  void tell(std::string_view line) const;
+  // The same for "search-vocab: warning: TEXT".
+  void warn(std::string_view text) const;
 };
 
 // One row of the command table.

@@ -16,7 +16,7 @@ namespace {
 
 int usage_error(std::string_view message, std::ostream& err) {
   err << kProgram << ": " << message << '\n';
-  print_usage(err);
+  print_usage(commands(), err);
   return 2;
 }
 
@@ -36,7 +36,7 @@ bool is_help_word(std::string_view word) {
 int help(const std::vector<std::string>& args, std::ostream& out,
          std::ostream& err) {
   if (args.size() < 3 || is_help_word(args[2])) {
-    print_usage(out);
+    print_usage(commands(), out);
     return 0;
   }
   const Command* command = find_command(args[2]);
@@ -53,7 +53,7 @@ std::optional<int> answer_without_start_up(const std::vector<std::string>& args,
                                            std::ostream& err) {
   if (args.size() < 2) return std::nullopt;
   if (args[1] == "--help" || args[1] == "-h") {
-    print_usage(out);
+    print_usage(commands(), out);
     return 0;
   }
   if (args[1] == "help") return help(args, out, err);

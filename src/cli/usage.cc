@@ -5,8 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/command_table.h"
-
 namespace cli {
 namespace {
 
@@ -49,9 +47,9 @@ const Option kVersion = {"--version", "", "print the version"};
 
 }  // namespace
 
-void print_usage(std::ostream& out) {
+void print_usage(std::span<const Command> commands, std::ostream& out) {
   out << "usage:\n";
-  for (const Command& c : commands()) {
+  for (const Command& c : commands) {
     out << "  ";
     print_synopsis(c, out);
     out << "      " << c.summary << '\n';

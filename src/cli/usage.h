@@ -4,18 +4,17 @@
 #define SRC_CLI_USAGE_H_
 
 #include <ostream>
+#include <span>
 #include <string_view>
 
 #include "cli/command.h"
+#include "cli/program.h"
 
 namespace cli {
 
-// The program's name, as every message and usage text gives it.
-inline constexpr std::string_view kProgram = "search-vocab";
-
-// The usage text: every command with its options and arguments, and the
-// options that are not commands (help, version).
-void print_usage(std::ostream& out);
+// The usage text: every one of `commands` with its options and arguments,
+// and the options that are not commands (help, version).
+void print_usage(std::span<const Command> commands, std::ostream& out);
 
 // `command`'s synopsis and where to find its help, for a usage error.
 void print_command_usage(const Command& command, std::ostream& out);
