@@ -1049,7 +1049,7 @@ TEST(CreateSearchChains, RefusesElevateOptionsThatCannotWork) {
       {{"--elevate", "elevate.xml", "--elevate-min", "-1"},
        "--elevate-min takes a number of 0 or more, not '-1'"},
       {{"--elevate", ""}, "--elevate takes a value that is not empty, not ''"},
-      {{"--elevate", "./out.json"},
+      {{"--score", "g2", "--elevate", "./out.json"},
        "DEST 'out.json' and --elevate './out.json' are one file: give each a "
        "file of its own"},
   };

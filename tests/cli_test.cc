@@ -907,7 +907,7 @@ TEST(ManPage, ShowsTheScoreTableHeaderAsTheTableHasIt) {
 }
 
 // An output that is another file of the run, by any name, is refused
-// before anything is read or written: nothing changes, status 1.
+// before anything is read or written: nothing changes, status 2.
 TEST(Files, RefusesAnOutputThatIsAnotherFileOfTheRun) {
   const std::string corpus = "sales report. sales report.\n";
   const std::string list = "old line\n";
@@ -919,38 +919,31 @@ TEST(Files, RefusesAnOutputThatIsAnotherFileOfTheRun) {
   } cases[] = {
       {"the score table is the corpus",
        {"buildphrase", "--scores", "c.txt", "c.txt", "s.txt", "p.txt"},
-       "score table 'c.txt' is the corpus 'c.txt': give --scores a file of "
-       "its own"},
+       "buildphrase: CORPUS 'c.txt' and --scores 'c.txt' are one file"},
       {"the synonym list is the corpus",
        {"buildphrase", "c.txt", "./c.txt", "p.txt"},
-       "synonym list './c.txt' is the corpus 'c.txt': give the synonym list "
-       "a file of its own"},
+       "buildphrase: CORPUS 'c.txt' and SYNONYMS './c.txt' are one file"},
       {"the phrase list is the corpus through a link",
        {"buildphrase", "c.txt", "s.txt", "link-to-c.txt"},
-       "phrase list 'link-to-c.txt' is the corpus 'c.txt': give the phrase "
-       "list a file of its own"},
+       "buildphrase: CORPUS 'c.txt' and PHRASES 'link-to-c.txt' are one file"},
       {"the score table is a list through a hard link",
        {"buildphrase", "--scores", "hard-s.txt", "c.txt", "s.txt", "p.txt"},
-       "score table 'hard-s.txt' is the list 's.txt': give --scores a file "
-       "of its own"},
+       "buildphrase: SYNONYMS 's.txt' and --scores 'hard-s.txt' are one file"},
       {"a new score table named as a new list another way",
        {"buildphrase", "--scores", "./new.txt", "c.txt", "s.txt", "new.txt"},
-       "score table './new.txt' is the list 'new.txt': give --scores a file "
-       "of its own"},
+       "buildphrase: PHRASES 'new.txt' and --scores './new.txt' are one file"},
       {"the score table is the phrase list",
        {"buildphrase", "--scores", "s.txt", "c.txt", "new.txt", "s.txt"},
-       "score table 's.txt' is the list 's.txt': give --scores a file of its "
-       "own"},
+       "buildphrase: PHRASES 's.txt' and --scores 's.txt' are one file"},
       {"the mapping file is the redirect cache",
        {"resolve_redirects", "./redirects.json", "http://127.0.0.1:1/a?"},
-       "mapping file './redirects.json' is the redirect cache "
-       "'redirects.json' of the working directory: keep the mapping file "
-       "elsewhere"},
+       "resolve_redirects: MAPPING_FILE './redirects.json' and --cache "
+       "'redirects.json' are one file"},
       {"the mapping file is the cache --cache names",
        {"resolve_redirects", "--cache", "link-to-c.txt", "c.txt",
         "http://127.0.0.1:1/a?"},
-       "mapping file 'c.txt' is the redirect cache 'link-to-c.txt': keep the "
-       "mapping file elsewhere"},
+       "resolve_redirects: MAPPING_FILE 'c.txt' and --cache 'link-to-c.txt' "
+       "are one file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -961,8 +954,10 @@ TEST(Files, RefusesAnOutputThatIsAnotherFileOfTheRun) {
     fs::create_symlink("c.txt", dir.path() / "link-to-c.txt");
     fs::create_hard_link(dir.path() / "s.txt", dir.path() / "hard-s.txt");
     const RunResult r = run_binary(kBinary, c.args, dir.path());
-    EXPECT_EQ(1, r.status);
-    EXPECT_EQ("search-vocab: error: " + c.err + "\n", r.err);
+    EXPECT_EQ(2, r.status);
+    EXPECT_EQ(0u, r.err.find("search-vocab: " + c.err +
+                             ": give each a file of its own\nusage: "))
+        << r.err;
     EXPECT_EQ(corpus, read_file(dir.path() / "c.txt"));
     EXPECT_EQ(list, read_file(dir.path() / "s.txt"));
     EXPECT_EQ(mapping, read_file(dir.path() / "redirects.json"));
@@ -984,7 +979,10 @@ TEST(BuildPhrase, ReadsStandardInputAndRefusesOneFileForBothLists) {
       {"\"$0\" buildphrase ./- s.txt p.txt < /dev/null", 0, ""},
       {"\"$0\" buildphrase - old.txt ./old.txt < c.txt", 2,
        "buildphrase: SYNONYMS 'old.txt' and PHRASES './old.txt' are one file: "
-       "give each list a file of its own\nusage:"},
+       "give each a file of its own\nusage:"},
+      // Standard input is the file it was opened on.
+      {"\"$0\" buildphrase - old.txt p.txt < old.txt", 2,
+       "buildphrase: CORPUS '/dev/stdin' and SYNONYMS 'old.txt' are one file"},
       {"\"$0\" buildphrase c.txt old.txt link.txt", 2, "are one file"},
       {"\"$0\" buildphrase c.txt new.txt ./new.txt", 2, "are one file"},
   };
@@ -1611,8 +1609,8 @@ TEST(CheckList, ShowsItsHelpAndRefusesBadArgumentsBeforeAnyRequest) {
        2,
        "",
        check +
-           "LIST 'list.txt' and --out './list.txt' are one file: the report "
-           "would replace the list\n" +
+           "LIST 'list.txt' and --out './list.txt' are one file: give each "
+           "a file of its own\n" +
            usage + see},
       {{"check-list", "--field-type", "t", "list.txt", "localhost:8983/x"},
        2,

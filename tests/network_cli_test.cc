@@ -716,8 +716,8 @@ TEST(PublishSynonyms, RefusesBadArgumentsAndBadLinesBeforeAnyRequest) {
       {{"--format", "es-set", "--out", "./list.txt", "list.txt"},
        "a,b\n",
        2,
-       "SYNONYMS 'list.txt' and --out './list.txt' are one file: the bodies "
-       "would replace the list"},
+       "SYNONYMS 'list.txt' and --out './list.txt' are one file: give each a "
+       "file of its own"},
       {{"--replace", "list.txt", url},
        "# an empty corpus gave no rule\n",
        1,

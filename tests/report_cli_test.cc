@@ -201,13 +201,13 @@ TEST(Report, IsNoneOfTheRunsOtherFiles) {
   } cases[] = {
       {{"buildphrase", "--report", "syn.txt", "corpus.txt", "syn.txt",
         "phr.txt"},
-       1,
-       "report 'syn.txt' is the list 'syn.txt': give --report a file of its "
-       "own"},
+       2,
+       "SYNONYMS 'syn.txt' and --report 'syn.txt' are one file: give each a "
+       "file of its own"},
       {{"buildphrase", "--report", "corpus.txt", "corpus.txt", "syn.txt",
         "phr.txt"},
-       1,
-       "report 'corpus.txt' is the corpus 'corpus.txt'"},
+       2,
+       "CORPUS 'corpus.txt' and --report 'corpus.txt' are one file"},
       {{"buildphrase", "--report", "no/r.html", "corpus.txt", "syn.txt",
         "phr.txt"},
        1,
@@ -215,8 +215,8 @@ TEST(Report, IsNoneOfTheRunsOtherFiles) {
       {{"create_search_chains", "--report", "map.json", solr, "map.json", "1",
         "2", "3"},
        2,
-       "DEST 'map.json' and --report 'map.json' are one file: give the "
-       "report a file of its own"},
+       "DEST 'map.json' and --report 'map.json' are one file: give each a "
+       "file of its own"},
       {{"create_search_chains", "--report", "no/r.html", solr, "map.json", "1",
         "2", "3"},
        1,
@@ -241,22 +241,21 @@ TEST(Report, IsNoneOfTheRunsOtherFiles) {
       // The reviewed lists a run reads are never written over.
       {{"buildphrase", "--exclude", "ex.txt", "--report", "ex.txt",
         "corpus.txt", "syn.txt", "phr.txt"},
-       1,
-       "report 'ex.txt' is the exclude list 'ex.txt': give --report a file of "
-       "its own"},
+       2,
+       "--exclude 'ex.txt' and --report 'ex.txt' are one file"},
       {{"buildphrase", "--stopwords", "ex.txt", "--scores", "ex.txt",
         "corpus.txt", "syn.txt", "phr.txt"},
-       1,
-       "score table 'ex.txt' is the stop-word list 'ex.txt'"},
+       2,
+       "--stopwords 'ex.txt' and --scores 'ex.txt' are one file"},
       {{"create_search_chains", "--exclude", "ex.txt", "--report", "ex.txt",
         solr, "map.json", "1", "2", "3"},
        2,
-       "--report 'ex.txt' and --exclude 'ex.txt' are one file: the exclude "
-       "list would be replaced; give --report a file of its own"},
+       "--exclude 'ex.txt' and --report 'ex.txt' are one file: give each a "
+       "file of its own"},
       {{"create_search_chains", "--exclude", "ex.txt", "--state", "ex.txt",
         solr, "map.json", "1", "2", "3"},
        2,
-       "--state 'ex.txt' and --exclude 'ex.txt' are one file"},
+       "--exclude 'ex.txt' and --state 'ex.txt' are one file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

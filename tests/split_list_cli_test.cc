@@ -123,8 +123,8 @@ TEST(SplitList, WritesNothingWhenALineIsTooLongOrOutprefixIsUnusable) {
        "such file or directory\n"},
       {{"p-001.txt", "p", "--max-bytes", "4"},
        1,
-       "search-vocab: error: LIST 'p-001.txt' is part file 'p-001.txt' "
-       "itself; nothing was written: give OUTPREFIX another name\n"},
+       "search-vocab: error: LIST 'p-001.txt' and part file 'p-001.txt' are "
+       "one file: give each a file of its own\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back());

@@ -9,7 +9,6 @@
 #include "base/json_text.h"
 #include "base/read_file.h"
 #include "base/replace_file.h"
-#include "base/same_file.h"
 #include "chains/article_key.h"
 #include "chains/bands.h"
 #include "chains/json_object.h"
@@ -508,13 +507,6 @@ void resolve_redirects(const std::string& file, const std::string& cache_file,
                        const HeadRequests& heads, const Progress& progress,
                        const DryRunFn& dry_run,
                        const std::string& report_file) {
-  // Both are rewritten at the end: one would replace the other.
-  if (base::same_file(file, cache_file)) {
-    throw std::runtime_error(
-        "mapping file '" + file + "' is the redirect cache '" + cache_file +
-        (cache_file == kRedirectsFile ? "' of the working directory" : "'") +
-        ": keep the mapping file elsewhere");
-  }
   Bands bands = read_mapping_file(file);
   LeftOutEntries left_out;
   RedirectCache cache = read_redirect_cache(cache_file, &left_out);

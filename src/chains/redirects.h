@@ -114,8 +114,9 @@ Bands resolve_keys(Bands bands, RedirectCache* cache, const HeadRequests& heads,
 // `file` through the redirects (asking at `prefix` + key, by default
 // `documentationBaseUrl` + `kArticlePath`, through `heads`), with the cache
 // file `cache_file`, and writes both files back; then tells
-// `progress.outcome` the `key_summary`. Throws `std::runtime_error`: before
-// any request when `file` is the cache or the cache cannot be written;
+// `progress.outcome` the `key_summary`. `file` and `cache_file` must be two
+// files (see `base::files_apart_error`). Throws `std::runtime_error`: before
+// any request when the cache cannot be written;
 // without writing either file when every key asked, at least
 // `kAllNotFoundLeast` of them, answered 404; and after both files are
 // written (and the summary told) when keys could not be checked, saying how

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/same_file.h"
+#include "base/file_roles.h"
 #include "base/thousands.h"
 #include "cli/dry_run.h"
 #include "cli/option_values.h"
@@ -125,20 +125,26 @@ const Option kDryRun = {
       return turn_on(o.dry_run);
     }};
 
-// One file for both lists would mix them.
+// Every file of the run is checked before anything is read or written: a
+// list appended to the corpus, a table replacing a list or two lists in one
+// file would lose data. Standard input is whatever file it was opened on.
 std::string check_build_args(const Invocation& args, const Startup&) {
   const std::vector<std::string>& p = args.params;
-  if (!base::same_file(p[1], p[2])) return "";
-  return "SYNONYMS '" + p[1] + "' and PHRASES '" + p[2] +
-         "' are one file: give each list a file of its own";
+  const phrases::BuildOptions& b = args.options.build;
+  return base::files_apart_error(
+      {{"CORPUS", p[0] == "-" ? "/dev/stdin" : p[0], true},
+       {kStopwords.name, b.stopwords_file, true},
+       {kExclude.name, b.exclude_file, true},
+       {"SYNONYMS", p[1]},
+       {"PHRASES", p[2]},
+       {kScores.name, b.scores_file},
+       {kReport.name, args.options.report_file}});
 }
 
 void buildphrase(const Invocation& args, const RunContext& run) {
   phrases::BuildOptions options = args.options.build;
-  options.scores_file_origin = kScores.name;
   options.dry_run = args.options.dry_run;
   options.report_file = args.options.report_file;
-  options.report_file_origin = kReport.name;
   phrases::StageFn stage;
   ProgressPrinter* progress = run.progress;
   if (progress) stage = [progress](std::string_view s) { progress->line(s); };

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "base/file_lock.h"
+#include "base/file_roles.h"
 #include "base/numbers.h"
 #include "base/replace_file.h"
-#include "base/same_file.h"
 #include "base/thousands.h"
 #include "base/utc_date.h"
 #include "chains/bands.h"
@@ -357,8 +357,7 @@ std::string score_bounds_error(const CommandOptions& o,
   return "";
 }
 
-// The score options mean nothing without --score, and a score table in
-// DEST's place would replace the mapping file.
+// The score options mean nothing without --score.
 std::string check_score_args(const Invocation& args) {
   const CommandOptions& o = args.options;
   if (!o.score) return score_option_alone(o);
@@ -366,15 +365,7 @@ std::string check_score_args(const Invocation& args) {
     return std::string(kPrior.name) + " is for " + std::string(kScore.name) +
            " lift alone";
   }
-  const std::string bounds = score_bounds_error(o, score_banding(o)->rule);
-  if (!bounds.empty()) return bounds;
-  const std::string& table = o.chain_scores_file;
-  if (!table.empty() && base::same_file(args.params[1], table)) {
-    return "DEST '" + args.params[1] + "' and " +
-           std::string(kChainScores.name) + " '" + table +
-           "' are one file: the score table would replace the mapping file";
-  }
-  return "";
+  return score_bounds_error(o, score_banding(o)->rule);
 }
 
 // The elevate options go together, and the best bets are picked by score.
@@ -387,16 +378,6 @@ std::string elevate_error(const Invocation& args) {
     if (given.empty()) return "";
     return std::string(given) + " is for " + std::string(kElevate.name);
   }
-  if (base::same_file(args.params[1], e.file)) {
-    return "DEST '" + args.params[1] + "' and " + std::string(kElevate.name) +
-           " '" + e.file + "' are one file: give each a file of its own";
-  }
-  const std::string& table = args.options.chain_scores_file;
-  if (!table.empty() && base::same_file(table, e.file)) {
-    return std::string(kChainScores.name) + " '" + table + "' and " +
-           std::string(kElevate.name) + " '" + e.file +
-           "' are one file: give each a file of its own";
-  }
   if (!args.options.score) {
     return std::string(kElevate.name) + " needs " + std::string(kScore.name) +
            ": a term's strongest article is the one with the "
@@ -405,9 +386,8 @@ std::string elevate_error(const Invocation& args) {
   return "";
 }
 
-// The state goes with the options that shape its counts, and is a file of
-// its own; one made by other options or from another core is refused
-// before anything is sent.
+// The state goes with the options that shape its counts; one made by
+// other options or from another core is refused before anything is sent.
 std::string state_error(const Invocation& args) {
   const CommandOptions& o = args.options;
   if (o.state_file.empty()) {
@@ -426,15 +406,6 @@ std::string state_error(const Invocation& args) {
     return std::string(kHalfLife.name) + " bands by weight and " +
            std::string(kScore.name) + " by score: give one of them";
   }
-  for (const auto& [name, file] :
-       {std::pair<std::string, std::string>{"DEST", args.params[1]},
-        {std::string(kChainScores.name), o.chain_scores_file},
-        {std::string(kElevate.name), o.elevate.file}}) {
-    if (!file.empty() && base::same_file(file, o.state_file)) {
-      return name + " '" + file + "' and " + std::string(kState.name) + " '" +
-             o.state_file + "' are one file: give each a file of its own";
-    }
-  }
   // A DAYS that is no number is refused later, as a usage error of its own.
   const std::optional<int64_t> days = base::parse_int64(args.params[2]);
   if (!days) return "";
@@ -442,38 +413,23 @@ std::string state_error(const Invocation& args) {
                                o.score.has_value(), days);
 }
 
-// The exclude list is read, never written: an output on it would lose what
-// was rejected.
-std::string exclude_list_clash(const CommandOptions& o,
-                               const std::string& dest) {
-  if (o.chain_exclude_file.empty()) return "";
-  for (const auto& [name, path] :
-       {std::pair<std::string, std::string>{"DEST", dest},
-        {std::string(kChainScores.name), o.chain_scores_file},
-        {std::string(kElevate.name), o.elevate.file},
-        {std::string(kState.name), o.state_file},
-        {std::string(kReport.name), o.report_file}}) {
-    if (path.empty() || !base::same_file(path, o.chain_exclude_file)) continue;
-    return name + " '" + path + "' and " + std::string(kChainExclude.name) +
-           " '" + o.chain_exclude_file +
-           "' are one file: the exclude list would be replaced; give " + name +
-           " a file of its own";
-  }
-  return "";
+// Every output is a file of its own, and none is the exclude list, which
+// is read, never written: it would lose what was rejected.
+std::string files_apart_error(const Invocation& args) {
+  const CommandOptions& o = args.options;
+  return base::files_apart_error(
+      {{kChainExclude.name, o.chain_exclude_file, true},
+       {"DEST", args.params[1]},
+       {kChainScores.name, o.chain_scores_file},
+       {kElevate.name, o.elevate.file},
+       {kState.name, o.state_file},
+       {kReport.name, o.report_file}});
 }
 
 std::string check_chains_args(const Invocation& args, const Startup&) {
-  const CommandOptions& o = args.options;
   std::string error = check_score_args(args);
   if (error.empty()) error = elevate_error(args);
-  if (error.empty()) {
-    error = report_clash(o.report_file,
-                         {{"DEST", args.params[1]},
-                          {std::string(kChainScores.name), o.chain_scores_file},
-                          {std::string(kElevate.name), o.elevate.file},
-                          {std::string(kState.name), o.state_file}});
-  }
-  if (error.empty()) error = exclude_list_clash(o, args.params[1]);
+  if (error.empty()) error = files_apart_error(args);
   if (error.empty()) error = core_url_error(args.params[0]);
   return error.empty() ? state_error(args) : error;
 }

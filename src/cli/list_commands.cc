@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/file_roles.h"
 #include "base/numbers.h"
 #include "base/read_file.h"
 #include "base/replace_file.h"
-#include "base/same_file.h"
 #include "base/thousands.h"
 #include "cli/option_values.h"
 #include "cli/progress_printer.h"
@@ -190,12 +190,8 @@ std::string check_publish_args(const Invocation& args, const Startup&) {
              "nor " +
              std::string(kReload.name) + " nor " + std::string(kReplace.name);
     }
-    if (!o.out_file.empty() && base::same_file(args.params[0], o.out_file)) {
-      return "SYNONYMS '" + args.params[0] + "' and " + std::string(kOut.name) +
-             " '" + o.out_file +
-             "' are one file: the bodies would replace the list";
-    }
-    return "";
+    return base::files_apart_error(
+        {{"SYNONYMS", args.params[0], true}, {kOut.name, o.out_file}});
   }
   for (const auto& [given, name] :
        {std::pair{!o.out_file.empty(), kOut.name},
@@ -282,19 +278,17 @@ void publish_synonyms(const Invocation& args, const RunContext& run) {
 }
 
 // The analyzer to check against has no default: a core holds many. The
-// report must not overwrite the list it reports on.
+// report must not replace the list it reports on.
 std::string check_check_list_args(const Invocation& args, const Startup&) {
   if (args.options.field_type.empty()) {
     return std::string(kFieldType.name) +
            " T is required: name the field type that reads the list's "
            "synonym filter";
   }
-  const std::string& out = args.options.check_out;
-  if (!out.empty() && base::same_file(args.params[0], out)) {
-    return "LIST '" + args.params[0] + "' and " + std::string(kCheckOut.name) +
-           " '" + out + "' are one file: the report would replace the list";
-  }
-  return core_url_error(args.params[1]);
+  const std::string clash =
+      base::files_apart_error({{"LIST", args.params[0], true},
+                               {kCheckOut.name, args.options.check_out}});
+  return clash.empty() ? core_url_error(args.params[1]) : clash;
 }
 
 // "12 rules, 3 flagged: lost-word 1, changed 2".

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/file_lock.h"
+#include "base/file_roles.h"
 #include "base/read_file.h"
 #include "chains/redirects.h"
 #include "cli/dry_run.h"
@@ -52,14 +53,15 @@ const std::string kPrefixHelp = std::string(
                                 "$DOCUMENTATION_BASE_URL" +
                                 chains::kArticlePath + ")";
 
-// The prefix given, or else the setting it defaults to; an unset setting is
-// reported only if a key needs it.
+// The mapping file, the cache and the report are each replaced at the end:
+// one would replace another. The prefix given, or else the setting it
+// defaults to; an unset setting is reported only if a key needs it.
 std::string check_redirects_args(const Invocation& args,
                                  const Startup& startup) {
   const std::string clash =
-      report_clash(args.options.report_file,
-                   {{"MAPPING_FILE", args.params[0]},
-                    {std::string(kCache.name), args.options.redirect_cache}});
+      base::files_apart_error({{"MAPPING_FILE", args.params[0]},
+                               {kCache.name, args.options.redirect_cache},
+                               {kReport.name, args.options.report_file}});
   if (!clash.empty()) return clash;
   if (args.params.size() > 1) {
     return web_url_error("PREFIX", args.params[1],

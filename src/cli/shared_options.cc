@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "base/numbers.h"
-#include "base/same_file.h"
 #include "base/thousands.h"
 #include "cli/netrc_mode.h"
 #include "cli/option_values.h"
@@ -159,18 +158,6 @@ std::string core_url_error(const std::string& url) {
             "' holds a query or fragment: " + std::string(fix);
   }
   return error;
-}
-
-std::string report_clash(
-    const std::string& report,
-    std::initializer_list<std::pair<std::string, std::string>> files) {
-  if (report.empty()) return "";
-  for (const auto& [name, path] : files) {
-    if (path.empty() || !base::same_file(path, report)) continue;
-    return name + " '" + path + "' and " + std::string(kReport.name) + " '" +
-           report + "' are one file: give the report a file of its own";
-  }
-  return "";
 }
 
 }  // namespace cli

@@ -10,10 +10,8 @@
 #define SRC_CLI_SHARED_OPTIONS_H_
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "base/file_lock.h"
@@ -65,12 +63,6 @@ std::string web_url_error(const std::string& what, const std::string& url,
 // What is wrong with CORE_URL `url`: no web URL, or one with a query or
 // fragment, which would end up inside the request paths joined to it.
 std::string core_url_error(const std::string& url);
-
-// The report replaces its file: it may be none of the run's other `files`
-// (name and path; an empty path is none).
-std::string report_clash(
-    const std::string& report,
-    std::initializer_list<std::pair<std::string, std::string>> files);
 
 }  // namespace cli
 

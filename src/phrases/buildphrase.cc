@@ -16,7 +16,6 @@
 #include "base/append_file.h"
 #include "base/read_file.h"
 #include "base/replace_file.h"
-#include "base/same_file.h"
 #include "base/thousands.h"
 #include "phrases/build_report.h"
 #include "phrases/corpus_counts.h"
@@ -114,60 +113,9 @@ uint64_t file_size(const std::string& path) {
   return ec ? 0 : size;
 }
 
-// A file the command reads or writes, and what it is.
-struct NamedFile {
-  const std::string& path;
-  const char* what;   // in "synonym list 's' is ..."
-  const char* as;     // in "... is the list 's'"
-  std::string owner;  // in "give the synonym list a file of its own"
-  bool output = true;
-};
-
-// Fails before anything is opened when an output is the corpus or another
-// output: a list would be appended to the corpus, a file replaced by the
-// table, or the two lists mixed in one file. Each output is checked against
-// the files before it.
-void check_files_apart(const std::string* corpus, const std::string& fsyn,
-                       const std::string& fphrase,
-                       const BuildOptions& options) {
-  std::vector<NamedFile> files;
-  if (corpus) {
-    files.push_back({*corpus, "corpus", "corpus", "the corpus", false});
-  }
-  // The reviewed word lists are read, never written: an output on one of
-  // them would lose it.
-  if (!options.stopwords_file.empty()) {
-    files.push_back({options.stopwords_file, "stop-word list", "stop-word list",
-                     "the stop-word list", false});
-  }
-  if (!options.exclude_file.empty()) {
-    files.push_back({options.exclude_file, "exclude list", "exclude list",
-                     "the exclude list", false});
-  }
-  files.push_back({fsyn, "synonym list", "list", "the synonym list"});
-  files.push_back({fphrase, "phrase list", "list", "the phrase list"});
-  if (!options.scores_file.empty()) {
-    files.push_back({options.scores_file, "score table", "score table",
-                     options.scores_file_origin.empty()
-                         ? "the score table"
-                         : options.scores_file_origin});
-  }
-  if (!options.report_file.empty()) {
-    files.push_back({options.report_file, "report", "report",
-                     options.report_file_origin.empty()
-                         ? "the report"
-                         : options.report_file_origin});
-  }
-  for (size_t i = 1; i < files.size(); ++i) {
-    for (size_t j = 0; j < i; ++j) {
-      if (!files[i].output && !files[j].output) continue;
-      if (!base::same_file(files[i].path, files[j].path)) continue;
-      throw std::runtime_error(std::string(files[i].what) + " '" +
-                               files[i].path + "' is the " + files[j].as +
-                               " '" + files[j].path + "': give " +
-                               files[i].owner + " a file of its own");
-    }
-  }
+// The outputs that are replaced are checked before anything is opened, as
+// the lists are.
+void check_replaced_files(const BuildOptions& options) {
   if (!options.scores_file.empty()) {
     base::check_replaceable(options.scores_file, "score table");
   }
@@ -196,10 +144,9 @@ struct OldLists {
   std::optional<ExistingLines> phrase;
 };
 
-void check_outputs(const std::string* corpus, const std::string& fsyn,
-                   const std::string& fphrase, const BuildOptions& options,
-                   OldLists* old) {
-  check_files_apart(corpus, fsyn, fphrase, options);
+void check_outputs(const std::string& fsyn, const std::string& fphrase,
+                   const BuildOptions& options, OldLists* old) {
+  check_replaced_files(options);
   if (options.skip_existing) {
     old->syn.emplace(read_list_text(fsyn, "synonym list"));
     old->phrase.emplace(read_list_text(fphrase, "phrase list"));
@@ -460,7 +407,7 @@ BuildResult findandfile(std::string_view string, const std::string& fsyn,
                         const std::string& language_dir,
                         const BuildOptions& options, const StageFn& stage) {
   OldLists old;
-  check_outputs(nullptr, fsyn, fphrase, options, &old);
+  check_outputs(fsyn, fphrase, options, &old);
   RunFilters filters = run_filters(stop, options);
   std::optional<OpenLists> lists;
   open_lists(fsyn, fphrase, options, &lists);
@@ -484,10 +431,9 @@ BuildResult parsefileandcolloc(const std::string& filename,
   base::InputFile corpus = from_stdin
                                ? base::InputFile::standard_input("corpus")
                                : base::InputFile(filename, "corpus");
-  const std::string corpus_path = from_stdin ? "/dev/stdin" : filename;
   if (stage) stage("reading " + filename);
   OldLists old;
-  check_outputs(&corpus_path, fsyn, fphrase, options, &old);
+  check_outputs(fsyn, fphrase, options, &old);
   const RunFilters filters = run_filters(stop, options);
   TokenCounts counts = count_corpus_file(&corpus, filename, options, stage);
   std::optional<OpenLists> lists;

@@ -27,9 +27,6 @@ struct BuildOptions {
   // When not empty, the score table of the written pairs (see
   // `score_table`) replaces this file.
   std::string scores_file = {};
-  // What names `scores_file` (an option), for the message when the table
-  // would replace a list; "the score table" when empty.
-  std::string scores_file_origin = {};
   // Leave out each pair whose phrase line the phrase list, or whose synonym
   // line the synonym list, already holds; each list is judged on its own.
   bool skip_existing = false;
@@ -47,9 +44,6 @@ struct BuildOptions {
   // When not empty, the run's report page (see `build_report`) replaces
   // this file, after both lists are written.
   std::string report_file = {};
-  // What names `report_file` (an option), for the message when it is
-  // another file of the run.
-  std::string report_file_origin = {};
 };
 
 // How many lines of each list a dry run's result shows.
@@ -80,10 +74,10 @@ struct BuildResult {
 //
 // `options` may narrow the pairs down, write a score table and leave out
 // lines the lists already hold. Its stop-word and exclude lists are read
-// before either list is opened. Before either list is opened, the lists
-// and the score table are checked to be three files (see
-// `base::same_file`), and the table to be replaceable; the table is written
-// before either list is appended to. With `skip_existing` both lists are read
+// before either list is opened. Before either list is opened, the table
+// is checked to be replaceable; the table is written before either list is
+// appended to. The caller sees to it that the lists, the table and the
+// report are files of their own (see `base::files_apart_error`). With `skip_existing` both lists are read
 // before they are opened, and a line end is added before the first appended
 // line when a list's last line has none.
 BuildResult findandfile(std::string_view string, const std::string& fsyn,
@@ -95,10 +89,10 @@ BuildResult findandfile(std::string_view string, const std::string& fsyn,
 
 // As `findandfile` for the UTF-8 corpus `filename`, cleaned (see
 // `clean_corpus`), without holding its text: it is cleaned and counted a
-// block at a time (see `count_corpus`), after the paths are checked (the
-// corpus too: no output may be it) and the lists are read, and before the
-// lists are opened. The
-// corpus stays open until both lists are written. Throws
+// block at a time (see `count_corpus`), after the paths are checked and the
+// lists are read, and before the lists are opened. No output may be the
+// corpus, which the caller sees to as well. The corpus stays open until
+// both lists are written. Throws
 // `std::runtime_error` naming the corpus when it cannot be read or is not
 // UTF-8; no list file is opened then.
 BuildResult parsefileandcolloc(const std::string& filename,

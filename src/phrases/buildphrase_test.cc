@@ -80,16 +80,6 @@ TEST_F(BuildPhrase, CreatesEmptyListsWhenNothingIsFound) {
 }
 
 // One file for both lists would mix them: refused before anything is read.
-TEST_F(BuildPhrase, RefusesOneFileForBothLists) {
-  write_file(dir_.path() / "corpus.txt", "sales report");
-  write_file(dir_.path() / "both.txt", "kept\n");
-  EXPECT_THROW(
-      parsefileandcolloc(dir_.file("corpus.txt"), dir_.file("both.txt"),
-                         dir_.file("both.txt"), stop_, LANGDATA_SOURCE_DIR),
-      std::runtime_error);
-  EXPECT_EQ("kept\n", read_file(dir_.path() / "both.txt"));
-}
-
 TEST_F(BuildPhrase, AdjacentOnlyPairsNothingAcrossRemovedText) {
   const struct {
     std::string corpus;
@@ -225,21 +215,20 @@ TEST_F(BuildPhrase, ScoreTableListsTheWrittenPairsAndIsReplaced) {
   }
 }
 
-TEST_F(BuildPhrase, RefusesAScoreTableThatWouldReplaceAListOrCannotBeWritten) {
-  for (const char* scores : {"syn.txt", "./phrases.txt", "no/such/dir/t.tsv"}) {
-    SCOPED_TRACE(scores);
-    write_file(dir_.path() / "phrases.txt", "kept\n");
-    std::filesystem::remove(dir_.path() / "syn.txt");
-    try {
-      build(kTwoLines, {.scores_file = dir_.file(scores)});
-      ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& e) {
-      EXPECT_NE(std::string::npos, std::string(e.what()).find(scores))
-          << e.what();
-    }
-    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "syn.txt"));
-    EXPECT_EQ("kept\n", phrases());
+// That the table is none of the lists is the caller's to check, with the
+// run's other files; that it can be written is checked here.
+TEST_F(BuildPhrase, RefusesAScoreTableThatCannotBeWrittenBeforeTheLists) {
+  write_file(dir_.path() / "phrases.txt", "kept\n");
+  const std::string scores = dir_.file("no/such/dir/t.tsv");
+  try {
+    build(kTwoLines, {.scores_file = scores});
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string::npos, std::string(e.what()).find(scores))
+        << e.what();
   }
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "syn.txt"));
+  EXPECT_EQ("kept\n", phrases());
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include "base/read_file.h"
 #include "base/replace_file.h"
-#include "base/same_file.h"
+#include "base/file_roles.h"
 #include "base/thousands.h"
 
 namespace publish {
@@ -154,12 +154,9 @@ SplitResult split_list(const std::string& list_path, const std::string& prefix,
   SplitResult result;
   for (size_t i = 0; i < cut.size(); ++i) {
     result.parts.push_back(part_path(prefix, i + 1));
-    if (base::same_file(list_path, result.parts.back())) {
-      throw std::runtime_error("LIST '" + list_path + "' is part file '" +
-                               result.parts.back() +
-                               "' itself; nothing was written: give "
-                               "OUTPREFIX another name");
-    }
+    const std::string clash = base::files_apart_error(
+        {{"LIST", list_path, true}, {"part file", result.parts.back()}});
+    if (!clash.empty()) throw std::runtime_error(clash);
     base::check_replaceable(result.parts.back(), "part file");
   }
   for (size_t i = 0; i < cut.size(); ++i) {
