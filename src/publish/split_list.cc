@@ -6,9 +6,9 @@
 #include <system_error>
 #include <utility>
 
+#include "base/file_roles.h"
 #include "base/read_file.h"
 #include "base/replace_file.h"
-#include "base/file_roles.h"
 #include "base/thousands.h"
 
 namespace publish {
