@@ -78,6 +78,10 @@ TEST(ParseArgs, KeepsPositionalArgumentsAsGiven) {
       {{"a", "b", "-", "--"}, "a|b|-"},
       {{"--", "--jobs", "-h"}, "--jobs|-h"},
       {{"--", "-x", "b", "--"}, "-x|b|--"},
+      // After "--" an option's name with an empty value is an argument too.
+      {{"--", "--min-count=", "b"}, "--min-count=|b"},
+      {{"a", "--", "b", "--level="}, "a|b|--level="},
+      {{"--", "a", "--jobs=", "--min-count="}, "a|--jobs=|--min-count="},
       {{"héllo wörld", "b"}, "héllo wörld|b"},
   };
   for (const auto& c : cases) {
@@ -93,6 +97,9 @@ TEST(ParseArgs, ReadsOptionsBeforeThePositionalArguments) {
   } cases[] = {
       {{"--min-count", "3", "a", "b"}, "a|b [--min-count=3]"},
       {{"--min-count=3", "a", "b"}, "a|b [--min-count=3]"},
+      {{"--min-count=", "a", "b"},
+       "error: --min-count takes a whole number of 0 or more, not ''"},
+      {{"a", "b", "--level="}, "error: --level takes low or high, not ''"},
       {{"--min-count", "-1", "a", "b"},
        "error: --min-count takes a whole number of 0 or more, not '-1'"},
       {{"--min-count", "3", "--min-count", "4", "a", "b"},
@@ -163,6 +170,13 @@ TEST(ParseArgs, ReportsUsageErrorsAndAnswersHelpFirst) {
        "error: --level takes low or high, not 'mid'"},
       // A refused value may have taken an argument's place: it comes first.
       {{"--level", "mid", "a"}, "error: --level takes low or high, not 'mid'"},
+      // Of two refused values, the first is reported.
+      {{"--level", "mid", "--level", "top", "a", "b"},
+       "error: --level takes low or high, not 'mid'"},
+      {{"--min-count", "-1", "--level", "mid", "a", "b"},
+       "error: --min-count takes a whole number of 0 or more, not '-1'"},
+      {{"--cursor=maybe", "--level", "mid", "a", "b"},
+       "error: --cursor takes no value, or true or false, not 'maybe'"},
       {{"--level", "mid", "--help"}, "help"},
       {{"--help"}, "help"},
       {{"-h", "a", "b"}, "help"},

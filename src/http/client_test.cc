@@ -132,10 +132,12 @@ TEST(Client, GivesUpEveryRequestAtTheRunsDeadline) {
   const std::string uri =
       "http://127.0.0.1:" + std::to_string(silent.port()) + "/solr/c/select";
   Options options;
+  // Far beyond the deadline, so that only the deadline ends the wait soon,
+  // yet short enough that a wait it does not end fails in seconds.
+  options.stall_timeout_s = 10;
+  const auto start = std::chrono::steady_clock::now();
   // Long enough for the first request to go out on a loaded machine.
-  options.deadline =
-      Deadline{std::chrono::steady_clock::now() + std::chrono::seconds(1),
-               "--max-time 1"};
+  options.deadline = Deadline{start + std::chrono::seconds(1), "--max-time 1"};
   Client client(options);
   const Response waited = client.get(uri);
   EXPECT_EQ("the run's deadline passed (--max-time 1)", waited.error);
@@ -147,6 +149,8 @@ TEST(Client, GivesUpEveryRequestAtTheRunsDeadline) {
     EXPECT_EQ("the run's deadline passed (--max-time 1)", r.error);
     EXPECT_TRUE(r.deadline_passed && r.unsent);
   }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4))
+      << "the deadline, not the stall limit, ends the wait";
 }
 
 TEST(Client, GivesUpASilentServerAtTheStallLimit) {

@@ -198,5 +198,25 @@ TEST(HeadAll, NeverWaitsMoreThanTheBudgetForOneUri) {
   EXPECT_EQ(6, site.asked("zero")) << "waits of 0 s cost no budget";
 }
 
+// A wait that would end after the run's deadline is not waited: the answer
+// that asked for it is final at once. One that ends before it is waited.
+TEST(HeadAll, TakesAnAnswerAsFinalWhenItsWaitOutlastsTheDeadline) {
+  TurnSite site(
+      {{"later", {{503, "10"}, {200, ""}}}, {"soon", {{503, "1"}, {200, ""}}}});
+  const auto start = std::chrono::steady_clock::now();
+  Options options;
+  options.deadline = Deadline{start + std::chrono::seconds(3), "--max-time 3"};
+  const std::vector<Response> answers =
+      head_all({site.url("later"), site.url("soon")}, 2, options);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ("", answers[0].error);
+  EXPECT_EQ(503, answers[0].status);
+  EXPECT_EQ(1, site.asked("later"));
+  EXPECT_EQ(200, answers[1].status);
+  EXPECT_EQ(2, site.asked("soon"));
+  // The one wait of a second, not the deadline: nothing waited for "later".
+  EXPECT_LT(took, std::chrono::milliseconds(2500));
+}
+
 }  // namespace
 }  // namespace http

@@ -17,6 +17,11 @@ TEST(MaskPassword, HidesOnlyThePassword) {
       {"https://u:p@ss@h/x?y=@", "https://u:***@h/x?y=@"},
       {"http://u@h:8983/solr", "http://u@h:8983/solr"},
       {"http://h:8983/solr/c?x=a:b@c", "http://h:8983/solr/c?x=a:b@c"},
+      // The authority ends at '?' and '#' too, not only at '/'.
+      {"http://u:secret@host?mail=a@b", "http://u:***@host?mail=a@b"},
+      {"http://host?q=a:b@c", "http://host?q=a:b@c"},
+      {"http://u:secret@host#at=a@b", "http://u:***@host#at=a@b"},
+      {"http://host#a:b@c", "http://host#a:b@c"},
       {"not a url", "not a url"},
       // Without a scheme libcurl still sends the password, so it is hidden.
       {"reader:S3CRET@127.0.0.1:8983/solr/analytics",

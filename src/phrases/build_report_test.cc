@@ -73,6 +73,35 @@ TEST(BuildReport, CapsTheBestPairsAndShowsTheTallies) {
   EXPECT_TRUE(filters.bars[2].muted);   // --min-count was not
 }
 
+// Each bar of the filter chart shows its own filter's tally. Here the score
+// filter drops "query report" (G² 0.44) and the attraction filter then drops
+// "report sales", seen once where twice was expected (G² 1.03).
+TEST(BuildReport, ShowsWhatEachFilterKeptInItsOwnBar) {
+  const std::string text =
+      "sales report. sales report. sales report. sales report. sales report. "
+      "sales report. report sales. query parser. parser query report.";
+  const CollocOptions options{.min_score = 0.5, .attraction = true};
+  const Collocations coll =
+      find_colloc(text, LanguageData{{}, {}}, nullptr, options);
+  BuildFigures figures = written_all(coll);
+  figures.options = options;
+  const report::Page page = build_report(coll, figures);
+  const report::Chart& filters = page.sections[1].charts[0];
+  std::string bars;
+  for (const report::Bar& b : filters.bars) {
+    bars += b.label + ": " + b.value_text + (b.muted ? " (pale)\n" : "\n");
+  }
+  EXPECT_EQ(
+      "counted: 12\n"
+      "words and exclude list: 5\n"
+      "count ≥ 0: 5 (pale)\n"
+      "score ≥ 0.50: 4\n"
+      "attraction: 3\n"
+      "top all: 3 (pale)\n"
+      "not in the lists yet: 3 (pale)\n",
+      bars);
+}
+
 // The cut-off drawn on the score chart is the lowest score written: with
 // --skip-existing the pairs the lists held are ranked but not written.
 TEST(BuildReport, DrawsTheLowestScoreWritten) {

@@ -22,6 +22,13 @@ TEST(CleanCorpus, ReplacesEachMatchWithOneSpace) {
       {"well-known co-op", "well known co op"},
       {"e.g. this", "  this"},
       {"end. Next", "end  next"},
+      // Every closer ends its word; the word before it stays.
+      {"end: next", "end  next"},
+      {"end! next", "end  next"},
+      {"end? next", "end  next"},
+      {"end, next", "end  next"},
+      {"end; next", "end  next"},
+      {"end) next", "end  next"},
       {"end.Next word", "  word"},
       {"a -b c", "a  c"},
       {"-abc def", " abc def"},

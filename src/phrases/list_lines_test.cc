@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "phrases/buildphrase.h"
@@ -25,6 +27,35 @@ Collocations pairs_of(const std::vector<std::string>& words,
   }
   for (const auto& [a, b] : pairs) coll.ranked.push_back({1.0, a, b, 1});
   return coll;
+}
+
+// At most this many bytes of a line are quoted when texts differ.
+constexpr size_t kQuoted = 60;
+
+// Whether `actual` is `expected`; if not, their sizes and the first line
+// where they differ. googletest's own message would diff the two texts line
+// by line, which for lists of a hundred thousand lines takes gigabytes.
+testing::AssertionResult same_text(std::string_view expected,
+                                   std::string_view actual) {
+  if (expected == actual) return testing::AssertionSuccess();
+  const size_t at = std::mismatch(expected.begin(), expected.end(),
+                                  actual.begin(), actual.end())
+                        .first -
+                    expected.begin();
+  const size_t newline =
+      at == 0 ? std::string_view::npos : expected.rfind('\n', at - 1);
+  const size_t start = newline == std::string_view::npos ? 0 : newline + 1;
+  const auto line = [&](std::string_view text) {
+    const std::string_view rest = text.substr(start);
+    const std::string_view whole = rest.substr(0, rest.find('\n'));
+    return "\"" + std::string(whole.substr(0, kQuoted)) + "\"" +
+           (whole.size() > kQuoted ? "..." : "");
+  };
+  return testing::AssertionFailure()
+         << "expected " << expected.size() << " bytes, got " << actual.size()
+         << "; line "
+         << std::count(expected.begin(), expected.begin() + start, '\n') + 1
+         << " differs: expected " << line(expected) << ", got " << line(actual);
 }
 
 // Appended a stretch at a time, the lists hold the same bytes as rendered
@@ -58,7 +89,8 @@ TEST(AppendLines, WritesWhatTheWholeTextsHold) {
       base::AppendFile file(path, "list");
       ASSERT_TRUE(append_lines(coll, kind, &file, std::atomic<bool>(false)));
       file.close();
-      EXPECT_EQ("old line\n" + whole, testsupport::read_file(path));
+      EXPECT_TRUE(
+          same_text("old line\n" + whole, testsupport::read_file(path)));
     }
   }
 }
@@ -74,7 +106,7 @@ TEST(AppendLines, StopsBeforeAStretchWhenTold) {
   EXPECT_FALSE(
       append_lines(coll, ListKind::kSynonyms, &file, std::atomic<bool>(true)));
   file.close();
-  EXPECT_EQ("old line\n", testsupport::read_file(path));
+  EXPECT_TRUE(same_text("old line\n", testsupport::read_file(path)));
 }
 
 }  // namespace
