@@ -1,6 +1,7 @@
 #include "publish/check_list.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -53,19 +54,30 @@ struct Side {
   std::vector<std::string> key;
 };
 
+// Each flag a term earns, by the field of its findings that earns it, in
+// the order a row lists them.
+struct TermFlag {
+  const char* name;
+  bool TermFindings::*found;
+};
+constexpr TermFlag kTermFlags[] = {{kLostWord, &TermFindings::lost_word},
+                                   {kChanged, &TermFindings::changed},
+                                   {kOneToken, &TermFindings::one_token}};
+using FoundFlags = std::array<bool, std::size(kTermFlags)>;
+
 Side analyzed_side(const std::vector<std::string>& side,
                    const std::unordered_map<std::string_view, size_t>& index,
                    const std::vector<TermFindings>& findings,
-                   std::vector<bool>* flags) {
+                   FoundFlags* flags) {
   Side out;
   for (size_t i = 0; i < side.size(); ++i) {
     const TermFindings& t = findings[index.at(side[i])];
     // A term left empty keeps its place between the commas.
     out.shown += (i == 0 ? "" : ", ") + t.tokens;
     if (!t.tokens.empty()) out.key.push_back(t.tokens);
-    (*flags)[0] = (*flags)[0] || t.lost_word;
-    (*flags)[1] = (*flags)[1] || t.changed;
-    (*flags)[2] = (*flags)[2] || t.one_token;
+    for (size_t f = 0; f < flags->size(); ++f) {
+      (*flags)[f] = (*flags)[f] || t.*kTermFlags[f].found;
+    }
   }
   std::sort(out.key.begin(), out.key.end());
   out.key.erase(std::unique(out.key.begin(), out.key.end()), out.key.end());
@@ -129,18 +141,20 @@ std::vector<CheckedRule> check_rules(
   std::unordered_map<std::string, size_t> first_line;
   std::vector<CheckedRule> out;
   for (const SynonymRule& r : rules) {
-    std::vector<bool> found(3, false);
+    FoundFlags found{};
     const Side left = analyzed_side(r.left, index, findings, &found);
     const Side right = analyzed_side(r.right, index, findings, &found);
     CheckedRule c{.rule = &r, .tokens = left.shown};
     if (r.explicit_mapping()) c.tokens += " => " + right.shown;
     for (size_t f = 0; f < found.size(); ++f) {
-      if (found[f]) c.flags.emplace_back(kCheckFlags[f]);
+      if (found[f]) c.flags.emplace_back(kTermFlags[f].name);
     }
     const std::string key = rule_key(left, right, r.explicit_mapping());
     if (!key.empty()) {
       const auto [at, fresh] = first_line.emplace(key, r.line);
-      if (!fresh) c.flags.push_back("same-as:" + std::to_string(at->second));
+      if (!fresh)
+        c.flags.push_back(std::string(kSameAs) + ":" +
+                          std::to_string(at->second));
     }
     out.push_back(std::move(c));
   }

@@ -16,9 +16,13 @@
 
 namespace publish {
 
-// The flags, in the order a row lists them.
-inline constexpr const char* kCheckFlags[] = {"lost-word", "changed",
-                                              "one-token", "same-as"};
+// The flags a rule may carry, in the order a row lists them.
+inline constexpr char kLostWord[] = "lost-word";
+inline constexpr char kChanged[] = "changed";
+inline constexpr char kOneToken[] = "one-token";
+inline constexpr char kSameAs[] = "same-as";
+inline constexpr const char* kCheckFlags[] = {kLostWord, kChanged, kOneToken,
+                                              kSameAs};
 
 // One rule as the analyzer left it.
 struct CheckedRule {
