@@ -450,9 +450,10 @@ TEST(Errors, SayExactlyWhatIsWrong) {
        "  (convert it to UTF-8 first, for example with iconv -f latin1 -t "
        "utf-8)\n"},
       {{"buildphrase", "--scores", "s", "corpus.txt", "s", "p"},
-       1,
-       "search-vocab: error: score table 's' is the list 's': give "
-       "--scores a file of its own\n"},
+       2,
+       "search-vocab: buildphrase: SYNONYMS 's' and --scores 's' are one "
+       "file: give each a file of its own\n" +
+           build_usage},
       {{"create_search_chains", url, "missing/out.json", "0", "2", "10"},
        1,
        "search-vocab: error: cannot write mapping file 'missing/out.json': "
