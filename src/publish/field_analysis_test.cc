@@ -78,9 +78,13 @@ TEST(AnalyzeTerms, BatchesTermsAndSplitsTokensByOffset) {
   });
   site.start();
   http::Client client;
+  // Characters of three bytes take one unit each: a term after them in its
+  // batch is found where the server says it starts.
   const std::vector<std::string> terms = {
-      "sales report", "the \xF0\x9D\x84\x9E clef",        "of the", "x",
-      "wi-fi",        "a much longer term than the bound"};
+      "sales report", "the \xF0\x9D\x84\x9E clef",
+      "of the",       "x",
+      "wi-fi",        "€5 – 東京",
+      "ok",           "a much longer term than the bound"};
   std::vector<AnalyzedTerm> got;
   analyze_terms(terms,
                 {.core_url = site.url("/solr/c"),
@@ -92,7 +96,7 @@ TEST(AnalyzeTerms, BatchesTermsAndSplitsTokensByOffset) {
                 });
   const std::vector<std::string> batches = {
       "sales report", "the \xF0\x9D\x84\x9E clef\nof the", "x\nwi-fi",
-      "a much longer term than the bound"};
+      "€5 – 東京\nok", "a much longer term than the bound"};
   EXPECT_EQ(batches, values);
   const struct {
     const char* words;
@@ -104,6 +108,8 @@ TEST(AnalyzeTerms, BatchesTermsAndSplitsTokensByOffset) {
       {"of@0-2 the@3-6", "OF@0-2"},
       {"x@0-1", "X@0-1"},
       {"wi-fi@0-5", "WI-FI@0-5"},
+      {"€5@0-2 –@3-4 東京@5-7", "€5@0-2 –@3-4 東京@5-7"},
+      {"ok@0-2", "OK@0-2"},
       {"a@0-1 much@2-6 longer@7-13 term@14-18 than@19-23 the@24-27 "
        "bound@28-33",
        "A@0-1 MUCH@2-6 LONGER@7-13 TERM@14-18 THAN@19-23 BOUND@28-33"},
