@@ -77,7 +77,8 @@ TEST(AnalyzeTerms, BatchesTermsAndSplitsTokensByOffset) {
     res.set_content(body.dump(), "application/json");
   });
   site.start();
-  http::Client client;
+  http::Client connection;
+  search::ServerRequests server(connection);
   // Characters of three bytes take one unit each: a term after them in its
   // batch is found where the server says it starts.
   const std::vector<std::string> terms = {
@@ -90,7 +91,7 @@ TEST(AnalyzeTerms, BatchesTermsAndSplitsTokensByOffset) {
                 {.core_url = site.url("/solr/c"),
                  .field_type = "text_check",
                  .max_batch_bytes = 20},
-                client, [&got](size_t i, const AnalyzedTerm& term) {
+                server, [&got](size_t i, const AnalyzedTerm& term) {
                   EXPECT_EQ(got.size(), i);
                   got.push_back(term);
                 });
@@ -154,7 +155,8 @@ TEST(AnalyzeTerms, FailsOnARefusalOrAnAnswerWithoutTheFieldType) {
         res.set_content(body.dump(), "application/json");
       });
   site.start();
-  http::Client client;
+  http::Client connection;
+  search::ServerRequests server(connection);
   const struct {
     const char* core;
     const char* message;
@@ -174,7 +176,7 @@ TEST(AnalyzeTerms, FailsOnARefusalOrAnAnswerWithoutTheFieldType) {
     try {
       analyze_terms({"a", "b"},
                     {.core_url = site.url(c.core), .field_type = "nope"},
-                    client, [](size_t, const AnalyzedTerm&) {
+                    server, [](size_t, const AnalyzedTerm&) {
                       ADD_FAILURE() << "a term of a failed request";
                     });
       ADD_FAILURE() << "no error";
@@ -184,7 +186,7 @@ TEST(AnalyzeTerms, FailsOnARefusalOrAnAnswerWithoutTheFieldType) {
     }
   }
   // No terms, no request: the refusing core is never asked.
-  analyze_terms({}, {.core_url = site.url("/solr/bad")}, client,
+  analyze_terms({}, {.core_url = site.url("/solr/bad")}, server,
                 [](size_t, const AnalyzedTerm&) { ADD_FAILURE(); });
 }
 
