@@ -79,6 +79,11 @@ bool is_cloud(search::ServerRequests* solr, const std::string& base) {
          mode == "solrcloud";
 }
 
+// What the option that sets `replace` is called, as a sentence's subject.
+std::string replace_name(const PublishOptions& options) {
+  return options.replace_origin.empty() ? "replacing" : options.replace_origin;
+}
+
 // The keys of `map` that `marker` names and that `wanted` lacks or holds
 // with other values.
 std::vector<std::string> stale_keys(const ManagedMap& current,
@@ -93,7 +98,8 @@ std::vector<std::string> stale_keys(const ManagedMap& current,
   return stale;
 }
 
-void refuse_if_too_large(const ManagedMap& result, const std::string& url) {
+void refuse_if_too_large(const ManagedMap& result, const std::string& url,
+                         const std::string& fewer_rules_option) {
   const size_t compact = compact_json(result).size();
   const size_t stored = stored_size_estimate(compact);
   if (stored <= kZooKeeperNodeLimit) return;
@@ -103,8 +109,9 @@ void refuse_if_too_large(const ManagedMap& result, const std::string& url) {
       base::group_thousands(stored) + ", more than the " +
       base::group_thousands(kZooKeeperNodeLimit) +
       " bytes ZooKeeper keeps in one node: SolrCloud would drop it without "
-      "an error. Nothing was sent; publish fewer rules (buildphrase --top) "
-      "or deliver it as files in the configuration");
+      "an error. Nothing was sent; publish fewer rules" +
+      (fewer_rules_option.empty() ? "" : " (" + fewer_rules_option + ")") +
+      " or deliver it as files in the configuration");
 }
 
 // Reloads the core, or its collection in SolrCloud, and waits until the
@@ -193,8 +200,8 @@ PublishReport publish_managed(
     const std::function<void(const std::string&)>& say) {
   if (options.replace && map.empty()) {
     throw std::runtime_error(
-        "the list holds no rule, and --replace would remove every rule "
-        "earlier runs published to " +
+        "the list holds no rule, and " + replace_name(options) +
+        " would remove every rule earlier runs published to " +
         http::mask_password(target.url) +
         "; nothing was sent (is the corpus empty? remove them by hand if "
         "that is meant)");
@@ -213,8 +220,8 @@ PublishReport publish_managed(
       solr.get(target.marker_url() + "?wt=json", {400});
   if (options.replace && !marker_answer) {
     throw std::runtime_error(
-        undeclared(target.marker_url(), target.name + "-published") +
-        "; --replace keeps there what earlier runs published");
+        undeclared(target.marker_url(), target.name + "-published") + "; " +
+        replace_name(options) + " keeps there what earlier runs published");
   }
   const ManagedMap marker = marker_answer
                                 ? read_map(*marker_answer, target.marker_url())
@@ -224,7 +231,9 @@ PublishReport publish_managed(
                                              : std::vector<std::string>();
   for (const std::string& key : stale) current.erase(key);
   merge_into(map, &current);
-  if (report.cloud) refuse_if_too_large(current, target.url);
+  if (report.cloud) {
+    refuse_if_too_large(current, target.url, options.fewer_rules_option);
+  }
   send_changes(&solr, target, map, marker_answer.has_value(), stale, marker,
                options.replace, say);
   report.keys_sent = map.size();
