@@ -1631,8 +1631,8 @@ TEST(CheckList, ShowsItsHelpAndRefusesBadArgumentsBeforeAnyRequest) {
       {{"check-list", "--field-type", "t", "list.txt", url},
        1,
        "",
-       "search-vocab: error: the field type at " + url +
-           "/schema/fieldtypes/t?wt=json failed: "},
+       "search-vocab: error: GET " + url +
+           "/schema/fieldtypes/t?wt=json: no answer: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

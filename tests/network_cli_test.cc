@@ -758,6 +758,56 @@ TEST(PublishSynonyms, RefusesBadArgumentsAndBadLinesBeforeAnyRequest) {
   }
 }
 
+// A refusal found before the first change names the options that would
+// mend it, as the user types them.
+TEST(PublishSynonyms, NamesTheOptionsThatMendARefusal) {
+  testsupport::LoopbackServer solr;
+  std::atomic<int> changes{0};
+  const std::string resource = "/solr/docs/schema/analysis/synonyms/en";
+  solr.server.set_pre_routing_handler([&](const auto& req, auto&) {
+    if (req.method != "GET") ++changes;
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  solr.server.Get("/solr/admin/info/system", [](const auto&, auto& res) {
+    res.set_content(R"({"mode":"solrcloud"})", "application/json");
+  });
+  solr.server.Get(resource, [](const auto&, auto& res) {
+    res.set_content(R"({"synonymMappings":{"managedMap":{}}})",
+                    "application/json");
+  });
+  solr.server.Get(resource + "-published",
+                  [](const auto&, auto& res) { res.status = 400; });
+  solr.start();
+  std::string big;
+  for (int i = 0; i < 40000; ++i) big += "rule " + std::to_string(i) + ",r\n";
+  const struct {
+    std::vector<std::string> options;
+    std::string list;
+    std::string ends;
+  } cases[] = {
+      {{"--replace"},
+       "a,b\n",
+       "'en-published' (add a filter with managed=\"en-published\"); "
+       "--replace keeps there what earlier runs published\n"},
+      {{},
+       big,
+       "Nothing was sent; publish fewer rules (buildphrase --top) or deliver "
+       "it as files in the configuration\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ends);
+    TempDir dir;
+    write_file(dir.path() / "list.txt", c.list);
+    std::vector<std::string> args = {"publish-synonyms"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"list.txt", solr.url(resource)});
+    const RunResult r = run_binary(kBinary, args, dir.path());
+    EXPECT_EQ(1, r.status);
+    EXPECT_TRUE(r.err.ends_with(c.ends)) << r.err;
+    EXPECT_EQ(0, changes.load());
+  }
+}
+
 TEST(PublishSynonyms, WritesTheSameEsSetBodiesToStandardOutputOrOut) {
   TempDir dir;
   write_file(dir.path() / "list.txt",

@@ -57,12 +57,16 @@ const Option kAttraction = {
       return turn_on(o.build.colloc.attraction);
     }};
 
+}  // namespace
+
 const Option kTop = {.name = "--top",
                      .value_name = "N",
                      .help = "after the other filters, keep the N best pairs",
                      .set = [](std::string_view v, CommandOptions& o) {
                        return read_count(v, o.build.colloc.top);
                      }};
+
+namespace {
 
 const Option kAdjacentOnly = {
     .name = "--adjacent-only",

@@ -11,6 +11,10 @@ namespace cli {
 // The command table's row of buildphrase.
 Command buildphrase_command();
 
+// buildphrase's option that keeps only the best pairs: the remedy other
+// commands name for a list too large.
+extern const Option kTop;
+
 }  // namespace cli
 
 #endif  // SRC_CLI_BUILDPHRASE_COMMAND_H_

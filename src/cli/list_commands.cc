@@ -17,6 +17,7 @@
 #include "base/read_file.h"
 #include "base/replace_file.h"
 #include "base/thousands.h"
+#include "cli/buildphrase_command.h"
 #include "cli/option_values.h"
 #include "cli/progress_printer.h"
 #include "cli/shared_options.h"
@@ -167,7 +168,7 @@ std::string check_split_args(const Invocation& args, const Startup&) {
 // deleting it is the user's call.
 void split_list(const Invocation& args, const RunContext& run) {
   const publish::SplitResult r = publish::split_list(
-      args.params[0], args.params[1], args.options.part_bytes);
+      args.params[0], args.params[1], args.options.part_bytes, kMaxBytes.name);
   for (const std::string& stale : r.stale) {
     run.warn("'" + stale +
              "' is left from an earlier, longer split (this one wrote " +
@@ -268,10 +269,14 @@ void publish_synonyms(const Invocation& args, const RunContext& run) {
     return;
   }
   ProgressPrinter* progress = run.progress;
+  // Its messages name the options by their rows.
+  publish::PublishOptions options = args.options.publish;
+  options.replace_origin = kReplace.name;
+  options.fewer_rules_option =
+      std::string(buildphrase_command().word) + " " + std::string(kTop.name);
   const publish::PublishReport r = publish::publish_managed(
       *publish::parse_resource_url(args.params[1]), publish::managed_map(rules),
-      args.options.publish, network_options(args, run),
-      [progress](const std::string& s) {
+      options, network_options(args, run), [progress](const std::string& s) {
         if (progress) progress->line(s);
       });
   run.tell(publish_summary(r, rules.size(), args.options.publish.replace));

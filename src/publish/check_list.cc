@@ -8,6 +8,7 @@
 
 #include "base/read_file.h"
 #include "http/client.h"
+#include "search/server_requests.h"
 
 namespace publish {
 namespace {
@@ -168,10 +169,11 @@ CheckSummary check_list(const std::string& list_path,
       base::read_utf8_file(list_path, "the synonym list"), list_path);
   const std::vector<std::string> terms = distinct_terms(rules);
   http::Client client(network);
-  require_field_type(where, client);
+  search::ServerRequests server(client);
+  require_field_type(where, server);
   // Only the findings are kept: a full list has millions of terms.
   std::vector<TermFindings> findings(terms.size());
-  analyze_terms(terms, where, client,
+  analyze_terms(terms, where, server,
                 [&findings](size_t i, const AnalyzedTerm& term) {
                   findings[i] = find_in_term(term);
                 });

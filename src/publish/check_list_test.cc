@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "support/loopback_server.h"
+#include "support/temp_dir.h"
+
 namespace publish {
 namespace {
 
@@ -32,7 +38,8 @@ std::string flags_of(const CheckedRule& c) {
 
 // Flags from analyses a field type could give, including what the test
 // core's filters cannot show: a word split by a filter, a rule emptied
-// whole, and mappings that differ only in direction.
+// whole, mappings that differ only in direction, and a word dropped right
+// after the one kept (spans that touch do not overlap).
 TEST(CheckRules, FlagsEachRuleFromItsTermsAnalyses) {
   const std::vector<SynonymRule> rules = parse_synonym_rules(
       "the,a\n"
@@ -40,12 +47,14 @@ TEST(CheckRules, FlagsEachRuleFromItsTermsAnalyses) {
       "wifi,wlan\n"
       "x => y\n"
       "y => x\n"
-      "WLAN,wifi\n",
+      "WLAN,wifi\n"
+      "東京都,tokyo\n",
       "rules.txt");
   const std::vector<std::string> terms = distinct_terms(rules);
-  ASSERT_EQ((std::vector<std::string>{"the", "a", "of the", "for a", "wifi",
-                                      "wlan", "x", "y", "WLAN"}),
-            terms);
+  ASSERT_EQ(
+      (std::vector<std::string>{"the", "a", "of the", "for a", "wifi", "wlan",
+                                "x", "y", "WLAN", "東京都", "tokyo"}),
+      terms);
   const std::vector<AnalyzedTerm> analysis = {
       analysed("the@0-3", ""),
       analysed("a@0-1", ""),
@@ -56,6 +65,8 @@ TEST(CheckRules, FlagsEachRuleFromItsTermsAnalyses) {
       analysed("x@0-1", "x@0-1"),
       analysed("y@0-1", "y@0-1"),
       analysed("WLAN@0-4", "wlan@0-4"),
+      analysed("東@0-1 京@1-2 都@2-3", "東@0-1 都@2-3"),
+      analysed("tokyo@0-5", "tokyo@0-5"),
   };
   std::vector<TermFindings> findings;
   for (const AnalyzedTerm& t : analysis) findings.push_back(find_in_term(t));
@@ -70,6 +81,7 @@ TEST(CheckRules, FlagsEachRuleFromItsTermsAnalyses) {
       {"x => y", ""},
       {"y => x", ""},
       {"wlan, wi fi", "changed,same-as:3"},
+      {"東 都, tokyo", "lost-word"},
   };
   ASSERT_EQ(std::size(want), checked.size());
   for (size_t i = 0; i < checked.size(); ++i) {
@@ -77,6 +89,58 @@ TEST(CheckRules, FlagsEachRuleFromItsTermsAnalyses) {
     EXPECT_EQ(want[i].tokens, checked[i].tokens);
     EXPECT_EQ(want[i].flags, flags_of(checked[i]));
   }
+}
+
+// A whole check against an analyzer that splits at spaces and line ends
+// only: a tab in a rule, kept in its term and its tokens, is written as a
+// space, so that every row has its four fields.
+TEST(CheckList, WritesARowOfFourFieldsPerRuleWhateverItHolds) {
+  testsupport::LoopbackServer site;
+  site.server.Get("/solr/c/schema/fieldtypes/t",
+                  [](const httplib::Request&, httplib::Response& res) {
+                    res.set_content("{}", "application/json");
+                  });
+  site.server.Post("/solr/c/analysis/field", [](const httplib::Request& req,
+                                                httplib::Response& res) {
+    const std::string value = req.get_param_value("analysis.query");
+    nlohmann::json words = nlohmann::json::array();
+    for (size_t i = 0; i <= value.size();) {
+      const size_t end = std::min(value.find_first_of(" \n", i), value.size());
+      if (end > i) {
+        words.push_back(
+            {{"text", value.substr(i, end - i)}, {"start", i}, {"end", end}});
+      }
+      i = end + 1;
+    }
+    const nlohmann::json stages = {
+        "org.apache.lucene.analysis.core.WhitespaceTokenizer", words};
+    res.set_content(
+        nlohmann::json{
+            {"analysis", {{"field_types", {{"t", {{"query", stages}}}}}}}}
+            .dump(),
+        "application/json");
+  });
+  site.start();
+  testsupport::TempDir dir;
+  testsupport::write_file(dir.path() / "list.txt",
+                          "a\tb,c\nx => y\tz\nc,a\tb\n");
+  std::ostringstream out;
+  const CheckSummary summary =
+      check_list(dir.file("list.txt"),
+                 {.core_url = site.url("/solr/c"), .field_type = "t"}, {}, out);
+  EXPECT_EQ(
+      "line\trule\ttokens\tflag\n"
+      "1\ta b,c\ta b, c\t\n"
+      "2\tx => y z\tx => y z\t\n"
+      "3\tc,a b\tc, a b\tsame-as:1\n",
+      out.str());
+  std::istringstream rows(out.str());
+  for (std::string row; std::getline(rows, row);) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(3, std::count(row.begin(), row.end(), '\t'));
+  }
+  EXPECT_EQ(3u, summary.rules);
+  EXPECT_EQ(1u, summary.flagged);
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "publish/field_analysis.h"
 
 #include <algorithm>
-#include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -10,22 +8,12 @@
 #include "base/visible_text.h"
 #include "http/http.h"
 #include "search/json_answer.h"
-#include "search/server_error.h"
 
 namespace publish {
 namespace {
 
 using simdjson::dom::array;
 using simdjson::dom::element;
-
-// Throws for a failed request or an HTTP error; `what` names the request.
-void require_answer(const http::Response& r, const std::string& what) {
-  if (!r.error.empty()) throw std::runtime_error(what + " failed: " + r.error);
-  if (r.status >= 300) {
-    throw std::runtime_error(
-        what + ": " + search::read_server_error(r.status, r.body).describe());
-  }
-}
 
 // The server counts offsets in UTF-16 code units: a character beyond the
 // Basic Multilingual Plane (a four-byte sequence) takes two.
@@ -107,8 +95,8 @@ array query_analysis(const search::JsonAnswer& answer,
 
 // Analyzes `terms[from, to)` in one request and hands them to `sink`.
 void analyze_batch(const std::vector<std::string>& terms, size_t from,
-                   size_t to, const FieldAnalysis& where, http::Client& client,
-                   const TermSink& sink) {
+                   size_t to, const FieldAnalysis& where,
+                   search::ServerRequests& server, const TermSink& sink) {
   std::string joined;
   std::vector<int64_t> starts;
   int64_t offset = 0;
@@ -122,46 +110,37 @@ void analyze_batch(const std::vector<std::string>& terms, size_t from,
   const std::string url =
       std::string(http::without_trailing_slashes(where.core_url)) +
       "/analysis/field";
-  const std::string what = "analysis at " + http::mask_password(url);
-  const http::Response r =
-      client.send("POST", url,
-                  http::encode_form({{"analysis.fieldtype", where.field_type},
-                                     {"analysis.query", joined},
-                                     {"wt", "json"}}),
-                  "application/x-www-form-urlencoded");
-  require_answer(r, what);
-  std::string error;
-  const std::optional<search::JsonAnswer> answer = search::JsonAnswer::parse(
-      r.body, std::make_shared<search::JsonParser>(), &error);
-  if (!answer) throw std::runtime_error(what + ": " + error);
+  const search::JsonAnswer answer =
+      server.post_form(url, {{"analysis.fieldtype", where.field_type},
+                             {"analysis.query", joined},
+                             {"wt", "json"}});
   std::vector<AnalyzedTerm> batch(to - from);
   try {
     const std::vector<array> stages =
-        token_stages(query_analysis(*answer, where.field_type));
+        token_stages(query_analysis(answer, where.field_type));
     if (stages.empty()) throw std::runtime_error("its answer holds no tokens");
     split_by_offsets(stages.front(), starts, batch.begin(),
                      &AnalyzedTerm::words);
     split_by_offsets(stages.back(), starts, batch.begin(),
                      &AnalyzedTerm::tokens);
   } catch (const std::runtime_error& e) {
-    throw std::runtime_error(what + ": " + e.what());
+    throw std::runtime_error(search::ServerRequests::named("POST", url) + ": " +
+                             e.what());
   }
   for (size_t i = 0; i < batch.size(); ++i) sink(from + i, batch[i]);
 }
 
 }  // namespace
 
-void require_field_type(const FieldAnalysis& where, http::Client& client) {
-  const std::string url =
-      std::string(http::without_trailing_slashes(where.core_url)) +
-      "/schema/fieldtypes/" + http::encode_component(where.field_type) +
-      "?wt=json";
-  require_answer(client.get(url),
-                 "the field type at " + http::mask_password(url));
+void require_field_type(const FieldAnalysis& where,
+                        search::ServerRequests& server) {
+  server.get(std::string(http::without_trailing_slashes(where.core_url)) +
+             "/schema/fieldtypes/" + http::encode_component(where.field_type) +
+             "?wt=json");
 }
 
 void analyze_terms(const std::vector<std::string>& terms,
-                   const FieldAnalysis& where, http::Client& client,
+                   const FieldAnalysis& where, search::ServerRequests& server,
                    const TermSink& sink) {
   size_t from = 0;
   while (from < terms.size()) {
@@ -172,7 +151,7 @@ void analyze_terms(const std::vector<std::string>& terms,
       bytes += 1 + terms[to].size();
       ++to;
     }
-    analyze_batch(terms, from, to, where, client, sink);
+    analyze_batch(terms, from, to, where, server, sink);
     from = to;
   }
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "http/client.h"
+#include "search/server_requests.h"
 
 namespace publish {
 
@@ -44,7 +44,8 @@ struct FieldAnalysis {
 // Throws `std::runtime_error` with the server's words ("No such field type
 // [T]") unless the core of `where` answers for its field type, so that a
 // wrong name is told plainly before any term is sent.
-void require_field_type(const FieldAnalysis& where, http::Client& client);
+void require_field_type(const FieldAnalysis& where,
+                        search::ServerRequests& server);
 
 // Called with each term's place in the terms given and what the analyzer
 // made of it, in order; nothing is kept once it returns.
@@ -53,10 +54,11 @@ using TermSink = std::function<void(size_t index, const AnalyzedTerm& term)>;
 // Hands `sink` what the analyzer makes of each of `terms` (none holds a
 // line end). The terms of a batch travel as one value joined by line ends,
 // and their tokens are told apart by their offsets. Throws
-// `std::runtime_error` when a request fails or its answer lacks the field
-// type's query analysis.
+// `std::runtime_error` naming the request when it fails (see
+// `search::ServerRequests`) or its answer lacks the field type's query
+// analysis.
 void analyze_terms(const std::vector<std::string>& terms,
-                   const FieldAnalysis& where, http::Client& client,
+                   const FieldAnalysis& where, search::ServerRequests& server,
                    const TermSink& sink);
 
 }  // namespace publish

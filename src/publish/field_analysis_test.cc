@@ -77,22 +77,27 @@ TEST(AnalyzeTerms, BatchesTermsAndSplitsTokensByOffset) {
     res.set_content(body.dump(), "application/json");
   });
   site.start();
-  http::Client client;
+  http::Client connection;
+  search::ServerRequests server(connection);
+  // Characters of three bytes take one unit each: a term after them in its
+  // batch is found where the server says it starts.
   const std::vector<std::string> terms = {
-      "sales report", "the \xF0\x9D\x84\x9E clef",        "of the", "x",
-      "wi-fi",        "a much longer term than the bound"};
+      "sales report", "the \xF0\x9D\x84\x9E clef",
+      "of the",       "x",
+      "wi-fi",        "€5 – 東京",
+      "ok",           "a much longer term than the bound"};
   std::vector<AnalyzedTerm> got;
   analyze_terms(terms,
                 {.core_url = site.url("/solr/c"),
                  .field_type = "text_check",
                  .max_batch_bytes = 20},
-                client, [&got](size_t i, const AnalyzedTerm& term) {
+                server, [&got](size_t i, const AnalyzedTerm& term) {
                   EXPECT_EQ(got.size(), i);
                   got.push_back(term);
                 });
   const std::vector<std::string> batches = {
       "sales report", "the \xF0\x9D\x84\x9E clef\nof the", "x\nwi-fi",
-      "a much longer term than the bound"};
+      "€5 – 東京\nok", "a much longer term than the bound"};
   EXPECT_EQ(batches, values);
   const struct {
     const char* words;
@@ -104,6 +109,8 @@ TEST(AnalyzeTerms, BatchesTermsAndSplitsTokensByOffset) {
       {"of@0-2 the@3-6", "OF@0-2"},
       {"x@0-1", "X@0-1"},
       {"wi-fi@0-5", "WI-FI@0-5"},
+      {"€5@0-2 –@3-4 東京@5-7", "€5@0-2 –@3-4 東京@5-7"},
+      {"ok@0-2", "OK@0-2"},
       {"a@0-1 much@2-6 longer@7-13 term@14-18 than@19-23 the@24-27 "
        "bound@28-33",
        "A@0-1 MUCH@2-6 LONGER@7-13 TERM@14-18 THAN@19-23 BOUND@28-33"},
@@ -148,7 +155,8 @@ TEST(AnalyzeTerms, FailsOnARefusalOrAnAnswerWithoutTheFieldType) {
         res.set_content(body.dump(), "application/json");
       });
   site.start();
-  http::Client client;
+  http::Client connection;
+  search::ServerRequests server(connection);
   const struct {
     const char* core;
     const char* message;
@@ -168,7 +176,7 @@ TEST(AnalyzeTerms, FailsOnARefusalOrAnAnswerWithoutTheFieldType) {
     try {
       analyze_terms({"a", "b"},
                     {.core_url = site.url(c.core), .field_type = "nope"},
-                    client, [](size_t, const AnalyzedTerm&) {
+                    server, [](size_t, const AnalyzedTerm&) {
                       ADD_FAILURE() << "a term of a failed request";
                     });
       ADD_FAILURE() << "no error";
@@ -178,7 +186,7 @@ TEST(AnalyzeTerms, FailsOnARefusalOrAnAnswerWithoutTheFieldType) {
     }
   }
   // No terms, no request: the refusing core is never asked.
-  analyze_terms({}, {.core_url = site.url("/solr/bad")}, client,
+  analyze_terms({}, {.core_url = site.url("/solr/bad")}, server,
                 [](size_t, const AnalyzedTerm&) { ADD_FAILURE(); });
 }
 

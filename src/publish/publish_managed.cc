@@ -1,7 +1,6 @@
 #include "publish/publish_managed.h"
 
 #include <chrono>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -13,7 +12,8 @@
 #include "base/visible_text.h"
 #include "http/client.h"
 #include "http/http.h"
-#include "search/server_error.h"
+#include "search/json_answer.h"
+#include "search/server_requests.h"
 
 namespace publish {
 namespace {
@@ -30,94 +30,37 @@ std::string path_segment(const std::string& key) {
   return http::encode_component(http::encode_component(key));
 }
 
-// The requests of one publish, over one kept connection; every failure
-// throws, so that nothing further is sent.
-class Solr {
- public:
-  explicit Solr(const http::Options& network) : client_(network) {}
+using simdjson::dom::element;
 
-  // The parsed JSON at `url`; none for a status in `absent_statuses`.
-  std::optional<nlohmann::json> get(const std::string& url,
-                                    std::initializer_list<long> absent = {}) {
-    const http::Response r = client_.get(url);
-    if (is_absent(r, absent)) return std::nullopt;
-    check(r, "GET", url);
-    return parse(r.body, url);
+// The texts of `values`, an array of them as Solr sends it, or one alone.
+void add_texts(element values, std::vector<std::string>* to) {
+  std::string_view text;
+  if (values.get(text) == simdjson::SUCCESS) {
+    to->emplace_back(text);
+    return;
   }
-
-  void put(const std::string& url, const std::string& body) {
-    check(client_.send("PUT", url, body, "application/json"), "PUT", url);
+  simdjson::dom::array array;
+  if (values.get(array) != simdjson::SUCCESS) return;
+  for (const element value : array) {
+    if (value.get(text) == simdjson::SUCCESS) to->emplace_back(text);
   }
+}
 
-  // A key already gone is no fault: it is what was asked.
-  void remove(const std::string& url) {
-    const http::Response r = client_.remove(url);
-    if (!is_absent(r, {404})) check(r, "DELETE", url);
-  }
-
- private:
-  static bool is_absent(const http::Response& r,
-                        std::initializer_list<long> absent) {
-    if (!r.error.empty()) return false;
-    for (const long status : absent) {
-      if (r.status == status) return true;
-    }
-    return false;
-  }
-
-  static void check(const http::Response& r, const char* verb,
-                    const std::string& url) {
-    const std::string shown =
-        std::string(verb) + " " + http::mask_password(url);
-    if (!r.error.empty()) {
-      throw std::runtime_error(shown + ": no answer: " + r.error +
-                               "; nothing further was sent");
-    }
-    // A change is never sent on to a redirect, so one is a failure too.
-    if (r.status < 300) return;
-    std::string text = shown + ": " +
-                       search::read_server_error(r.status, r.body).describe() +
-                       "; nothing further was sent";
-    if (r.status == 401 || r.status == 403) {
-      text += " (check the user and password, in the URL or netrc)";
-    } else if (r.status < 400) {
-      text += " (a redirect: give the URL it leads to)";
-    }
-    throw std::runtime_error(text);
-  }
-
-  static nlohmann::json parse(const std::string& body, const std::string& url) {
-    nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
-    if (json.is_discarded()) {
-      throw std::runtime_error("GET " + http::mask_password(url) +
-                               ": the answer is not JSON");
-    }
-    return json;
-  }
-
-  http::Client client_;
-};
-
-// The "managedMap" of a resource's answer.
-ManagedMap read_map(const nlohmann::json& answer, const std::string& url) {
-  const nlohmann::json* map = nullptr;
-  if (answer.contains("synonymMappings")) {
-    const nlohmann::json& mappings = answer["synonymMappings"];
-    if (mappings.is_object() && mappings.contains("managedMap")) {
-      map = &mappings["managedMap"];
-    }
-  }
-  if (map == nullptr || !map->is_object()) {
+// The "managedMap" of a resource's answer. Of a key given twice the last
+// stands.
+ManagedMap read_map(const search::JsonAnswer& answer, const std::string& url) {
+  simdjson::dom::object map;
+  if (answer.root()["synonymMappings"]["managedMap"].get(map) !=
+      simdjson::SUCCESS) {
     throw std::runtime_error(http::mask_password(url) +
                              " is no managed synonym resource: its answer "
                              "holds no synonymMappings.managedMap");
   }
   ManagedMap out;
-  for (const auto& [key, values] : map->items()) {
-    std::vector<std::string>& to = out[key];
-    for (const nlohmann::json& value : values) {
-      if (value.is_string()) to.push_back(value.get<std::string>());
-    }
+  for (const simdjson::dom::key_value_pair member : map) {
+    std::vector<std::string>& to = out[std::string(member.key)];
+    to.clear();
+    add_texts(member.value, &to);
   }
   return out;
 }
@@ -129,10 +72,16 @@ std::string undeclared(const std::string& url, const std::string& name) {
 }
 
 // Whether the server at `base` runs in SolrCloud mode.
-bool is_cloud(Solr* solr, const std::string& base) {
+bool is_cloud(search::ServerRequests* solr, const std::string& base) {
   const std::string url = base + "/admin/info/system?wt=json";
-  const nlohmann::json info = *solr->get(url);
-  return info.value("mode", std::string()) == "solrcloud";
+  std::string_view mode;
+  return solr->get(url)->root()["mode"].get(mode) == simdjson::SUCCESS &&
+         mode == "solrcloud";
+}
+
+// What the option that sets `replace` is called, as a sentence's subject.
+std::string replace_name(const PublishOptions& options) {
+  return options.replace_origin.empty() ? "replacing" : options.replace_origin;
 }
 
 // The keys of `map` that `marker` names and that `wanted` lacks or holds
@@ -149,7 +98,8 @@ std::vector<std::string> stale_keys(const ManagedMap& current,
   return stale;
 }
 
-void refuse_if_too_large(const ManagedMap& result, const std::string& url) {
+void refuse_if_too_large(const ManagedMap& result, const std::string& url,
+                         const std::string& fewer_rules_option) {
   const size_t compact = compact_json(result).size();
   const size_t stored = stored_size_estimate(compact);
   if (stored <= kZooKeeperNodeLimit) return;
@@ -159,13 +109,15 @@ void refuse_if_too_large(const ManagedMap& result, const std::string& url) {
       base::group_thousands(stored) + ", more than the " +
       base::group_thousands(kZooKeeperNodeLimit) +
       " bytes ZooKeeper keeps in one node: SolrCloud would drop it without "
-      "an error. Nothing was sent; publish fewer rules (buildphrase --top) "
-      "or deliver it as files in the configuration");
+      "an error. Nothing was sent; publish fewer rules" +
+      (fewer_rules_option.empty() ? "" : " (" + fewer_rules_option + ")") +
+      " or deliver it as files in the configuration");
 }
 
 // Reloads the core, or its collection in SolrCloud, and waits until the
 // core answers a query again.
-double reload(Solr* solr, const ResourceUrl& target, bool cloud) {
+double reload(search::ServerRequests* solr, const ResourceUrl& target,
+              bool cloud) {
   const Clock::time_point start = Clock::now();
   solr->get(cloud ? target.base + "/admin/collections?action=RELOAD&name=" +
                         http::encode_component(target.core) + "&wt=json"
@@ -212,8 +164,9 @@ void verify(const ManagedMap& sent, const std::vector<std::string>& removed,
 
 // The changes, in an order that keeps the marker a superset of what the
 // resource holds from this tool, whichever request fails.
-void send_changes(Solr* solr, const ResourceUrl& target, const ManagedMap& map,
-                  bool has_marker, const std::vector<std::string>& stale,
+void send_changes(search::ServerRequests* solr, const ResourceUrl& target,
+                  const ManagedMap& map, bool has_marker,
+                  const std::vector<std::string>& stale,
                   const ManagedMap& marker, bool replace,
                   const std::function<void(const std::string&)>& say) {
   if (has_marker) {
@@ -247,26 +200,28 @@ PublishReport publish_managed(
     const std::function<void(const std::string&)>& say) {
   if (options.replace && map.empty()) {
     throw std::runtime_error(
-        "the list holds no rule, and --replace would remove every rule "
-        "earlier runs published to " +
+        "the list holds no rule, and " + replace_name(options) +
+        " would remove every rule earlier runs published to " +
         http::mask_password(target.url) +
         "; nothing was sent (is the corpus empty? remove them by hand if "
         "that is meant)");
   }
-  Solr solr(network);
+  http::Client client(network);
+  search::ServerRequests solr(client);
+  solr.after_failure = "nothing further was sent";
   PublishReport report;
   report.cloud = is_cloud(&solr, target.base);
-  const std::optional<nlohmann::json> current_answer =
+  const std::optional<search::JsonAnswer> current_answer =
       solr.get(target.url + "?wt=json", {400});
   if (!current_answer)
     throw std::runtime_error(undeclared(target.url, target.name));
   ManagedMap current = read_map(*current_answer, target.url);
-  const std::optional<nlohmann::json> marker_answer =
+  const std::optional<search::JsonAnswer> marker_answer =
       solr.get(target.marker_url() + "?wt=json", {400});
   if (options.replace && !marker_answer) {
     throw std::runtime_error(
-        undeclared(target.marker_url(), target.name + "-published") +
-        "; --replace keeps there what earlier runs published");
+        undeclared(target.marker_url(), target.name + "-published") + "; " +
+        replace_name(options) + " keeps there what earlier runs published");
   }
   const ManagedMap marker = marker_answer
                                 ? read_map(*marker_answer, target.marker_url())
@@ -276,7 +231,9 @@ PublishReport publish_managed(
                                              : std::vector<std::string>();
   for (const std::string& key : stale) current.erase(key);
   merge_into(map, &current);
-  if (report.cloud) refuse_if_too_large(current, target.url);
+  if (report.cloud) {
+    refuse_if_too_large(current, target.url, options.fewer_rules_option);
+  }
   send_changes(&solr, target, map, marker_answer.has_value(), stale, marker,
                options.replace, say);
   report.keys_sent = map.size();

@@ -17,7 +17,7 @@ namespace publish {
 // What a publish did.
 struct PublishReport {
   size_t keys_sent = 0;
-  // Keys an earlier publish added that `--replace` removed.
+  // Keys an earlier publish added that a replace removed.
   size_t keys_removed = 0;
   bool cloud = false;
   bool reloaded = false;

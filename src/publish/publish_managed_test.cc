@@ -18,11 +18,15 @@ const char kPath[] = "/solr/docs/schema/analysis/synonyms/english";
 // A managed synonym resource (and its "-published" marker when declared)
 // as Solr serves it: a PUT merges, a DELETE drops a key, a RELOAD brings
 // back the stored map, which `lose_on_store` keeps from ever changing, as
-// SolrCloud does with a map over ZooKeeper's node limit.
+// SolrCloud does with a map over ZooKeeper's node limit. A DELETE's key is
+// decoded twice, once with the path and once more by the resource, which
+// reads a '+' as a space.
 struct ManagedSolr {
   bool cloud = false;
   bool marker_declared = true;
   bool lose_on_store = false;
+  // A RELOAD brings back the first key of several values without its last.
+  bool drop_value_on_reload = false;
   int refuse_with = 0;  // a status every request gets, when not 0
   std::map<std::string, ManagedMap> live;
   std::map<std::string, ManagedMap> stored;
@@ -50,6 +54,12 @@ struct ManagedSolr {
     const auto reload = [this](auto&, auto& res) {
       std::lock_guard<std::mutex> lock(mutex);
       live = stored;
+      for (auto& [key, values] : live[""]) {
+        if (drop_value_on_reload && values.size() > 1) {
+          values.pop_back();
+          break;
+        }
+      }
       res.set_content("{}", "application/json");
     };
     site.server.Get("/solr/admin/cores", reload);
@@ -64,7 +74,8 @@ struct ManagedSolr {
                     [this](const auto& req, auto& res) { put(req, res); });
     site.server.Delete(resource + "/(.+)", [this](const auto& req, auto& res) {
       std::lock_guard<std::mutex> lock(mutex);
-      res.status = live[req.matches[1]].erase(req.matches[2]) ? 200 : 404;
+      const std::string key = httplib::detail::decode_url(req.matches[2], true);
+      res.status = live[req.matches[1]].erase(key) ? 200 : 404;
       if (!lose_on_store) stored = live;
     });
     site.start();
@@ -188,21 +199,50 @@ TEST(PublishManaged, SendsNothingWhenAFaultShowsBeforehand) {
   EXPECT_EQ("", publish(&standalone, big));
 }
 
-TEST(PublishManaged, FailsWhenTheMapReadBackAfterTheReloadIsNotWhatWasSent) {
+// A key whose path segment Solr decodes twice: encoded once, "c++" would
+// reach the resource as "c  " and "%41" as "A", and both would stay.
+TEST(PublishManaged, RemovesKeysThatHoldPercentSignsAndPluses) {
   ManagedSolr solr;
-  solr.cloud = true;
-  solr.lose_on_store = true;
-  PublishOptions reload;
-  reload.reload = true;
-  const std::string error =
-      publish(&solr, "salesreport,sales report\n", reload);
-  EXPECT_NE(std::string::npos,
-            error.find("after the reload 2 of the keys published are not as "
-                       "sent (first: 'sales report')"))
-      << error;
-  EXPECT_NE(std::string::npos,
-            solr.requests.back().find("GET " + std::string(kPath)))
-      << "read back after the reload";
+  EXPECT_EQ("", publish(&solr, "c++,cpp\n%41,100%\nkeep,k\n"));
+  PublishOptions replace;
+  replace.replace = true;
+  EXPECT_EQ("", publish(&solr, "keep,k\n", replace));
+  EXPECT_EQ(R"({"k":["keep","k"],"keep":["keep","k"]})",
+            compact_json(solr.live[""]));
+  EXPECT_EQ(R"({"k":["k"],"keep":["keep"]})",
+            compact_json(solr.live["-published"]));
+}
+
+// After the reload every value sent must be back, not only every key.
+TEST(PublishManaged, FailsWhenTheMapReadBackAfterTheReloadIsNotWhatWasSent) {
+  const struct {
+    const char* name;
+    bool lose_on_store;
+    bool drop_value_on_reload;
+    const char* message;
+  } cases[] = {
+      {"the map lost", true, false,
+       "after the reload 2 of the keys published are not as sent (first: "
+       "'sales report')"},
+      {"one value lost", false, true,
+       "after the reload 1 of the keys published are not as sent (first: "
+       "'sales report')"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ManagedSolr solr;
+    solr.cloud = true;
+    solr.lose_on_store = c.lose_on_store;
+    solr.drop_value_on_reload = c.drop_value_on_reload;
+    PublishOptions reload;
+    reload.reload = true;
+    const std::string error =
+        publish(&solr, "salesreport,sales report\n", reload);
+    EXPECT_NE(std::string::npos, error.find(c.message)) << error;
+    EXPECT_NE(std::string::npos,
+              solr.requests.back().find("GET " + std::string(kPath)))
+        << "read back after the reload";
+  }
 }
 
 TEST(PublishManaged, ReportsAHostThatDoesNotAnswer) {

@@ -23,6 +23,11 @@ struct PublishOptions {
   std::string out_file;
   // es-set: the most rules of one body; unset for the default.
   std::optional<size_t> max_rules;
+  // How messages name the option that sets `replace`, and the command and
+  // option that make a list hold fewer rules: names the caller gives, as
+  // its options are called. Messages word around them when empty.
+  std::string replace_origin;
+  std::string fewer_rules_option;
 };
 
 }  // namespace publish

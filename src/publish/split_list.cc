@@ -65,13 +65,17 @@ class Packer {
 };
 
 [[noreturn]] void throw_too_long(const std::string& what, size_t line,
-                                 size_t bytes, size_t max_bytes) {
+                                 size_t bytes, size_t max_bytes,
+                                 std::string_view max_bytes_origin) {
   throw std::runtime_error(
       what + " line " + std::to_string(line) + ": " +
       base::group_thousands(bytes) + " bytes, more than " + "the " +
       base::group_thousands(max_bytes) +
-      " a part may hold; nothing was written: raise --max-bytes or shorten "
-      "the line");
+      " a part may hold; nothing was written: " +
+      (max_bytes_origin.empty()
+           ? ""
+           : "raise " + std::string(max_bytes_origin) + " or ") +
+      "shorten the line");
 }
 
 // The number of a part file name of `base` ("syn-012.txt" for "syn"), or
@@ -94,9 +98,9 @@ size_t part_number(const std::string& name, const std::string& base) {
 
 }  // namespace
 
-std::vector<std::string_view> cut_into_parts(std::string_view text,
-                                             int64_t max_bytes,
-                                             const std::string& what) {
+std::vector<std::string_view> cut_into_parts(
+    std::string_view text, int64_t max_bytes, const std::string& what,
+    std::string_view max_bytes_origin) {
   const size_t max = static_cast<size_t>(max_bytes);
   Packer packer(text, max);
   size_t unit_start = 0;
@@ -104,7 +108,9 @@ std::vector<std::string_view> cut_into_parts(std::string_view text,
   for (size_t at = 0; at < text.size(); ++number) {
     const size_t lf = text.find('\n', at);
     const size_t end = lf == std::string_view::npos ? text.size() : lf + 1;
-    if (end - at > max) throw_too_long(what, number, end - at, max);
+    if (end - at > max) {
+      throw_too_long(what, number, end - at, max, max_bytes_origin);
+    }
     if (holds_rule(text.substr(at, end - at)) || end == text.size()) {
       packer.add_unit(unit_start, end);
       unit_start = end;
@@ -147,10 +153,10 @@ std::string synonyms_attribute(const std::vector<std::string>& parts) {
 }
 
 SplitResult split_list(const std::string& list_path, const std::string& prefix,
-                       int64_t max_bytes) {
+                       int64_t max_bytes, std::string_view max_bytes_origin) {
   const std::string text = base::read_file(list_path, "list");
-  const std::vector<std::string_view> cut =
-      cut_into_parts(text, max_bytes, "LIST '" + list_path + "'");
+  const std::vector<std::string_view> cut = cut_into_parts(
+      text, max_bytes, "LIST '" + list_path + "'", max_bytes_origin);
   SplitResult result;
   for (size_t i = 0; i < cut.size(); ++i) {
     result.parts.push_back(part_path(prefix, i + 1));

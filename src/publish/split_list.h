@@ -22,10 +22,13 @@ inline constexpr int64_t kDefaultPartBytes = 1'000'000;
 // together they exceed `max_bytes`. The parts joined give `text` back byte
 // for byte; an empty text gives one empty part. Throws
 // `std::runtime_error` naming `what`, the line and its size when a line,
-// its line end included, is longer than `max_bytes`.
+// its line end included, is longer than `max_bytes`; its remedy names
+// `max_bytes_origin`, what sets the bound (the option's name), unless it is
+// empty.
 std::vector<std::string_view> cut_into_parts(std::string_view text,
                                              int64_t max_bytes,
-                                             const std::string& what);
+                                             const std::string& what,
+                                             std::string_view max_bytes_origin);
 
 // The file of part `number` (the first is 1): "PREFIX-001.txt".
 std::string part_path(const std::string& prefix, size_t number);
@@ -52,7 +55,7 @@ struct SplitResult {
 // one clearly cannot be written (`base::check_replaceable`); a failure
 // while writing leaves the parts before it replaced.
 SplitResult split_list(const std::string& list_path, const std::string& prefix,
-                       int64_t max_bytes);
+                       int64_t max_bytes, std::string_view max_bytes_origin);
 
 }  // namespace publish
 

@@ -54,7 +54,7 @@ TEST(CutIntoParts, CutsOnlyAtLineEndsKeepingCommentsWithTheirRule) {
     SCOPED_TRACE(c.text);
     SCOPED_TRACE(c.max);
     const std::vector<std::string_view> parts =
-        cut_into_parts(c.text, c.max, "syn.txt");
+        cut_into_parts(c.text, c.max, "syn.txt", "");
     EXPECT_EQ(c.parts, shown(parts));
     std::string joined;
     for (std::string_view p : parts) {
@@ -77,10 +77,24 @@ TEST(CutIntoParts, RefusesALineLongerThanAPartNamingIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     try {
-      cut_into_parts(c.text, 7, "syn.txt");
+      cut_into_parts(c.text, 7, "syn.txt", "");
       ADD_FAILURE() << "accepted";
     } catch (const std::runtime_error& e) {
       EXPECT_EQ(0u, std::string(e.what()).find(c.message)) << e.what();
+    }
+  }
+  // The remedy names what sets the bound, when it is told.
+  for (const std::string origin : {"", "the bound"}) {
+    SCOPED_TRACE(origin);
+    try {
+      cut_into_parts("abcd,efg", 7, "syn.txt", origin);
+      ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_TRUE(std::string(e.what()).ends_with(
+          "a part may hold; nothing was written: " +
+          (origin.empty() ? "" : "raise " + origin + " or ") +
+          "shorten the line"))
+          << e.what();
     }
   }
 }
@@ -93,7 +107,7 @@ TEST(SplitList, WritesThePartsAndReportsOlderOnesBeyondThem) {
   write_file(dir.path() / "syn-004.txt", "old,four\n");
   write_file(dir.path() / "syn-010.txt", "old,ten\n");
   write_file(dir.path() / "syn-x.txt", "not a part\n");
-  const SplitResult r = split_list(list, prefix, 8);
+  const SplitResult r = split_list(list, prefix, 8, "");
   EXPECT_EQ(
       (std::vector<std::string>{prefix + "-001.txt", prefix + "-002.txt"}),
       r.parts);
@@ -110,13 +124,13 @@ TEST(SplitList, WritesNothingWhenALineIsTooLongOrAPartIsTheList) {
   TempDir dir;
   write_file(dir.path() / "syn.txt", "a,b\nc,d\nlong,line\n");
   write_file(dir.path() / "syn-001.txt", "old\n");
-  EXPECT_THROW(split_list(dir.file("syn.txt"), dir.file("syn"), 8),
+  EXPECT_THROW(split_list(dir.file("syn.txt"), dir.file("syn"), 8, ""),
                std::runtime_error);
   EXPECT_EQ("old\n", read_file(dir.path() / "syn-001.txt"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "syn-002.txt"));
 
   write_file(dir.path() / "p-002.txt", "a,b\nc,d\n");
-  EXPECT_THROW(split_list(dir.file("p-002.txt"), dir.file("p"), 4),
+  EXPECT_THROW(split_list(dir.file("p-002.txt"), dir.file("p"), 4, ""),
                std::runtime_error);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "p-001.txt"));
   EXPECT_EQ("a,b\nc,d\n", read_file(dir.path() / "p-002.txt"));

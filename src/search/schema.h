@@ -12,9 +12,8 @@ namespace search {
 
 // The name of the unique key field of the core (or collection) at
 // `core_url`, from one GET of `core_url` + "/schema/uniquekey" through
-// `client`. No result
-// when the request fails, the status is 400 or above, or the answer holds no
-// text "uniqueKey". Prints nothing.
+// `client`. No result when the request fails (see `ServerRequests`) or the
+// answer holds no text "uniqueKey". Prints nothing.
 std::optional<std::string> unique_key(http::Client& client,
                                       const std::string& core_url);
 

@@ -25,6 +25,16 @@ std::string ServerError::describe() const {
   return text;
 }
 
+std::string_view ServerError::remedy() const {
+  if (status == 401 || status == 403) {
+    return "check the user and password, in the URL or netrc";
+  }
+  if (status >= 300 && status < 400) {
+    return "a redirect: give the URL it leads to";
+  }
+  return "";
+}
+
 ServerError read_server_error(long status, std::string_view body) {
   ServerError error{.status = status};
   simdjson::dom::parser parser;

@@ -8,7 +8,8 @@
 
 namespace search {
 
-// An answer with a status of 400 or above.
+// An answer with a status of 400 or above, or of 300 or above where a
+// redirect is not followed.
 struct ServerError {
   long status = 0;
   // The server's own words, safe to show (see `base::visible_text`):
@@ -23,6 +24,11 @@ struct ServerError {
 
   // "search server answered 400: sort param field can't be found: _time".
   std::string describe() const;
+
+  // What the user can do about it where the status alone says so: "check
+  // the user and password, in the URL or netrc" for 401 and 403, "a
+  // redirect: give the URL it leads to" for a redirect; empty otherwise.
+  std::string_view remedy() const;
 };
 
 // The error that `body` explains, as an answer with `status`.
