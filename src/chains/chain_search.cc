@@ -164,14 +164,16 @@ void refuse_repeated_page(const PageEnds& ends, const PageEnds& before,
 }  // namespace
 
 chainSearch::chainSearch(search::Core& core, int64_t start_time)
-    : analytics(core), startTime(start_time), out(core.out) {}
+    : analytics(core), startTime(start_time) {
+  setup.out = core.out;
+}
 
 void chainSearch::reset(std::optional<int64_t> newStartTime) {
   curPos = 0;
-  dropped_terms = 0;
-  pass_counts = {};
-  term_searches.clear();
-  term_clicked.clear();
+  tallies.dropped_terms = 0;
+  tallies.pass_counts = {};
+  tallies.term_searches.clear();
+  tallies.term_clicked.clear();
   mappings = {};
   filteredMappings = {};
   scored_entries.clear();
@@ -197,10 +199,10 @@ search::JsonAnswer chainSearch::fetch_page(search::PendingQuery sent) {
   std::optional<search::JsonAnswer> answer =
       analytics.collect_query(std::move(sent));
   int attempts = 1;
-  for (auto pause = retry_pause; !answer; pause *= 2) {
+  for (auto pause = setup.retry_pause; !answer; pause *= 2) {
     const std::optional<search::ServerError>& refused = analytics.last_error;
-    if (refused && on_warning) on_warning(refused->describe());
-    if (attempts > retries || (refused && !refused->may_pass())) break;
+    if (refused && hooks.on_warning) hooks.on_warning(refused->describe());
+    if (attempts > setup.retries || (refused && !refused->may_pass())) break;
     if (!analytics.deadline_passed.empty()) break;
     if (!analytics.final_error.empty()) break;
     std::this_thread::sleep_for(analytics.within_deadline(pause));
@@ -247,27 +249,28 @@ std::string chainSearch::unanswered_page(int attempts) const {
 
 // A pass that keeps a state also asks for the unique key, by which the
 // checkpoint names its last event.
-void chainSearch::set_up(const std::string& sort) {
+void chainSearch::set_up_query(const std::string& sort) {
   using List = search::QueryParamValue::List;
   List fields{"_ssid", "_time", "_type", "_word",
               "_link", "_attn", "_athr", "_acls"};
-  if (keep_state) fields.emplace_back(*unique_key_);
+  if (setup.keep_state) fields.emplace_back(*unique_key_);
   analytics.limit(std::nullopt, LIMIT, fields);
   analytics.filterBy(kEventFilter);
   analytics.sortBy(sort);
   analytics.filterBy("_time:[" + std::to_string(startTime) + " TO " +
-                     (end_time ? std::to_string(*end_time) : "*") + "]");
-  if (keep_state && checkpoint) analytics.filterBy(after_checkpoint());
+                     (setup.end_time ? std::to_string(*setup.end_time) : "*") +
+                     "]");
+  if (setup.keep_state && checkpoint) analytics.filterBy(after_checkpoint());
 }
 
 void chainSearch::execute(std::optional<int64_t> maxIters,
                           const ReportPredicate& printFn) {
-  if (options.cursor) {
-    set_up(cursor_sort());
+  if (setup.options.cursor) {
+    set_up_query(cursor_sort());
     read_pages(ByCursor{analytics, &cursor_mark, cursor_mark}, maxIters,
                printFn);
   } else {
-    set_up(keep_state ? cursor_sort() : "_time asc");
+    set_up_query(setup.keep_state ? cursor_sort() : "_time asc");
     read_pages(ByPosition{analytics, curPos}, maxIters, printFn);
   }
 }
@@ -287,15 +290,15 @@ void chainSearch::read_pages(Paging paging, std::optional<int64_t> maxIters,
     PageEnds ends = page_ends(page.docs, unique_key_);
     refuse_repeated_page(ends, before, analytics, curPos, Paging::kParameter);
     before = std::move(ends);
-    if (pages == 1 && on_found) on_found(page.found);
+    if (pages == 1 && hooks.on_found) hooks.on_found(page.found);
     const bool more = !end && (!maxIters || pages < *maxIters);
     if (more) sent = paging.request();
     apply_docs(page, printFn);
-    if (keep_state) move_checkpoint(before);
-    if (on_page) on_page(curPos, page.found);
+    if (setup.keep_state) move_checkpoint(before);
+    if (hooks.on_page) hooks.on_page(curPos, page.found);
     paging.applied();
     if (end) {
-      *out << end << std::endl;
+      *setup.out << end << std::endl;
       analytics.clearQuery();
     }
     if (!more) return;
@@ -411,7 +414,7 @@ void chainSearch::apply(const Event& e, const Keys& keys,
   if (!e.usable()) return;
   if (*e.type == 1) {
     if (const auto ssid = known_visitor(e, keys)) {
-      pass_counts.discarded += curChains[*ssid].empty() ? 0 : 1;
+      tallies.pass_counts.discarded += curChains[*ssid].empty() ? 0 : 1;
       curChains[*ssid].clear();
     }
     return;
@@ -424,10 +427,10 @@ void chainSearch::apply(const Event& e, const Keys& keys,
   const uint32_t term =
       e.carries_term() ? term_id(*e.word, keys.word) : kNoTerm;
   if (term != kNoTerm) {
-    ++pass_counts.searches;
-    if (tally_terms) tally_search(term);
+    ++tallies.pass_counts.searches;
+    if (setup.tally_terms) tally_search(term);
     addTerm(visitor(e, keys), term);
-  } else if (options.session_gap_ms) {
+  } else if (setup.options.session_gap_ms) {
     known_visitor(e, keys);  // a search without a term still keeps its session
   }
 }
@@ -436,7 +439,7 @@ void chainSearch::apply(const Event& e, const Keys& keys,
 // open; one whose article link holds no "p=" closes it and counts nothing.
 void chainSearch::apply_click(const Event& e, const Keys& keys,
                               const ReportPredicate& printFn) {
-  ++pass_counts.clicks;
+  ++tallies.pass_counts.clicks;
   const std::optional<uint32_t> ssid = known_visitor(e, keys);
   if (!ssid) return;
   std::vector<uint32_t>& chain = curChains[*ssid];
@@ -444,26 +447,27 @@ void chainSearch::apply_click(const Event& e, const Keys& keys,
   const uint32_t word_hit = term_id(*e.word, keys.word);
   if (word_hit == kNoTerm) return;
   if (chain.back() != word_hit) chain.push_back(word_hit);
-  if (keys.article.empty()) ++pass_counts.discarded;
+  if (keys.article.empty()) ++tallies.pass_counts.discarded;
   if (!keys.article.empty()) {
     filterChain(chain, &distinct_);
-    ++pass_counts.completed;
-    ++pass_counts.lengths[std::min(distinct_.size(), PassCounts::kLongest)];
-    if (tally_terms) tally_clicked(distinct_);
+    ++tallies.pass_counts.completed;
+    ++tallies.pass_counts
+          .lengths[std::min(distinct_.size(), PassCounts::kLongest)];
+    if (setup.tally_terms) tally_clicked(distinct_);
     if (printFn) print_report(e, distinct_, printFn);
     const uint32_t a = articles_.id(keys.article, keys.article_hash);
     TermCounts& counts = article_counts(a, keys.article);
-    bool ended = !options.count_visitors;
+    bool ended = !setup.options.count_visitors;
     if (ended) {
       counts.add_end();
     } else {
       drop_counted_terms(*ssid, a, &distinct_);
-      ended = options.count_article_visitors &&
+      ended = setup.options.count_article_visitors &&
               counted_.insert(*ssid, a, kArticleEnd);
       if (ended) counts.add_end();
     }
     parseChain(distinct_, &counts);
-    if (keep_state) tally_day(*e.time, *ssid, a, ended);
+    if (setup.keep_state) tally_day(*e.time, *ssid, a, ended);
   }
   removeChain(*ssid);
 }
@@ -476,13 +480,14 @@ void chainSearch::print_report(const Event& e,
   if (!printFn(std::string(*e.ssid), *e.time, chain_terms)) return;
   const std::string& base = require_documentation_base_url(
       documentationBaseUrl, "printing chain reports");
-  *out << "Chain Complete\n";
+  *setup.out << "Chain Complete\n";
   for (size_t i = 0; i < chain_terms.size(); ++i) {
-    *out << (i == 0 ? "" : ", ") << chain_terms[i];
+    *setup.out << (i == 0 ? "" : ", ") << chain_terms[i];
   }
-  *out << "\nFinal Link: " << base << *e.athr << "\nSearch Position " << *e.link
-       << "\nSSID: " << *e.ssid << "\nTime: " << *e.time << "\n"
-       << std::endl;
+  *setup.out << "\nFinal Link: " << base << *e.athr << "\nSearch Position "
+             << *e.link << "\nSSID: " << *e.ssid << "\nTime: " << *e.time
+             << "\n"
+             << std::endl;
 }
 
 // Visitors search for the same few words again and again: each word as the
@@ -494,8 +499,9 @@ uint32_t chainSearch::term_id(std::string_view word, uint64_t h) {
     return spelling_terms_[*spelling];
   }
   filter_search_term(word, &term_buffer_);
-  if (static_cast<int64_t>(term_buffer_.size()) > options.max_term_bytes) {
-    ++dropped_terms;
+  if (static_cast<int64_t>(term_buffer_.size()) >
+      setup.options.max_term_bytes) {
+    ++tallies.dropped_terms;
     std::string().swap(term_buffer_);
     return kNoTerm;
   }
@@ -518,14 +524,15 @@ std::optional<uint32_t> chainSearch::known_visitor(const Event& e,
                                                    const Keys& keys) {
   const std::optional<uint32_t> ssid =
       keys.ssid_id ? keys.ssid_id : ssids.find(*e.ssid, keys.ssid);
-  if (ssid && options.session_gap_ms) start_session_if_idle(*ssid, *e.time);
+  if (ssid && setup.options.session_gap_ms)
+    start_session_if_idle(*ssid, *e.time);
   return ssid;
 }
 
 uint32_t chainSearch::visitor(const Event& e, const Keys& keys) {
   const uint32_t ssid =
       keys.ssid_id ? *keys.ssid_id : ssid_id(*e.ssid, keys.ssid);
-  if (options.session_gap_ms) start_session_if_idle(ssid, *e.time);
+  if (setup.options.session_gap_ms) start_session_if_idle(ssid, *e.time);
   return ssid;
 }
 
@@ -536,7 +543,7 @@ void chainSearch::start_session_if_idle(uint32_t ssid, int64_t time) {
   int64_t idle = 0;
   const bool overflow = __builtin_sub_overflow(time, last, &idle);
   if (last != kNever &&
-      (overflow ? time > last : idle > *options.session_gap_ms)) {
+      (overflow ? time > last : idle > *setup.options.session_gap_ms)) {
     curChains[ssid].clear();
     prevHits[ssid] = kNoHit;
   }
@@ -564,14 +571,16 @@ void chainSearch::drop_counted_terms(uint32_t ssid, uint32_t article,
 }
 
 void chainSearch::tally_search(uint32_t term) {
-  if (term >= term_searches.size()) term_searches.resize(term + 1);
-  ++term_searches[term];
+  if (term >= tallies.term_searches.size())
+    tallies.term_searches.resize(term + 1);
+  ++tallies.term_searches[term];
 }
 
 void chainSearch::tally_clicked(const std::vector<uint32_t>& distinct) {
   for (const uint32_t term : distinct) {
-    if (term >= term_clicked.size()) term_clicked.resize(term + 1);
-    term_clicked[term] = 1;
+    if (term >= tallies.term_clicked.size())
+      tallies.term_clicked.resize(term + 1);
+    tallies.term_clicked[term] = 1;
   }
 }
 
@@ -627,8 +636,9 @@ void chainSearch::adjustKeys(std::optional<std::string> prefix) {
   KeyTally tally;
   filteredMappings = resolve_keys(
       filteredMappings, &cache, site_heads(http::Options(), kDefaultJobs),
-      article_prefix(std::move(prefix), documentationBaseUrl), on_key, &tally);
-  unchecked_keys = tally.unchecked;
+      article_prefix(std::move(prefix), documentationBaseUrl), hooks.on_key,
+      &tally);
+  tallies.unchecked_keys = tally.unchecked;
   write_redirect_cache(redirectsFile, cache);
 }
 

@@ -66,20 +66,19 @@ class chainSearch {
   // events are consumed ("Searched all current entries"), a page comes back
   // short or empty while more remain ("Document count error"), or `maxIters`
   // pages have been requested (no message). The first two clear the client's
-  // parameters. A page that yields no answer is asked for again, `retries`
-  // times, after growing pauses, unless the server refused it with a status
-  // that asking again will not change (a 4xx but 408 and 429) or the run's
-  // deadline passed (no pause outlasts it); then
-  // `std::runtime_error` is thrown, saying the last status if there was one,
-  // as it is for an answer without "response"."numFound" and "docs". Printing a
-  // report needs `documentationBaseUrl`. A server that ignores paging fails
-  // the pass the same way, before the page is applied: an answer whose
-  // "response"."start" is not the start asked for (one without it is taken
-  // as it comes), and, with either paging, a page whose first and last
-  // events (their unique key field when they hold it, else their whole
-  // text) are those of the page before.
+  // parameters. A page that yields no answer is asked for again,
+  // `setup.retries` times, after growing pauses, unless the server refused it
+  // with a status that asking again will not change (a 4xx but 408 and 429) or
+  // the run's deadline passed (no pause outlasts it); then `std::runtime_error`
+  // is thrown, saying the last status if there was one, as it is for an answer
+  // without "response"."numFound" and "docs". Printing a report needs
+  // `documentationBaseUrl`. A server that ignores paging fails the pass the
+  // same way, before the page is applied: an answer whose "response"."start" is
+  // not the start asked for (one without it is taken as it comes), and, with
+  // either paging, a page whose first and last events (their unique key field
+  // when they hold it, else their whole text) are those of the page before.
   //
-  // With `options.cursor` the sort is "_time asc,KEY asc", KEY the core's
+  // With `setup.options.cursor` the sort is "_time asc,KEY asc", KEY the core's
   // unique key (asked once; "id" when that fails), and pages follow
   // `cursor_mark` from where the last call left it, without start; the pass
   // ends with "Searched all current entries" at an empty page or when the
@@ -102,7 +101,7 @@ class chainSearch {
   // Replaces `filteredMappings` by the bands of `band_scored` over
   // `mappings`, and `scored_entries` by their entries. The ends it compares
   // with are those of visitors only when the pass had
-  // `options.count_article_visitors` as well as `options.count_visitors`.
+  // `count_article_visitors` as well as `count_visitors` in `setup.options`.
   void filterMappingsScored(const ScoreRule& rule);
 
   // Replaces `filteredMappings` by the band of `band_single`.
@@ -114,9 +113,9 @@ class chainSearch {
   // "/halvane/v11/article?", needed only when a key must be asked about),
   // `kDefaultJobs` at a time with the default `http::Options`. Keys that
   // could not be checked stay as they are and are counted in
-  // `unchecked_keys`. The cache is written back, whole and at once, after the
-  // last band. Throws `std::runtime_error`, before any band changes, when
-  // the cache cannot be read or holds anything but an object of text and
+  // `tallies.unchecked_keys`. The cache is written back, whole and at once,
+  // after the last band. Throws `std::runtime_error`, before any band changes,
+  // when the cache cannot be read or holds anything but an object of text and
   // null values; and when the cache cannot be written. Prints nothing.
   void adjustKeys(std::optional<std::string> prefix = std::nullopt);
 
@@ -126,10 +125,69 @@ class chainSearch {
 
   search::Core& analytics;
   int64_t startTime;
-  PassOptions options;
   // The scheme and host of the documentation site, for reports and the
   // default redirect prefix; absent when not configured.
   std::optional<std::string> documentationBaseUrl;
+
+  // What the pass is set up with besides the core and `startTime`.
+  struct Setup {
+    PassOptions options;
+    // Where messages and reports go: at first the core's stream.
+    std::ostream* out = nullptr;
+    // Page requests that yield no answer are asked again this many times,
+    // after pauses from this one on, each twice the one before.
+    int retries = 3;
+    std::chrono::milliseconds retry_pause{500};
+    // With `tally_terms`: `tallies.term_searches` and `tallies.term_clicked`
+    // are counted.
+    bool tally_terms = false;
+    // A pass that goes on from a state kept between runs (see
+    // chain_state.h): the sort is "_time asc,KEY asc" by either paging, KEY
+    // the core's unique key, which each event must hold; only events after
+    // `checkpoint` and up to `end_time` are read; `checkpoint` moves to the
+    // last event of each page applied; and the chains completed each UTC
+    // day are tallied, so that the day can be taken back out. Off, the pass
+    // does none of this.
+    bool keep_state = false;
+    std::optional<int64_t> end_time;
+    // What names the option that starts a new state, for the way out that
+    // a checkpoint the core can no longer follow ends with; none is named
+    // when empty.
+    std::string from_scratch_origin;
+  } setup;
+
+  // What the pass tells as it goes; each may be empty.
+  struct Hooks {
+    // Told of the events consumed and their total after each page.
+    std::function<void(int64_t curPos, int64_t numFound)> on_page;
+    // Told of the total of the first answer of each `execute`, as soon as
+    // it is in.
+    std::function<void(int64_t numFound)> on_found;
+    // Told of each refused page request: the status and the server's own
+    // words ("search server answered 404: ...").
+    std::function<void(const std::string& line)> on_warning;
+    // Told of the keys looked up by adjustKeys and their total.
+    KeyProgress on_key;
+  } hooks;
+
+  // What the pass tallies besides its counts; `reset` empties all but
+  // `unchecked_keys`.
+  struct Tallies {
+    // Events whose search term was dropped for its length (see
+    // `PassOptions::max_term_bytes`).
+    int64_t dropped_terms = 0;
+    // What the pass met.
+    PassCounts pass_counts;
+    // With `setup.tally_terms`: by term id, the searches for it, and
+    // whether it was in a chain a click on an article completed (1) or not
+    // (0).
+    std::vector<int64_t> term_searches;
+    std::vector<uint8_t> term_clicked;
+    // The keys the latest adjustKeys could not check.
+    UncheckedKeys unchecked_keys;
+  } tallies;
+
+  // What the pass holds: where it is, its counts and open chains.
   int64_t curPos = 0;
   // The mark of the next page of a cursor pass.
   std::string cursor_mark = "*";
@@ -151,43 +209,8 @@ class chainSearch {
   std::vector<ScoredEntry> scored_entries;
   Interner ssids;
   Interner terms;
-
-  // Where messages and reports go: at first the core's stream.
-  std::ostream* out;
-  // Told, if set, of the events consumed and their total after each page.
-  std::function<void(int64_t curPos, int64_t numFound)> on_page;
-  // Told, if set, of the total of the first answer of each `execute`, as
-  // soon as it is in.
-  std::function<void(int64_t numFound)> on_found;
-  // Told, if set, of each refused page request: the status and the server's
-  // own words ("search server answered 404: ...").
-  std::function<void(const std::string& line)> on_warning;
-  // Told, if set, of the keys looked up by adjustKeys and their total.
-  KeyProgress on_key;
-  // The keys the latest adjustKeys could not check.
-  UncheckedKeys unchecked_keys;
-  // Events whose search term was dropped for its length (see
-  // `PassOptions::max_term_bytes`).
-  int64_t dropped_terms = 0;
-  // What the pass met.
-  PassCounts pass_counts;
-  // With `tally_terms`: by term id, the searches for it, and whether it was
-  // in a chain a click on an article completed (1) or not (0).
-  bool tally_terms = false;
-  std::vector<int64_t> term_searches;
-  std::vector<uint8_t> term_clicked;
-  int retries = 3;
-  std::chrono::milliseconds retry_pause{500};
-
-  // A pass that goes on from a state kept between runs (see chain_state.h):
-  // the sort is "_time asc,KEY asc" by either paging, KEY the core's unique
-  // key, which each event must hold; only events after `checkpoint` and up
-  // to `end_time` are read; `checkpoint` moves to the last event of each
-  // page applied; and the chains completed each UTC day are tallied, so
-  // that the day can be taken back out. Off, the pass does none of this.
-  bool keep_state = false;
+  // With `setup.keep_state`: the last event read.
   std::optional<Checkpoint> checkpoint;
-  std::optional<int64_t> end_time;
 
   // The pass as a state, `core` (as `state_core` gives it), `options` and
   // the window `days` included. With a session gap and a checkpoint,
@@ -205,7 +228,7 @@ class chainSearch {
   // article left with no count is dropped.
   void drop_days_before(int64_t time);
 
-  // With `options.half_life_days`: the time the weights are reckoned at.
+  // With `setup.options.half_life_days`: the time the weights are reckoned at.
   // A chain weighs 0.5^((weight_time - its click's time) / half-life).
   int64_t weight_time = 0;
   // Reckons the weights at `time` instead, later than `weight_time`.
@@ -217,7 +240,7 @@ class chainSearch {
 
  private:
   // The set-up of every call of `execute`; `sort` is the sort clause.
-  void set_up(const std::string& sort);
+  void set_up_query(const std::string& sort);
   // Requests pages and applies their events until `paging` (see the .cc)
   // finds the last page or `maxIters` pages have been requested.
   template <typename Paging>
@@ -275,7 +298,7 @@ class chainSearch {
   uint32_t term_id(std::string_view word, uint64_t h);
   static constexpr uint32_t kNoTerm = UINT32_MAX;
   void addTerm(uint32_t ssid, uint32_t term);
-  // Counts a search for `term` into `term_searches`.
+  // Counts a search for `term` into `tallies.term_searches`.
   void tally_search(uint32_t term);
   // Marks the terms of a completed chain in `term_clicked`.
   void tally_clicked(const std::vector<uint32_t>& distinct);
@@ -285,7 +308,8 @@ class chainSearch {
                    std::vector<uint32_t>* distinct) const;
   void parseChain(const std::vector<uint32_t>& filteredChain,
                   TermCounts* currentEntry) const;
-  // The answer to the page request `sent`, sent again as `retries` allows.
+  // The answer to the page request `sent`, sent again as `setup.retries`
+  // allows.
   search::JsonAnswer fetch_page(search::PendingQuery sent);
   // Why the page at `curPos` could not be had after `attempts` requests:
   // the run's deadline, the last refusal's status, or no answer at all.
@@ -300,7 +324,7 @@ class chainSearch {
   std::string term_buffer_;
   std::vector<uint32_t> distinct_;
   // Article ids, with each one's place in `mappings`; with
-  // `options.count_visitors`, the triples counted.
+  // `setup.options.count_visitors`, the triples counted.
   Interner articles_;
   std::vector<size_t> article_places_;
   VisitorTerms counted_;
@@ -309,7 +333,7 @@ class chainSearch {
   static constexpr uint32_t kArticleEnd = UINT32_MAX;
   // The sort key of a cursor pass, once asked.
   std::optional<std::string> unique_key_;
-  // With `keep_state`: what the chains completed on each day added.
+  // With `setup.keep_state`: what the chains completed on each day added.
   struct DayTally {
     // (article id << 32 | term id) -> count; ordered, so that the state
     // file's text follows from its contents alone.

@@ -143,7 +143,7 @@ ChainState chainSearch::snapshot(const std::string& core,
                                  std::optional<int64_t> days) const {
   ChainState s;
   s.core = state_core(core);
-  s.options = state_options(options, days);
+  s.options = state_options(setup.options, days);
   s.checkpoint = checkpoint;
   for (const auto& [key, counts] : mappings) {
     s.counts.push_back(article_state(key, counts));
@@ -163,7 +163,7 @@ ChainState chainSearch::snapshot(const std::string& core,
 // state does not grow with every visitor ever seen; the others are
 // numbered afresh, in order.
 void chainSearch::snapshot_visitors(ChainState* s) const {
-  const std::optional<int64_t>& gap = options.session_gap_ms;
+  const std::optional<int64_t>& gap = setup.options.session_gap_ms;
   std::vector<uint32_t> place(ssids.size(), UINT32_MAX);
   for (const auto& [day, tally] : days_) {
     for (const auto& triple : tally.counted) place[triple[0]] = 0;
@@ -236,8 +236,9 @@ void chainSearch::restore(const ChainState& s) {
 }
 
 void chainSearch::decay_to(int64_t time) {
-  if (!options.half_life_days) return;
-  const double factor = decay(time - weight_time, *options.half_life_days);
+  if (!setup.options.half_life_days) return;
+  const double factor =
+      decay(time - weight_time, *setup.options.half_life_days);
   for (auto& entry : weights_) entry.second *= factor;
   weight_time = time;
 }
@@ -261,17 +262,18 @@ double chainSearch::weight(const std::string& article, uint32_t term) const {
 void chainSearch::tally_day(int64_t time, uint32_t ssid, uint32_t article,
                             bool ended) {
   DayTally& tally = days_[day_of(time)];
-  if (options.half_life_days) {
-    const double w = decay(weight_time - time, *options.half_life_days);
+  if (setup.options.half_life_days) {
+    const double w = decay(weight_time - time, *setup.options.half_life_days);
     for (const uint32_t t : distinct_) weights_[pair_key(article, t)] += w;
   }
   for (const uint32_t t : distinct_) {
     ++tally.counts[static_cast<uint64_t>(article) << 32 | t];
-    if (options.count_visitors) tally.counted.push_back({ssid, article, t});
+    if (setup.options.count_visitors)
+      tally.counted.push_back({ssid, article, t});
   }
   if (!ended) return;
   ++tally.ends[article];
-  if (options.count_visitors) {
+  if (setup.options.count_visitors) {
     tally.counted.push_back({ssid, article, kArticleEnd});
   }
 }
@@ -282,7 +284,7 @@ void chainSearch::drop_days_before(int64_t time) {
        it != days_.end() && (it->first + 1) * kDayMs <= time;
        it = days_.erase(it)) {
     dropped = true;
-    if (options.half_life_days) continue;  // weights fade instead
+    if (setup.options.half_life_days) continue;  // weights fade instead
     for (const auto& [pair, n] : it->second.counts) {
       TermCounts* counts = mappings.find(articles_.text(pair >> 32));
       if (counts) counts->remove(static_cast<uint32_t>(pair & UINT32_MAX), n);
@@ -293,7 +295,7 @@ void chainSearch::drop_days_before(int64_t time) {
     }
   }
   if (!dropped) return;
-  if (options.half_life_days) drop_light_weights();
+  if (setup.options.half_life_days) drop_light_weights();
   drop_empty_articles();
   counted_.clear();
   for (const auto& [day, tally] : days_) {
@@ -336,19 +338,22 @@ void chainSearch::drop_light_weights() {
 }
 
 std::string chainSearch::after_checkpoint() const {
+  const std::string remedy =
+      setup.from_scratch_origin.empty()
+          ? ""
+          : "; give " + setup.from_scratch_origin + " to start a new state";
   if (checkpoint->key_field != *unique_key_) {
     throw std::runtime_error(
         "the state's checkpoint names its last event by the field " +
         checkpoint->key_field + ", but the core's unique key is now " +
-        *unique_key_ + "; give --from-scratch to start a new state");
+        *unique_key_ + remedy);
   }
   const std::string t = std::to_string(checkpoint->time);
   const std::optional<std::string> key = query_term(checkpoint->key_json);
   if (!key) {
     throw std::runtime_error("the state's checkpoint key " +
                              checkpoint->key_json +
-                             " is neither text nor a whole number; give "
-                             "--from-scratch to start a new state");
+                             " is neither text nor a whole number" + remedy);
   }
   return "_time:{" + t + " TO *] OR (_time:" + t + " AND " +
          checkpoint->key_field + ":{" + *key + " TO *])";

@@ -135,7 +135,7 @@ TEST(ChainSearch, AppliesTheEventRules) {
       FakeSolr solr(c.events);
       Pass pass(solr.core_url());
       auto& [printed, core, chains] = pass;
-      chains.options.cursor = cursor;
+      chains.setup.options.cursor = cursor;
       chains.execute();
       EXPECT_EQ(c.expected, state(chains));
       EXPECT_EQ("Searched all current entries\n", printed.str());
@@ -279,7 +279,7 @@ TEST(ChainSearch, ReadsByCursorMark) {
     solr.unique_key = "eventId";
     Pass pass(solr.core_url(), 1234);
     auto& [printed, core, chains] = pass;
-    chains.options.cursor = true;
+    chains.setup.options.cursor = true;
     chains.execute(c.max_iters);
     std::vector<std::string> marks;
     for (const auto& r : solr.requests()) {
@@ -305,7 +305,7 @@ TEST(ChainSearch, ContinuesACursorPassWhereTheLastCallLeftIt) {
   FakeSolr solr({search("s1", 1, "a"), click("s1", 2, "b", "/d?p=1")});
   Pass pass(solr.core_url());
   auto& [printed, core, chains] = pass;
-  chains.options.cursor = true;
+  chains.setup.options.cursor = true;
   chains.execute();
   chains.execute();
   EXPECT_EQ("p=1{a:1 b:1} prev s1=b ", state(chains));
@@ -333,7 +333,7 @@ TEST(ChainSearch, SortsACursorPassByIdWithoutAUniqueKeyAndRefusesABadOne) {
     solr.unique_key = c.key;
     Pass pass(solr.core_url());
     auto& [printed, core, chains] = pass;
-    chains.options.cursor = true;
+    chains.setup.options.cursor = true;
     if (c.sort.empty()) {
       EXPECT_THROW(chains.execute(), std::runtime_error);
       EXPECT_TRUE(solr.requests().empty());
@@ -352,7 +352,7 @@ TEST(ChainSearch, RefusesACursorAnswerWithoutTheNextMark) {
   solr.without_next_mark = true;
   Pass pass(solr.core_url());
   auto& [printed, core, chains] = pass;
-  chains.options.cursor = true;
+  chains.setup.options.cursor = true;
   EXPECT_THROW(chains.execute(), std::runtime_error);
   EXPECT_EQ(0, chains.curPos);
   EXPECT_EQ("", state(chains));
@@ -364,7 +364,7 @@ std::string counted(const std::vector<std::string>& events,
   FakeSolr solr(events);
   Pass pass(solr.core_url());
   auto& [printed, core, chains] = pass;
-  chains.options = options;
+  chains.setup.options = options;
   chains.execute();
   return state(chains);
 }
@@ -482,7 +482,7 @@ TEST(ChainSearch, CountsTheChainsOrVisitorsEndingAtEachArticle) {
     SCOPED_TRACE(c.name);
     FakeSolr solr(events);
     Pass pass(solr.core_url());
-    pass.chains.options = c.options;
+    pass.chains.setup.options = c.options;
     pass.chains.execute();
     std::string ends;
     for (const auto& [article, counts] : pass.chains.mappings) {
@@ -499,8 +499,8 @@ TEST(ChainSearch, AsksAgainForAPageThatYieldsNoAnswerThenGivesUp) {
     solr.failures = failures;
     Pass pass(solr.core_url());
     auto& [printed, core, chains] = pass;
-    chains.retry_pause = std::chrono::milliseconds(1);
-    if (failures <= chains.retries) {
+    chains.setup.retry_pause = std::chrono::milliseconds(1);
+    if (failures <= chains.setup.retries) {
       chains.execute();
       EXPECT_EQ(3u, solr.requests().size());
       EXPECT_EQ("p=1{a:1} prev s1=a ", state(chains));
@@ -556,9 +556,11 @@ TEST(ChainSearch, AsksAgainOnlyWhenTheRefusalMayChange) {
     solr.fail_body = c.body;
     Pass pass(solr.core_url());
     auto& [printed, core, chains] = pass;
-    chains.retry_pause = std::chrono::milliseconds(1);
+    chains.setup.retry_pause = std::chrono::milliseconds(1);
     std::vector<std::string> told;
-    chains.on_warning = [&](const std::string& line) { told.push_back(line); };
+    chains.hooks.on_warning = [&](const std::string& line) {
+      told.push_back(line);
+    };
     std::string error;
     try {
       chains.execute();
@@ -589,11 +591,11 @@ TEST(ChainSearch, TellsTheTotalOfTheFirstAnswerBeforeApplyingIt) {
   Pass pass(solr.core_url());
   auto& [printed, core, chains] = pass;
   std::vector<std::string> told;
-  chains.on_found = [&](int64_t total) {
+  chains.hooks.on_found = [&](int64_t total) {
     told.push_back("found " + std::to_string(total) + " at " +
                    std::to_string(chains.curPos));
   };
-  chains.on_page = [&](int64_t done, int64_t total) {
+  chains.hooks.on_page = [&](int64_t done, int64_t total) {
     told.push_back(std::to_string(done) + " of " + std::to_string(total));
   };
   chains.execute();
@@ -619,8 +621,8 @@ TEST(ChainSearch, AsksAgainWithTheRequestThatWentUnanswered) {
     FakeSolr solr({search("s1", 1, "a"), click("s1", 2, "a", "/d?p=1")});
     solr.failures = 2;
     Pass pass(solr.core_url());
-    pass.chains.options.cursor = cursor;
-    pass.chains.retry_pause = std::chrono::milliseconds(1);
+    pass.chains.setup.options.cursor = cursor;
+    pass.chains.setup.retry_pause = std::chrono::milliseconds(1);
     pass.chains.execute();
     const std::vector<FakeSolr::Request> sent = solr.requests();
     ASSERT_LE(3u, sent.size());
@@ -642,9 +644,9 @@ TEST(ChainSearch, AsksAgainWithTheRequestSentNotTheParametersHeldNow) {
     solr.fail_only = 2;
     Pass pass(solr.core_url());
     auto& [printed, core, chains] = pass;
-    chains.options.cursor = cursor;
-    chains.retry_pause = std::chrono::milliseconds(1);
-    chains.on_page = [&core](int64_t, int64_t) { core.filterBy("_x:1"); };
+    chains.setup.options.cursor = cursor;
+    chains.setup.retry_pause = std::chrono::milliseconds(1);
+    chains.hooks.on_page = [&core](int64_t, int64_t) { core.filterBy("_x:1"); };
     chains.execute();
     const std::vector<FakeSolr::Request> sent = solr.requests();
     ASSERT_LE(3u, sent.size()) << printed.str();
@@ -669,8 +671,8 @@ TEST(ChainSearch, PrintsAPagesReportsBeforeTheNextPagesFailure) {
     solr.fail_from = 2;
     Pass pass(solr.core_url());
     auto& [printed, core, chains] = pass;
-    chains.options.cursor = cursor;
-    chains.retry_pause = std::chrono::milliseconds(1);
+    chains.setup.options.cursor = cursor;
+    chains.setup.retry_pause = std::chrono::milliseconds(1);
     chains.documentationBaseUrl = "https://docs.example.com";
     std::string error;
     try {
@@ -710,7 +712,7 @@ TEST(ChainSearch, KeepsThePasswordOutOfTheDiagnosticForAServerThatIsGone) {
                           "/solr/analytics";
   Pass pass(url);
   auto& [printed, core, chains] = pass;
-  chains.retry_pause = std::chrono::milliseconds(0);
+  chains.setup.retry_pause = std::chrono::milliseconds(0);
   try {
     chains.execute();
     ADD_FAILURE() << "no error";
@@ -878,8 +880,8 @@ TEST(ChainSearch, CountsAPageAsItsEventsOneByOne) {
       Pass whole("http://127.0.0.1:1/unused");
       Pass single("http://127.0.0.1:1/unused");
       for (chainSearch* c : {&whole.chains, &single.chains}) {
-        if (gap) c->options.session_gap_ms = 3;
-        c->options.count_visitors = once;
+        if (gap) c->setup.options.session_gap_ms = 3;
+        c->setup.options.count_visitors = once;
       }
       apply_page(&whole.chains, docs);
       for (const std::string& doc : docs) apply_page(&single.chains, {doc});

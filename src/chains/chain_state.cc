@@ -110,13 +110,22 @@ void append_head(const ChainState& s, std::string* out) {
   out->append(", \"key\": " + s.checkpoint->key_json + "}");
 }
 
-// Reads the parts of a state file, each fault named with the file.
+// Reads the parts of a state file, each fault named with the file and
+// followed by the way to a new state, when the caller names one.
 struct Reader {
   const std::string& path;
+  std::string_view from_scratch_origin;
 
   std::runtime_error fault(const std::string& why) const {
     return std::runtime_error(std::string(kWhat) + " '" + path + "': " + why +
-                              "; give --from-scratch to start a new one");
+                              remedy("; give "));
+  }
+  // `lead`, the option that starts a new state and what it does; nothing
+  // when no option was named.
+  std::string remedy(std::string_view lead) const {
+    if (from_scratch_origin.empty()) return "";
+    return std::string(lead) + std::string(from_scratch_origin) +
+           " to start a new one";
   }
   simdjson::dom::element field(simdjson::dom::object o,
                                const char* name) const {
@@ -231,8 +240,8 @@ void read_head(const Reader& r, simdjson::dom::object o, ChainState* s) {
     throw std::runtime_error(
         std::string(kWhat) + " '" + r.path + "': version " +
         std::to_string(version) +
-        ", made by an older search-vocab, holds less than this one needs; "
-        "run once with --from-scratch to start a new one");
+        ", made by an older search-vocab, holds less than this one needs" +
+        r.remedy("; run once with "));
   }
   if (version != kStateVersion) {
     throw r.fault("version " + std::to_string(version) + ", not " +
@@ -375,11 +384,12 @@ void write_chain_state(const std::string& path, const ChainState& state) {
   base::replace_file(path, chain_state_json(state), kWhat);
 }
 
-std::optional<ChainState> read_chain_state(const std::string& path) {
+std::optional<ChainState> read_chain_state(
+    const std::string& path, std::string_view from_scratch_origin) {
   const std::optional<std::string> text =
       base::read_file_if_exists(path, kWhat);
   if (!text) return std::nullopt;
-  const Reader r{path};
+  const Reader r{path, from_scratch_origin};
   simdjson::dom::parser parser;
   const simdjson::dom::object root = state_root(r, *text, &parser);
   ChainState s;
@@ -407,58 +417,89 @@ std::optional<ChainState> read_chain_state(const std::string& path) {
   return s;
 }
 
-std::string state_mismatch(const ChainState& state, const std::string& core,
-                           const StateOptions& options) {
-  if (state.core != state_core(core)) {
-    return "was made from another core, " + state.core + ", not " +
-           state_core(core);
-  }
-  const auto gap = [](const std::optional<int64_t>& ms) {
-    return ms ? "--session-gap " + std::to_string(*ms / 60000)
-              : std::string("no --session-gap");
-  };
-  const auto flag = [](bool on, const char* name) {
-    return std::string(on ? "" : "no ") + name;
-  };
-  const StateOptions& was = state.options;
-  if (was.session_gap_ms != options.session_gap_ms) {
-    return "was made with " + gap(was.session_gap_ms) + ", this run gives " +
-           gap(options.session_gap_ms);
-  }
-  if (was.count_visitors != options.count_visitors) {
-    return "was made with " + flag(was.count_visitors, "--count-visitors") +
-           ", this run gives " +
-           flag(options.count_visitors, "--count-visitors");
-  }
-  if (was.half_life_days != options.half_life_days) {
-    const auto half = [](const std::optional<double>& days) {
-      std::string text = "--half-life ";
-      if (!days) return std::string("no --half-life");
-      base::append_shortest(&text, *days);
-      return text;
-    };
-    return "was made with " + half(was.half_life_days) + ", this run gives " +
-           half(options.half_life_days);
-  }
-  if (was.max_term_bytes != options.max_term_bytes) {
-    return "was made with --max-term-bytes " +
-           std::to_string(was.max_term_bytes) +
-           ", this run gives --max-term-bytes " +
-           std::to_string(options.max_term_bytes);
-  }
-  if (was.days != options.days) {
-    const auto days = [](const std::optional<int64_t>& n) {
-      return n ? "DAYS " + std::to_string(*n) : std::string("no DAYS");
-    };
-    return "was made with " + days(was.days) + ", this run gives " +
-           days(options.days);
-  }
-  if (was.count_article_visitors != options.count_article_visitors) {
-    return "was made with " + flag(was.count_article_visitors, "--score") +
-           ", this run gives " +
-           flag(options.count_article_visitors, "--score");
+std::string_view state_field_key(StateField field) {
+  switch (field) {
+    case StateField::kCore:
+      return "core";
+    case StateField::kSessionGap:
+      return "session_gap_ms";
+    case StateField::kCountVisitors:
+      return "count_visitors";
+    case StateField::kHalfLife:
+      return "half_life_days";
+    case StateField::kMaxTermBytes:
+      return "max_term_bytes";
+    case StateField::kDays:
+      return "days";
+    case StateField::kScore:
+      return "count_article_visitors";
   }
   return "";
+}
+
+namespace {
+
+// An option that shapes the counts: whether a state and a run agree on it,
+// and its value as a user gives it (see `StateMismatch`).
+struct ShapingOption {
+  StateField field;
+  bool (*same)(const StateOptions& was, const StateOptions& now);
+  std::optional<std::string> (*given)(const StateOptions& options);
+};
+
+template <auto Member>
+bool same(const StateOptions& was, const StateOptions& now) {
+  return was.*Member == now.*Member;
+}
+
+std::optional<std::string> whole(const std::optional<int64_t>& n) {
+  if (!n) return std::nullopt;
+  return std::to_string(*n);
+}
+
+std::optional<std::string> switch_on(bool on) {
+  return on ? std::optional<std::string>("") : std::nullopt;
+}
+
+// In the order a refusal names them: the first that differs.
+constexpr ShapingOption kShapingOptions[] = {
+    {StateField::kSessionGap, same<&StateOptions::session_gap_ms>,
+     [](const StateOptions& o) -> std::optional<std::string> {
+       if (!o.session_gap_ms) return std::nullopt;
+       return std::to_string(*o.session_gap_ms / 60000);  // in minutes
+     }},
+    {StateField::kCountVisitors, same<&StateOptions::count_visitors>,
+     [](const StateOptions& o) { return switch_on(o.count_visitors); }},
+    {StateField::kHalfLife, same<&StateOptions::half_life_days>,
+     [](const StateOptions& o) -> std::optional<std::string> {
+       if (!o.half_life_days) return std::nullopt;
+       std::string text;
+       base::append_shortest(&text, *o.half_life_days);
+       return text;
+     }},
+    {StateField::kMaxTermBytes, same<&StateOptions::max_term_bytes>,
+     [](const StateOptions& o) { return whole(o.max_term_bytes); }},
+    {StateField::kDays, same<&StateOptions::days>,
+     [](const StateOptions& o) { return whole(o.days); }},
+    {StateField::kScore, same<&StateOptions::count_article_visitors>,
+     [](const StateOptions& o) { return switch_on(o.count_article_visitors); }},
+};
+
+}  // namespace
+
+std::optional<StateMismatch> state_mismatch(const ChainState& state,
+                                            const std::string& core,
+                                            const StateOptions& options) {
+  const std::string named = state_core(core);
+  if (state.core != named) {
+    return StateMismatch{StateField::kCore, state.core, named};
+  }
+  for (const ShapingOption& o : kShapingOptions) {
+    if (!o.same(state.options, options)) {
+      return StateMismatch{o.field, o.given(state.options), o.given(options)};
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace chains

@@ -142,13 +142,46 @@ void write_chain_state(const std::string& path, const ChainState& state);
 
 // Reads the state file at `path`; absent when there is no such file (a
 // first run). Throws `std::runtime_error` naming the file and the fault
-// when it cannot be read or is not a state of this version.
-std::optional<ChainState> read_chain_state(const std::string& path);
+// when it cannot be read or is not a state of this version. When
+// `from_scratch_origin` names the option that starts a new state, the
+// fault of a file that holds no usable state ends by naming it.
+std::optional<ChainState> read_chain_state(
+    const std::string& path, std::string_view from_scratch_origin = {});
 
-// Why a run with `core` and `options` may not go on from `state`: which
-// of the two differs, and how; empty when it may.
-std::string state_mismatch(const ChainState& state, const std::string& core,
-                           const StateOptions& options);
+// What a state records about the run that made it: its core, then the
+// options of `StateOptions`, DAYS being the window.
+enum class StateField {
+  kCore,
+  kSessionGap,
+  kCountVisitors,
+  kHalfLife,
+  kMaxTermBytes,
+  kDays,
+  kScore,  // ends counted per visitor, as banding by score counts them
+};
+
+// The first field in which a state and a run differ, with its value in
+// the state (`was`) and in the run (`now`) as a user gives it: the core as
+// `state_core` names it; the session gap in whole minutes, the half-life
+// and the window in days, the longest term in bytes; "" for a switch that
+// is on; none for an option not given or a switch that is off.
+struct StateMismatch {
+  StateField field = StateField::kCore;
+  std::optional<std::string> was;
+  std::optional<std::string> now;
+
+  bool operator==(const StateMismatch&) const = default;
+};
+
+// Why a run with `core` and `options` may not go on from `state`: the first
+// field, in the order of `StateField`, that differs; none when it may.
+std::optional<StateMismatch> state_mismatch(const ChainState& state,
+                                            const std::string& core,
+                                            const StateOptions& options);
+
+// The name of `field` in the state file's text ("core", "session_gap_ms",
+// ...), for a message that has no better words for it.
+std::string_view state_field_key(StateField field);
 
 }  // namespace chains
 

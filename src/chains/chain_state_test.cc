@@ -46,8 +46,8 @@ StateOptions made_with(std::optional<int64_t> gap_ms, bool visitors,
 // A chain pass that keeps a state, over a core it never asks.
 struct Pass {
   explicit Pass(const PassOptions& options) : core(kUnused, printed) {
-    chains.options = options;
-    chains.keep_state = true;
+    chains.setup.options = options;
+    chains.setup.keep_state = true;
   }
   static constexpr const char* kUnused = "http://127.0.0.1:1/unused";
   std::ostringstream printed;
@@ -292,7 +292,7 @@ TEST(ChainState, RefusesAFileThatIsNoStateOfThisVersion) {
     SCOPED_TRACE(c.text.substr(0, 80));
     const std::string path = write_text(dir, c.text);
     try {
-      read_chain_state(path);
+      read_chain_state(path, "--from-scratch");
       ADD_FAILURE() << "read";
     } catch (const std::runtime_error& e) {
       EXPECT_NE(std::string::npos, std::string(e.what()).find(c.why))
@@ -301,43 +301,62 @@ TEST(ChainState, RefusesAFileThatIsNoStateOfThisVersion) {
     }
   }
   EXPECT_FALSE(read_chain_state(dir.file("missing.json")));
+  // Without the option's name, no way out is named.
+  const std::string path = write_text(dir, "");
+  try {
+    read_chain_state(path);
+    ADD_FAILURE() << "read";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ("state file '" + path + "': the file is empty",
+              std::string(e.what()));
+  }
 }
 
 TEST(ChainState, NamesWhatDiffersFromTheRunThatMadeIt) {
   ChainState made;
   made.core = "http://h/solr/a";
   made.options = made_with(30 * 60000, true);
+  StateOptions halved = made.options;
+  halved.half_life_days = 0.5;
+  using F = StateField;
+  const std::optional<std::string> none;
   const struct {
     std::string core;
     StateOptions options;
-    std::string why;
+    std::optional<StateMismatch> why;
   } cases[] = {
-      {"http://h/solr/a", made.options, ""},
+      {"http://h/solr/a", made.options, std::nullopt},
       {"http://h/solr/b", made.options,
-       "was made from another core, http://h/solr/a, not http://h/solr/b"},
+       StateMismatch{F::kCore, "http://h/solr/a", "http://h/solr/b"}},
       // One core, spelt another way.
-      {"HTTP://H/solr/a/", made.options, ""},
-      {"http://user:secret@h/solr/a//", made.options, ""},
+      {"HTTP://H/solr/a/", made.options, std::nullopt},
+      {"http://user:secret@h/solr/a//", made.options, std::nullopt},
       {"http://user:secret@h/solr/A", made.options,
-       "was made from another core, http://h/solr/a, not http://h/solr/A"},
+       StateMismatch{F::kCore, "http://h/solr/a", "http://h/solr/A"}},
       {"http://h/solr/a", made_with(30 * 60000, true, false, 500),
-       "was made with --max-term-bytes 1000, this run gives "
-       "--max-term-bytes 500"},
+       StateMismatch{F::kMaxTermBytes, "1000", "500"}},
       {"http://h/solr/a", made_with(30 * 60000, true, false, 1000, 7),
-       "was made with DAYS 30, this run gives DAYS 7"},
+       StateMismatch{F::kDays, "30", "7"}},
       {"http://h/solr/a", made_with(30 * 60000, true, false, 1000, {}),
-       "was made with DAYS 30, this run gives no DAYS"},
+       StateMismatch{F::kDays, "30", none}},
       {"http://h/solr/a", made_with(20 * 60000, true),
-       "was made with --session-gap 30, this run gives --session-gap 20"},
+       StateMismatch{F::kSessionGap, "30", "20"}},
       {"http://h/solr/a", made_with(std::nullopt, true),
-       "was made with --session-gap 30, this run gives no --session-gap"},
+       StateMismatch{F::kSessionGap, "30", none}},
+      // Milliseconds that show as the same minute still differ.
+      {"http://h/solr/a", made_with(30 * 60000 + 1, true),
+       StateMismatch{F::kSessionGap, "30", "30"}},
       {"http://h/solr/a", made_with(30 * 60000, false),
-       "was made with --count-visitors, this run gives no "
-       "--count-visitors"},
+       StateMismatch{F::kCountVisitors, "", none}},
+      {"http://h/solr/a", halved, StateMismatch{F::kHalfLife, none, "0.5"}},
       {"http://h/solr/a", made_with(30 * 60000, true, true),
-       "was made with no --score, this run gives --score"},
+       StateMismatch{F::kScore, none, ""}},
+      // The first that differs is named.
+      {"http://h/solr/a", made_with(std::nullopt, false, true, 10, 1),
+       StateMismatch{F::kSessionGap, "30", none}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options.days) + " " + c.core);
     EXPECT_EQ(c.why, state_mismatch(made, c.core, c.options));
   }
 }

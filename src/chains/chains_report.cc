@@ -43,7 +43,7 @@ size_t above_zero(const std::vector<int64_t>& tally) {
 }
 
 Section events_section(const chainSearch& pass, const ChainsFigures& f) {
-  const PassCounts& c = pass.pass_counts;
+  const PassCounts& c = pass.tallies.pass_counts;
   Section s{
       .title = "Events",
       .note = "read from " + f.url +
@@ -55,7 +55,7 @@ Section events_section(const chainSearch& pass, const ChainsFigures& f) {
                 {"clicks", count(c.clicks)},
                 {"chains completed", count(c.completed)},
                 {"chains discarded", count(c.discarded)},
-                {"terms too long", count(pass.dropped_terms)}}};
+                {"terms too long", count(pass.tallies.dropped_terms)}}};
   Chart lengths{.title = "Completed chains by their distinct terms"};
   size_t last = 0;
   for (size_t i = 0; i < c.lengths.size(); ++i) {
@@ -117,15 +117,15 @@ Table top_articles(const Tallies& t) {
 // find. Terms the deny list names are left out with the rest of it.
 Table never_clicked(const chainSearch& pass) {
   std::unordered_set<std::string_view> denied(
-      pass.options.deny.every_article.begin(),
-      pass.options.deny.every_article.end());
-  for (const auto& [article, term] : pass.options.deny.entries) {
+      pass.setup.options.deny.every_article.begin(),
+      pass.setup.options.deny.every_article.end());
+  for (const auto& [article, term] : pass.setup.options.deny.entries) {
     denied.insert(term);
   }
-  std::vector<int64_t> searches = pass.term_searches;
+  std::vector<int64_t> searches = pass.tallies.term_searches;
   for (uint32_t id = 0; id < searches.size(); ++id) {
-    const bool clicked =
-        id < pass.term_clicked.size() && pass.term_clicked[id] != 0;
+    const bool clicked = id < pass.tallies.term_clicked.size() &&
+                         pass.tallies.term_clicked[id] != 0;
     if (clicked || denied.count(pass.terms.text(id)) != 0) searches[id] = 0;
   }
   Table table{.title = "Most searched terms that never ended in a click",

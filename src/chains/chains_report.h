@@ -19,7 +19,7 @@ struct ChainsFigures {
   std::string destination = {};
   // DEST as it was before the run, when there was one to read.
   std::optional<Bands> previous = {};
-  // The state file a run went on from (--state), if any: its counts add up
+  // The state file a run went on from, if any: its counts add up
   // every run's, while the events are this run's only.
   std::string state_file = {};
 };
@@ -27,7 +27,7 @@ struct ChainsFigures {
 // The page of a pass that has banded its counts (`pass.filteredMappings`):
 // what it read and counted, the chains' lengths, the terms in the most
 // chains, the articles most chains ended at, the most searched terms that
-// never ended in a counted chain (with `pass.tally_terms`), and the bands
+// never ended in a counted chain (with `pass.setup.tally_terms`), and the bands
 // against the previous DEST.
 report::Page chains_report(const chainSearch& pass, const ChainsFigures& f);
 

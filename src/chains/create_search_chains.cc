@@ -35,22 +35,31 @@ void check_outputs(const std::string& destination_file,
   if (state) base::check_replaceable(state->path, "state file");
 }
 
+// "state file 'PATH' " and what differs, in the caller's words if given.
+std::string refusal(const StateFile& state, const StateMismatch& mismatch) {
+  return "state file '" + state.path + "' " +
+         (state.mismatch_words
+              ? state.mismatch_words(mismatch)
+              : "differs from this run in its " +
+                    std::string(state_field_key(mismatch.field)));
+}
+
 // Sets `chains` to go on from the state file, if there is one. A refusal
 // found by `state_refusal` before the run is checked again here, so that no
 // caller can mix two kinds of count.
 void start_from(const StateFile& state, const std::string& url,
                 std::optional<int64_t> days, int64_t now_ms,
                 chainSearch* chains) {
-  chains->keep_state = true;
-  chains->end_time = now_ms - state.lag_ms;
+  chains->setup.keep_state = true;
+  chains->setup.end_time = now_ms - state.lag_ms;
+  chains->setup.from_scratch_origin = state.from_scratch_origin;
   if (state.from_scratch) return;
-  const std::optional<ChainState> saved = read_chain_state(state.path);
+  const std::optional<ChainState> saved =
+      read_chain_state(state.path, state.from_scratch_origin);
   if (!saved) return;
-  const std::string why =
-      state_mismatch(*saved, url, state_options(chains->options, days));
-  if (!why.empty()) {
-    throw std::runtime_error("state file '" + state.path + "' " + why);
-  }
+  const std::optional<StateMismatch> mismatch =
+      state_mismatch(*saved, url, state_options(chains->setup.options, days));
+  if (mismatch) throw std::runtime_error(refusal(state, *mismatch));
   chains->restore(*saved);
 }
 
@@ -77,14 +86,8 @@ std::optional<ChainsFigures> report_figures(const std::string& report_file,
                        previous_bands(destination)};
 }
 
-void warn_of_dropped_terms(int64_t dropped, const PassOptions& pass,
-                           const Progress& progress) {
-  if (dropped == 0 || !progress.warning) return;
-  const bool one = dropped == 1;
-  progress.warning(
-      std::to_string(dropped) + (one ? " search term" : " search terms") +
-      " longer than " + std::to_string(pass.max_term_bytes) +
-      (one ? " bytes was" : " bytes were") + " dropped (--max-term-bytes)");
+void tell_dropped_terms(int64_t dropped, const Progress& progress) {
+  if (dropped != 0 && progress.dropped_terms) progress.dropped_terms(dropped);
 }
 
 }  // namespace
@@ -106,8 +109,7 @@ namespace {
 // file; with `dry_run`, only what they would be.
 void write_outputs(chainSearch& chains, const std::string& destination_file,
                    const std::optional<ScoreBanding>& scoring,
-                   const PassOptions& pass, const Progress& progress,
-                   PlannedOutputs* dry_run) {
+                   const Progress& progress, PlannedOutputs* dry_run) {
   const bool table = scoring && !scoring->table_file.empty();
   const bool elevate = scoring && !scoring->elevate.file.empty();
   if (dry_run) {
@@ -121,11 +123,11 @@ void write_outputs(chainSearch& chains, const std::string& destination_file,
                       e.id_template)
               .terms;
     }
-    warn_of_dropped_terms(chains.dropped_terms, pass, progress);
+    tell_dropped_terms(chains.tallies.dropped_terms, progress);
     return;
   }
   chains.saveFilteredMappings(destination_file);
-  warn_of_dropped_terms(chains.dropped_terms, pass, progress);
+  tell_dropped_terms(chains.tallies.dropped_terms, progress);
   if (table) write_scores_table(scoring->table_file, chains.scored_entries);
   if (scoring) {
     write_elevate_file(scoring->elevate, chains.scored_entries,
@@ -135,58 +137,76 @@ void write_outputs(chainSearch& chains, const std::string& destination_file,
 
 }  // namespace
 
-std::string state_refusal(const StateFile& state, const std::string& url,
-                          PassOptions pass, bool scored,
-                          std::optional<int64_t> days) {
-  if (state.from_scratch) return "";
-  const std::optional<ChainState> saved = read_chain_state(state.path);
-  if (!saved) return "";
+std::optional<StateMismatch> state_refusal(const StateFile& state,
+                                           const std::string& url,
+                                           PassOptions pass, bool scored,
+                                           std::optional<int64_t> days) {
+  if (state.from_scratch) return std::nullopt;
+  const std::optional<ChainState> saved =
+      read_chain_state(state.path, state.from_scratch_origin);
+  if (!saved) return std::nullopt;
   pass.count_article_visitors = scored;
-  const std::string why =
-      state_mismatch(*saved, url, state_options(pass, days));
-  if (why.empty()) return "";
-  const bool other_core = saved->core != state_core(url);
-  return "state file '" + state.path + "' " + why +
-         (other_core ? ": give that core, another --state file, or "
-                       "--from-scratch to start a new state"
-                     : ": give the options it was made with, or "
-                       "--from-scratch to start a new state");
+  return state_mismatch(*saved, url, state_options(pass, days));
 }
 
-int64_t create_search_chains(
-    const std::string& url, const std::string& destination_file,
-    std::optional<int64_t> time_window, std::ostream& out, int64_t now_ms,
-    int64_t lower_threshold, int64_t higher_threshold, const Progress& progress,
-    const PassOptions& pass, const http::Options& network,
-    WhenNoEvents when_empty, const std::optional<ScoreBanding>& scoring,
-    PlannedOutputs* dry_run, const std::string& report_file,
-    const std::optional<StateFile>& state) {
-  check_outputs(destination_file, scoring, state);
+namespace {
+
+// The pass over the core at `url`, set up as `run` asks and going on from
+// its state, if any; not yet run.
+void set_up_pass(const std::string& url, std::optional<int64_t> time_window,
+                 bool tally_terms, const ChainRun& run, chainSearch* chains) {
+  chains->setup.options = run.pass;
+  chains->setup.options.count_article_visitors = run.scoring.has_value();
+  chains->setup.tally_terms = tally_terms;
+  chains->hooks.on_found = run.progress.found;
+  chains->hooks.on_page = run.progress.events;
+  chains->hooks.on_warning = run.progress.warning;
+  if (run.state) {
+    start_from(*run.state, url, time_window, run.now_ms, chains);
+    chains->decay_to(*chains->setup.end_time);
+  }
+}
+
+// Bands the counts as `run` asks: by score, by weight or by count.
+void band(int64_t lower_threshold, int64_t higher_threshold,
+          const ChainRun& run, chainSearch* chains) {
+  if (run.scoring) {
+    ScoreRule rule = run.scoring->rule;
+    rule.min_count = lower_threshold;
+    chains->filterMappingsScored(rule);
+  } else if (run.state && run.pass.half_life_days) {
+    chains->filterMappingsWeighted(static_cast<double>(lower_threshold),
+                                   static_cast<double>(higher_threshold));
+  } else {
+    chains->filterMappingsDual(lower_threshold, higher_threshold);
+  }
+}
+
+}  // namespace
+
+int64_t create_search_chains(const std::string& url,
+                             const std::string& destination_file,
+                             std::optional<int64_t> time_window,
+                             int64_t lower_threshold, int64_t higher_threshold,
+                             const ChainRun& run) {
+  const std::optional<StateFile>& state = run.state;
+  check_outputs(destination_file, run.scoring, state);
   std::optional<ChainsFigures> figures =
-      report_figures(report_file, url, destination_file);
+      report_figures(run.report_file, url, destination_file);
   // A dry run checks the report as a real run does, and writes none.
-  if (dry_run) figures.reset();
+  if (run.dry_run) figures.reset();
   if (figures && state) figures->state_file = state->path;
   const int64_t start_time =
-      time_window ? earliest_time(now_ms, *time_window) : 0;
-  search::Core core(url, out, network);
+      time_window ? earliest_time(run.now_ms, *time_window) : 0;
+  search::Core core(url, *run.out, run.network);
   chainSearch chains(core, start_time);
-  chains.options = pass;
-  chains.options.count_article_visitors = scoring.has_value();
-  chains.on_found = progress.found;
-  chains.on_page = progress.events;
-  chains.on_warning = progress.warning;
-  chains.tally_terms = figures.has_value();
-  if (state) {
-    start_from(*state, url, time_window, now_ms, &chains);
-    chains.decay_to(*chains.end_time);
-  }
+  set_up_pass(url, time_window, figures.has_value(), run, &chains);
   chains.execute();
-  if (chains.curPos == 0 && when_empty == WhenNoEvents::kKeepDestination) {
+  if (chains.curPos == 0 && run.when_empty == WhenNoEvents::kKeepDestination) {
     if (figures) {
       // DEST stays as it was, and the report shows it so.
       if (figures->previous) chains.filteredMappings = *figures->previous;
-      report::write_html(report_file, chains_report(chains, *figures));
+      report::write_html(run.report_file, chains_report(chains, *figures));
     }
     return 0;
   }
@@ -194,25 +214,20 @@ int64_t create_search_chains(
   // The state keeps what the exclude list denies, so that taking a line out
   // of the list brings its counts back; a dry run writes no state.
   std::optional<ChainState> kept;
-  if (state && !dry_run) kept = chains.snapshot(url, time_window);
-  if (!pass.deny.empty())
-    deny_entries(pass.deny, chains.terms, &chains.mappings);
-  if (scoring) {
-    ScoreRule rule = scoring->rule;
-    rule.min_count = lower_threshold;
-    chains.filterMappingsScored(rule);
-  } else if (state && pass.half_life_days) {
-    chains.filterMappingsWeighted(static_cast<double>(lower_threshold),
-                                  static_cast<double>(higher_threshold));
-  } else {
-    chains.filterMappingsDual(lower_threshold, higher_threshold);
-  }
-  write_outputs(chains, destination_file, scoring, pass, progress, dry_run);
+  if (state && !run.dry_run) kept = chains.snapshot(url, time_window);
+  if (!run.pass.deny.empty())
+    deny_entries(run.pass.deny, chains.terms, &chains.mappings);
+  band(lower_threshold, higher_threshold, run, &chains);
+  write_outputs(chains, destination_file, run.scoring, run.progress,
+                run.dry_run);
   if (kept) write_chain_state(state->path, *kept);
-  if (figures) report::write_html(report_file, chains_report(chains, *figures));
-  if (progress.summary) {
-    progress.summary((dry_run ? "would write " : "wrote ") + destination_file +
-                     " (" + describe_bands(chains.filteredMappings) + ")");
+  if (figures) {
+    report::write_html(run.report_file, chains_report(chains, *figures));
+  }
+  if (run.progress.summary) {
+    run.progress.summary((run.dry_run ? "would write " : "wrote ") +
+                         destination_file + " (" +
+                         describe_bands(chains.filteredMappings) + ")");
   }
   return chains.curPos;
 }

@@ -4,10 +4,13 @@
 #define SRC_CHAINS_CREATE_SEARCH_CHAINS_H_
 
 #include <cstdint>
+#include <functional>
+#include <iostream>
 #include <optional>
 #include <ostream>
 #include <string>
 
+#include "chains/chain_state.h"
 #include "chains/elevate.h"
 #include "chains/entry_scores.h"
 #include "chains/mappings.h"
@@ -35,16 +38,24 @@ struct StateFile {
   int64_t lag_ms = kDefaultLagMinutes * 60 * 1000;
   // A new state, whatever the file holds.
   bool from_scratch = false;
+  // What names `from_scratch` (an option), for the way to a new state that
+  // a refusal of the file ends with; none is named when empty.
+  std::string from_scratch_origin = {};
+  // Words a mismatch between the file and the run (see `state_mismatch`)
+  // in the refusal that ends a run, after "state file 'PATH' "; without
+  // them the refusal names the field as the file does.
+  std::function<std::string(const StateMismatch&)> mismatch_words = nullptr;
 };
 
 // Why a run over the core at `url` with `pass` (and `scored`: banding by
 // score) and the window `days` may not go on from the state file of
-// `state`, naming the file and what differs; empty when it may, when the
-// file is missing and with `from_scratch`. Throws `std::runtime_error` when the
-// file cannot be read.
-std::string state_refusal(const StateFile& state, const std::string& url,
-                          PassOptions pass, bool scored,
-                          std::optional<int64_t> days);
+// `state`: what differs (see `state_mismatch`); none when it may, when
+// the file is missing and with `from_scratch`. Throws `std::runtime_error`
+// when the file cannot be read.
+std::optional<StateMismatch> state_refusal(const StateFile& state,
+                                           const std::string& url,
+                                           PassOptions pass, bool scored,
+                                           std::optional<int64_t> days);
 
 // Banding by association score instead of by raw counts.
 struct ScoreBanding {
@@ -68,41 +79,67 @@ struct PlannedOutputs {
   size_t best_bets = 0;
 };
 
+// How a `create_search_chains` run goes besides what it mines and bands;
+// the default reads every event by start and rows, counts every completed
+// chain, prints the pass's messages to standard output and writes the
+// mapping file alone.
+struct ChainRun {
+  // Where the pass's messages go ("Searched all current entries", ...).
+  std::ostream* out = &std::cout;
+  // The run's clock, read once: milliseconds since the Unix epoch.
+  int64_t now_ms = 0;
+  Progress progress = {};
+  // How the events are read and counted.
+  PassOptions pass = {};
+  // What bounds every request.
+  http::Options network = {};
+  // Whether a run that read no event writes its mapping file.
+  WhenNoEvents when_empty = WhenNoEvents::kWriteEmptyBands;
+  // Banding by score, with its score table and elevate file.
+  std::optional<ScoreBanding> scoring = std::nullopt;
+  // When set, a dry run, told here what it would have written.
+  PlannedOutputs* dry_run = nullptr;
+  // When not empty, the run's report page replaces this file.
+  std::string report_file = {};
+  // The state the run goes on from and leaves for the next.
+  std::optional<StateFile> state = std::nullopt;
+};
+
 // Mines the events of the analytics core at `url` from `time_window` days
-// before `now_ms` (milliseconds since the Unix epoch; every event when
-// absent), bands the counts with the two thresholds and writes the mapping
-// file `destination_file`; `pass` says how the events are read and counted,
-// and every request is bound by `network`. The pass's messages go to `out`.
+// before `run.now_ms` (every event when absent), bands the counts with the
+// two thresholds and writes the mapping file `destination_file`;
+// `run.pass` says how the events are read and counted, and every request
+// is bound by `run.network`. The pass's messages go to `run.out`.
 // Throws `std::runtime_error` when the events cannot be read or the file
 // cannot be written; the file is then left as it was. Returns the number of
-// events read; when it is 0, `when_empty` says whether the file was written.
-// With `scoring` the counts are banded by `band_scored`, the low threshold
-// being the least count and the high one unused; its table file is checked
-// and written as the mapping file is, right after it, and so is its elevate
-// file, whose best bets are picked from the entries banded by score.
-// With `dry_run` no file is written: each is only checked, as before the
-// first request, and `*dry_run` is told what would have been; no report
-// is written either. Otherwise, with a `report_file`, checked as the mapping
-// file is, the run's report page (see `chains_report`) replaces it last,
-// comparing the bands with DEST as it was before the run.
-// With `state` only the events after its checkpoint and up to its lag
-// before `now_ms` are read, on top of the counts and open chains it holds;
-// with a window, the counts of the days that end before the window starts
-// are taken out. With `pass.half_life_days` too, the bands are by weight
-// (see chainSearch::weight_time), and those days take out only the weights
-// below 0.01 that no later day added to. The state file is replaced right
-// after the other files (not in a dry run), with the counts as they were
-// before `pass.deny` took entries out.
-int64_t create_search_chains(
-    const std::string& url, const std::string& destination_file,
-    std::optional<int64_t> time_window, std::ostream& out, int64_t now_ms,
-    int64_t lower_threshold = 2, int64_t higher_threshold = 10,
-    const Progress& progress = {}, const PassOptions& pass = {},
-    const http::Options& network = {},
-    WhenNoEvents when_empty = WhenNoEvents::kWriteEmptyBands,
-    const std::optional<ScoreBanding>& scoring = std::nullopt,
-    PlannedOutputs* dry_run = nullptr, const std::string& report_file = "",
-    const std::optional<StateFile>& state = std::nullopt);
+// events read; when it is 0, `run.when_empty` says whether the file was
+// written. Search terms dropped for their length are told to
+// `run.progress.dropped_terms` once the mapping file is written.
+// With `run.scoring` the counts are banded by `band_scored`, the low
+// threshold being the least count and the high one unused; its table file
+// is checked and written as the mapping file is, right after it, and so is
+// its elevate file, whose best bets are picked from the entries banded by
+// score.
+// With `run.dry_run` no file is written: each is only checked, as before
+// the first request, and `*run.dry_run` is told what would have been; no
+// report is written either. Otherwise, with a `run.report_file`, checked as
+// the mapping file is, the run's report page (see `chains_report`) replaces
+// it last, comparing the bands with DEST as it was before the run.
+// With `run.state` only the events after its checkpoint and up to its lag
+// before `run.now_ms` are read, on top of the counts and open chains it
+// holds; with a window, the counts of the days that end before the window
+// starts are taken out. With `run.pass.half_life_days` too, the bands are
+// by weight (see chainSearch::weight_time), and those days take out only
+// the weights below 0.01 that no later day added to. The state file is
+// replaced right after the other files (not in a dry run), with the counts
+// as they were before `run.pass.deny` took entries out; a state that does
+// not fit the run (see `state_refusal`) is refused before any request.
+int64_t create_search_chains(const std::string& url,
+                             const std::string& destination_file,
+                             std::optional<int64_t> time_window,
+                             int64_t lower_threshold = 2,
+                             int64_t higher_threshold = 10,
+                             const ChainRun& run = {});
 
 // The earliest event time of a window of `days` days ending at `now_ms`
 // (milliseconds since the Unix epoch). Throws `std::runtime_error` when the

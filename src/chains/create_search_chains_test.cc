@@ -40,8 +40,8 @@ TEST(CreateSearchChains, WritesWhatWasCountedAfterADocumentCountError) {
   progress.summary = [&](const std::string& line) { summary = line; };
 
   std::ostringstream out;
-  create_search_chains(solr.core_url(), file, std::nullopt, out, 0, 2, 10,
-                       progress);
+  create_search_chains(solr.core_url(), file, std::nullopt, 2, 10,
+                       {.out = &out, .progress = progress});
   EXPECT_EQ("Document count error\n", out.str());
 
   EXPECT_EQ(R"({"conceptTermsLowFreq": {"p=1": ["a"]}, )"
@@ -69,8 +69,8 @@ TEST(CreateSearchChains, AsksForTheWindowBeforeTheGivenNow) {
     testsupport::FakeSolr solr({event("s1", 1, 2, "a", "0")});
     testsupport::TempDir dir;
     std::ostringstream out;
-    create_search_chains(solr.core_url(), dir.file("out.json"), c.days, out,
-                         1700000000000);
+    create_search_chains(solr.core_url(), dir.file("out.json"), c.days, 2, 10,
+                         {.out = &out, .now_ms = 1700000000000});
     const auto requests = solr.requests();
     ASSERT_EQ(1u, requests.size());
     ASSERT_EQ(2u, requests[0].fq.size());
@@ -88,10 +88,10 @@ TEST(CreateSearchChains, ChecksTheElevateFileBeforeTheFirstRequest) {
   std::ostringstream out;
   try {
     create_search_chains(
-        solr.core_url(), dir.file("out.json"), std::nullopt, out, 0, 2, 10, {},
-        {}, {}, WhenNoEvents::kWriteEmptyBands,
-        ScoreBanding{
-            .rule = {}, .table_file = "", .elevate = {.file = elevate}});
+        solr.core_url(), dir.file("out.json"), std::nullopt, 2, 10,
+        {.out = &out,
+         .scoring = ScoreBanding{
+             .rule = {}, .table_file = "", .elevate = {.file = elevate}}});
     FAIL() << "no error";
   } catch (const std::runtime_error& e) {
     EXPECT_EQ("cannot write elevate file '" + elevate +

@@ -11,7 +11,8 @@
 namespace chains {
 
 // Each member may be empty; none of them is called on a path that prints
-// to standard output. All but `warning` are for a person watching.
+// to standard output. All but `warning` and `dropped_terms` are for a
+// person watching.
 struct Progress {
   // As soon as the first page's answer is in: the total the server gave.
   std::function<void(int64_t total)> found;
@@ -28,6 +29,10 @@ struct Progress {
   // Whatever a user must hear of, watching or not: the server's own words
   // for each refused request.
   std::function<void(const std::string& line)> warning;
+  // Also for a user watching or not: how many search terms the pass
+  // dropped for their length (see `PassOptions::max_term_bytes`), when it
+  // dropped any; once, after the mapping file is written.
+  std::function<void(int64_t count)> dropped_terms;
 };
 
 }  // namespace chains

@@ -504,9 +504,10 @@ Bands resolve_keys(Bands bands, RedirectCache* cache, const HeadRequests& heads,
 void resolve_redirects(const std::string& file, const std::string& cache_file,
                        const std::optional<std::string>& prefix,
                        const std::optional<std::string>& documentationBaseUrl,
-                       const HeadRequests& heads, const Progress& progress,
-                       const DryRunFn& dry_run,
-                       const std::string& report_file) {
+                       const RedirectRun& run) {
+  const Progress& progress = run.progress;
+  const DryRunFn& dry_run = run.dry_run;
+  const std::string& report_file = run.report_file;
   Bands bands = read_mapping_file(file);
   LeftOutEntries left_out;
   RedirectCache cache = read_redirect_cache(cache_file, &left_out);
@@ -523,7 +524,7 @@ void resolve_redirects(const std::string& file, const std::string& cache_file,
   const bool report = !report_file.empty() && !dry_run;
   KeyTally tally;
   const Bands resolved = resolve_keys(
-      std::move(bands), &cache, heads,
+      std::move(bands), &cache, run.heads,
       article_prefix(prefix, documentationBaseUrl), progress.keys, &tally);
   refuse_all_not_found(tally);
   warn_of_cycles(tally, cache_file, progress);

@@ -110,31 +110,45 @@ Bands resolve_keys(Bands bands, RedirectCache* cache, const HeadRequests& heads,
                    const KeyPrefix& prefix, const KeyProgress& on_key = nullptr,
                    KeyTally* tally = nullptr);
 
+// Told, in a dry run, what would have changed (see `resolve_redirects`).
+using DryRunFn = std::function<void(const RedirectChanges&)>;
+
+// How a `resolve_redirects` run goes besides its files and where it asks;
+// the default sends `kDefaultJobs` requests at a time with the default
+// `http::Options`, tells nothing and writes both files and no report.
+struct RedirectRun {
+  // The HEAD requests to the documentation site.
+  HeadRequests heads = site_heads(http::Options(), kDefaultJobs);
+  Progress progress = {};
+  // When set, a dry run, told what would have changed.
+  DryRunFn dry_run = nullptr;
+  // When not empty, the run's report page replaces this file.
+  std::string report_file = {};
+};
+
 // The resolve_redirects command: rewrites the keys of the mapping file
 // `file` through the redirects (asking at `prefix` + key, by default
-// `documentationBaseUrl` + `kArticlePath`, through `heads`), with the cache
-// file `cache_file`, and writes both files back; then tells
-// `progress.outcome` the `key_summary`. `file` and `cache_file` must be two
-// files (see `base::files_apart_error`). Throws `std::runtime_error`: before
-// any request when the cache cannot be written;
-// without writing either file when every key asked, at least
+// `documentationBaseUrl` + `kArticlePath`, through `run.heads`), with the
+// cache file `cache_file`, and writes both files back; then tells
+// `run.progress.outcome` the `key_summary`. `file` and `cache_file` must be
+// two files (see `base::files_apart_error`). Throws `std::runtime_error`:
+// before any request when the cache cannot be written; without writing
+// either file when every key asked, at least
 // `kAllNotFoundLeast` of them, answered 404; and after both files are
 // written (and the summary told) when keys could not be checked, saying how
 // many. Cache entries left out and redirect cycles are told to
-// `progress.warning`. With `dry_run` set, neither file is written (both
-// are checked to be replaceable before any request): `dry_run` is told
-// what would have changed where they would have been written, and the run
-// fails as it would have; no report is written either. Otherwise, with a
-// `report_file`, checked before any request as the cache is, the run's
-// report page (see `redirects_report`) replaces it once both files are
-// written.
-using DryRunFn = std::function<void(const RedirectChanges&)>;
-void resolve_redirects(const std::string& file, const std::string& cache_file,
-                       const std::optional<std::string>& prefix,
-                       const std::optional<std::string>& documentationBaseUrl,
-                       const HeadRequests& heads, const Progress& progress = {},
-                       const DryRunFn& dry_run = nullptr,
-                       const std::string& report_file = "");
+// `run.progress.warning`. With `run.dry_run` set, neither file is written
+// (both are checked to be replaceable before any request): `run.dry_run` is
+// told what would have changed where they would have been written, and the
+// run fails as it would have; no report is written either. Otherwise, with
+// a `run.report_file`, checked before any request as the cache is, the
+// run's report page (see `redirects_report`) replaces it once both files
+// are written.
+void resolve_redirects(
+    const std::string& file, const std::string& cache_file,
+    const std::optional<std::string>& prefix = std::nullopt,
+    const std::optional<std::string>& documentationBaseUrl = std::nullopt,
+    const RedirectRun& run = {});
 
 }  // namespace chains
 

@@ -84,7 +84,7 @@ TEST_F(AdjustKeys, ResolvesTheWorkedExample) {
   EXPECT_EQ(R"({"p=1": "p=1", "p=2": "p=3", "p=4": null, "p=3": "p=3", )"
             R"("p=5": "p=9", "p=7": null})",
             read_file("redirects.json"));
-  EXPECT_EQ(1u, chains_.unchecked_keys.count);
+  EXPECT_EQ(1u, chains_.tallies.unchecked_keys.count);
   EXPECT_EQ((std::vector<std::string>{
                 "/halvane/v11/article?p=3", "/halvane/v11/article?p=5",
                 "/halvane/v11/article?p=6", "/halvane/v11/article?p=7"}),
@@ -135,7 +135,7 @@ TEST_F(AdjustKeys, MovesOnRedirectStatusesOnly) {
     // "" for a transient answer: nothing cached, the key counted.
     EXPECT_EQ(c.cached.empty() ? "{}" : R"({"p=1": )" + c.cached + "}",
               read_file("redirects.json"));
-    EXPECT_EQ(c.cached.empty() ? 1u : 0u, chains_.unchecked_keys.count);
+    EXPECT_EQ(c.cached.empty() ? 1u : 0u, chains_.tallies.unchecked_keys.count);
   }
 }
 
@@ -182,9 +182,9 @@ TEST_F(AdjustKeys, KeepsKeysWhenTheSiteRefusesConnections) {
       R"({"conceptTerms": {"p=1": ["t"], "p=3": ["u"]}})",
       adjust({{"conceptTerms", {{"p=1", {"t"}}, {"p=2", {"u"}}}}}, prefix));
   EXPECT_EQ(R"({"p=2": "p=3"})", read_file("redirects.json"));
-  EXPECT_EQ(1u, chains_.unchecked_keys.count);
+  EXPECT_EQ(1u, chains_.tallies.unchecked_keys.count);
   EXPECT_EQ(prefix + "p=1: ",
-            chains_.unchecked_keys.first.substr(0, prefix.size() + 5));
+            chains_.tallies.unchecked_keys.first.substr(0, prefix.size() + 5));
 }
 
 TEST_F(AdjustKeys, RejectsABadCacheBeforeTouchingAnyBand) {

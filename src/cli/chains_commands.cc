@@ -20,6 +20,7 @@
 #include "chains/create_search_chains.h"
 #include "chains/deny_list.h"
 #include "chains/mapping_diff_text.h"
+#include "cli/chains_words.h"
 #include "cli/dry_run.h"
 #include "cli/option_values.h"
 #include "cli/progress_printer.h"
@@ -235,6 +236,17 @@ const Option kFromScratch = {
       return turn_on(o.from_scratch);
     }};
 
+// What the state's refusals call the options, as their rows spell them.
+const StateOptionNames kStateOptionNames = {
+    .session_gap = kSessionGap.name,
+    .count_visitors = kCountVisitors.name,
+    .half_life = kHalfLife.name,
+    .max_term_bytes = kMaxTermBytes.name,
+    .days = "DAYS",
+    .score = kScore.name,
+    .state = kState.name,
+    .from_scratch = kFromScratch.name};
+
 const Option kMaxPageBytes = {
     .name = "--max-page-bytes",
     .value_name = "BYTES",
@@ -290,9 +302,25 @@ void warn_of_odd_arguments(int64_t days, int64_t low, int64_t high, bool scored,
 // The state file the options name, if any.
 std::optional<chains::StateFile> state_file(const CommandOptions& o) {
   if (o.state_file.empty()) return std::nullopt;
-  chains::StateFile state{.path = o.state_file, .from_scratch = o.from_scratch};
+  chains::StateFile state{.path = o.state_file,
+                          .from_scratch = o.from_scratch,
+                          .from_scratch_origin = std::string(kFromScratch.name),
+                          .mismatch_words = [](const chains::StateMismatch& m) {
+                            return mismatch_words(m, kStateOptionNames);
+                          }};
   if (o.lag_ms) state.lag_ms = *o.lag_ms;
   return state;
+}
+
+// The progress of create_search_chains: that of `chain_progress`, and the
+// search terms dropped for being longer than `max_term_bytes`.
+chains::Progress mining_progress(const RunContext& run,
+                                 int64_t max_term_bytes) {
+  chains::Progress p = chain_progress(run);
+  p.dropped_terms = [&run, max_term_bytes](int64_t n) {
+    run.warn(dropped_terms_words(n, max_term_bytes, kMaxTermBytes.name));
+  };
+  return p;
 }
 
 // What a run that read no event says of DEST (and of the state it went on
@@ -409,8 +437,10 @@ std::string state_error(const Invocation& args) {
   // A DAYS that is no number is refused later, as a usage error of its own.
   const std::optional<int64_t> days = base::parse_int64(args.params[2]);
   if (!days) return "";
-  return chains::state_refusal(*state_file(o), args.params[0], o.pass,
-                               o.score.has_value(), days);
+  const std::optional<chains::StateMismatch> mismatch = chains::state_refusal(
+      *state_file(o), args.params[0], o.pass, o.score.has_value(), days);
+  if (!mismatch) return "";
+  return state_refusal_words(o.state_file, *mismatch, kStateOptionNames);
 }
 
 // Every output is a file of its own, and none is the exclude list, which
@@ -473,11 +503,18 @@ void create_search_chains(const Invocation& args, const RunContext& run) {
   const bool dry = args.options.dry_run;
   chains::PlannedOutputs planned;
   const int64_t events = chains::create_search_chains(
-      p[0], p[1], days, run.out, run.now_ms, low, high, chain_progress(run),
-      pass, network,
-      keep ? chains::WhenNoEvents::kKeepDestination
-           : chains::WhenNoEvents::kWriteEmptyBands,
-      scoring, dry ? &planned : nullptr, args.options.report_file, state);
+      p[0], p[1], days, low, high,
+      {.out = &run.out,
+       .now_ms = run.now_ms,
+       .progress = mining_progress(run, pass.max_term_bytes),
+       .pass = pass,
+       .network = network,
+       .when_empty = keep ? chains::WhenNoEvents::kKeepDestination
+                          : chains::WhenNoEvents::kWriteEmptyBands,
+       .scoring = scoring,
+       .dry_run = dry ? &planned : nullptr,
+       .report_file = args.options.report_file,
+       .state = state});
   if (events == 0) {
     run.warn(no_events_warning(since, p[1], state, going_on, keep, dry));
   }

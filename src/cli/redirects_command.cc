@@ -100,8 +100,11 @@ void resolve_redirects(const Invocation& args, const RunContext& run) {
       p[0], args.options.redirect_cache,
       p.size() > 1 ? std::optional<std::string>(p[1]) : std::nullopt,
       run.startup.documentation_base_url,
-      chains::site_heads(network_options(args, run), args.options.jobs),
-      progress, dry_run, args.options.report_file);
+      {.heads =
+           chains::site_heads(network_options(args, run), args.options.jobs),
+       .progress = progress,
+       .dry_run = dry_run,
+       .report_file = args.options.report_file});
 }
 
 }  // namespace
