@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -296,6 +297,40 @@ TEST(DryRun, CreateSearchChainsTellsWhatDestWouldGainAndLose) {
       told += "would leave out.json as it was\n";
     }
     EXPECT_EQ(told, runs.dry.out);
+  }
+}
+
+// `events`, each with an id of its own in their order ("e000", ...), the
+// unique key a state's checkpoint names an event by.
+std::vector<std::string> with_ids(std::vector<std::string> events) {
+  for (size_t i = 0; i < events.size(); ++i) {
+    char id[32];
+    std::snprintf(id, sizeof id, "e%03zu", i);
+    events[i].insert(1, R"("id":")" + std::string(id) + R"(",)");
+  }
+  return events;
+}
+
+// A dry run with --state neither makes the state file nor touches one that
+// is there (dry_then_real compares every file's bytes and time); the real
+// runs make it and go on from it.
+TEST(DryRun, CreateSearchChainsLeavesTheStateAsItWas) {
+  FakeSolr solr(with_ids(banded_events()));
+  TempDir dir;
+  const std::vector<std::string> args = {"create_search_chains",
+                                         "--dry-run",
+                                         "--state",
+                                         "s.json",
+                                         solr.core_url(),
+                                         "out.json",
+                                         "1",
+                                         "2",
+                                         "4"};
+  for (const char* turn : {"no state yet", "a state there"}) {
+    SCOPED_TRACE(turn);
+    const TwoRuns runs = dry_then_real(args, dir.path());
+    ASSERT_EQ(0, runs.real.status) << runs.real.err;
+    EXPECT_TRUE(fs::exists(dir.path() / "s.json"));
   }
 }
 

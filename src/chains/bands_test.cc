@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
 #include <stdexcept>
 #include <utility>
 
@@ -277,6 +281,61 @@ TEST(Banding, ByScoreGivesEachEntryItsTable) {
   EXPECT_NEAR(34.296, rare.g2, 5e-4);
   EXPECT_NEAR(0.939, rare.npmi, 5e-4);
   EXPECT_NEAR(6.222, rare.lift, 5e-4);
+}
+
+// A bound belongs to the band it opens: a score or a weight exactly on
+// the high bound is high, one exactly on the low bound low, and the next
+// value below either falls a band lower.
+TEST(Banding, PutsAValueOnABoundInTheBandItOpens) {
+  constexpr double kNever = std::numeric_limits<double>::infinity();
+  const auto below = [](double x) { return std::nextafter(x, -kNever); };
+  const Counts c = popular_and_rare();
+  std::vector<ScoredEntry> all;
+  band_scored(c.counts, c.terms, {ChainScore::kG2, 1, -kNever, kNever}, &all);
+  const auto rare = std::find_if(all.begin(), all.end(), [](const auto& e) {
+    return e.term == "rotate keys";
+  });
+  ASSERT_NE(all.end(), rare);
+  const double s = rare->g2;
+  const struct {
+    const char* name;
+    double min_score;
+    double high_score;
+    const char* band;  // of "rotate keys"; "" for none
+  } scored[] = {
+      {"on the high bound", below(s), s, "conceptTermsHighFreq"},
+      {"just below the high bound", below(s), std::nextafter(s, kNever),
+       "conceptTermsLowFreq"},
+      {"on the low bound", s, kNever, "conceptTermsLowFreq"},
+      {"just below the low bound", std::nextafter(s, kNever), kNever, ""},
+  };
+  for (const auto& k : scored) {
+    SCOPED_TRACE(k.name);
+    std::vector<ScoredEntry> entries;
+    band_scored(c.counts, c.terms,
+                {ChainScore::kG2, 1, k.min_score, k.high_score}, &entries);
+    std::string band;
+    for (const ScoredEntry& e : entries) {
+      if (e.term == "rotate keys") band = e.band;
+    }
+    EXPECT_EQ(k.band, band);
+  }
+
+  const Counts w = counts_of(
+      {{"p=1",
+        {{"high", 1}, {"under high", 1}, {"low", 1}, {"under low", 1}}}});
+  const std::map<std::string, double> weights = {{"high", 10},
+                                                 {"under high", below(10)},
+                                                 {"low", 2},
+                                                 {"under low", below(2)}};
+  EXPECT_EQ(R"({"conceptTermsLowFreq": {"p=1": ["under high", "low"]}, )"
+            R"("conceptTermsHighFreq": {"p=1": ["high"]}})",
+            bands_json(band_weighted(
+                w.counts, w.terms,
+                [&](const std::string&, uint32_t term) {
+                  return weights.at(std::string(w.terms.text(term)));
+                },
+                2, 10)));
 }
 
 // An article that ends every chain predicts each of its terms exactly: no

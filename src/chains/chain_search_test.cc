@@ -301,6 +301,85 @@ TEST(ChainSearch, ReadsByCursorMark) {
   }
 }
 
+// Events that share a time may fall on both sides of a page's end: the
+// next page then starts at the time the page before ended, which is no
+// sign of a page sent again; one that starts earlier is.
+TEST(ChainSearch, ReadsOnWhereTwoPagesMeetOnOneTime) {
+  constexpr int64_t L = LIMIT;
+  const struct {
+    const char* name;
+    int64_t next_time;  // of the second page's first event; the first ends at L
+    std::string error_has;
+  } cases[] = {
+      {"pages meet on one time", L, ""},
+      {"the second page starts earlier", L - 1,
+       "with events older than the page before (" + std::to_string(L - 1) +
+           " after " + std::to_string(L) + ")"},
+  };
+  for (const bool cursor : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (cursor ? ", by cursor" : ""));
+      std::vector<std::string> events = testsupport::passed_over_events(L + 1);
+      events[L] = event("s", c.next_time, 3);
+      FakeSolr solr(events);
+      Pass pass(solr.core_url());
+      auto& [printed, core, chains] = pass;
+      chains.setup.options.cursor = cursor;
+      try {
+        chains.execute();
+        EXPECT_EQ("", c.error_has);
+        EXPECT_EQ("Searched all current entries\n", printed.str());
+        EXPECT_EQ(L + 1, chains.curPos);
+      } catch (const std::runtime_error& e) {
+        EXPECT_NE("", c.error_has) << e.what();
+        EXPECT_NE(std::string::npos, std::string(e.what()).find(c.error_has))
+            << e.what();
+      }
+    }
+  }
+}
+
+// A pass that goes on from a checkpoint asks for what follows its event:
+// the key is a term of Solr's query syntax, text quoted with `"` and `\`
+// escaped, a whole number as it is; any other key is refused, with the way
+// to a new state when the option's name is given.
+TEST(ChainSearch, AsksForWhatFollowsTheCheckpointKey) {
+  const struct {
+    std::string key_json;
+    std::string from_scratch;
+    std::string filter_or_error;
+  } cases[] = {
+      {R"("plain")", "", R"(id:{"plain" TO *])"},
+      {R"("say \"hi\" \\ bye\\")", "", R"(id:{"say \"hi\" \\ bye\\" TO *])"},
+      {R"("\u00e9\t")", "", "id:{\"\u00e9\t\" TO *]"},
+      {"42", "", "id:{42 TO *]"},
+      {"true", "",
+       "the state's checkpoint key true is neither text nor a whole number"},
+      {"1.5", "--from-scratch",
+       "the state's checkpoint key 1.5 is neither text nor a whole number; "
+       "give --from-scratch to start a new state"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key_json);
+    FakeSolr solr({});
+    Pass pass(solr.core_url());
+    auto& [printed, core, chains] = pass;
+    chains.setup.keep_state = true;
+    chains.setup.from_scratch_origin = c.from_scratch;
+    chains.checkpoint = Checkpoint{5, "id", c.key_json};
+    try {
+      chains.execute();
+      ASSERT_EQ(1u, solr.requests().size());
+      ASSERT_EQ(3u, solr.requests()[0].fq.size());
+      EXPECT_EQ("_time:{5 TO *] OR (_time:5 AND " + c.filter_or_error + ")",
+                solr.requests()[0].fq[2]);
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(c.filter_or_error, e.what());
+      EXPECT_TRUE(solr.requests().empty());
+    }
+  }
+}
+
 TEST(ChainSearch, ContinuesACursorPassWhereTheLastCallLeftIt) {
   FakeSolr solr({search("s1", 1, "a"), click("s1", 2, "b", "/d?p=1")});
   Pass pass(solr.core_url());

@@ -532,6 +532,8 @@ TEST(ChainState, DropsOnlyLightWeightsBehindTheHorizon) {
       // "a" weighs 2^-9 by then, and only the first day counted it.
       {d0 + 9 * kDay, "p=1: b c "},
       {d0 + 2 * kDay, "p=1: b a c "},
+      // "b" and "c" weigh less than 0.01 too, but a kept day counts them.
+      {d0 + 20 * kDay, "p=1: b c "},
   };
   for (const auto& c : cases) {
     PassOptions options = counting(std::nullopt, false);
