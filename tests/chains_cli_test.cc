@@ -470,6 +470,9 @@ TEST(CreateSearchChains, SaysExactlyHowTheServerFailed) {
       R"({"responseHeader":{"status":400,"QTime":1},"error":{"metadata":[)"
       R"("error-class","org.apache.solr.common.SolrException"],)"
       R"("msg":"sort param field can't be found: _time","code":400}})";
+  FakeSolr locked(sample_events());
+  locked.failures = 1000;
+  locked.fail_status = 401;
   const std::string told_500 =
       "search-vocab: warning: search server answered 500: {}\n";
   const auto with_password = [](const FakeSolr& solr) {
@@ -503,6 +506,12 @@ TEST(CreateSearchChains, SaysExactlyHowTheServerFailed) {
            " answered 400 for the page at position 0; nothing was written (is "
            "it a core of search-analytics events? Solr's message above names "
            "what it refused, such as a missing _time field)\n"},
+      {"credentials refused, asked once", with_password(locked),
+       "search-vocab: warning: search server answered 401: {}\n"
+       "search-vocab: error: the search server at " +
+           masked(locked) +
+           " answered 401 for the page at position 0; nothing was written "
+           "(check the user and password, in the URL or netrc)\n"},
       {"an answer that is not JSON", with_password(garbled),
        "search-vocab: error: no answer from the search server at " +
            masked(garbled) +

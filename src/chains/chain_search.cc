@@ -16,6 +16,7 @@
 #include "http/http.h"
 #include "search/json_answer.h"
 #include "search/schema.h"
+#include "search/server_error.h"
 
 namespace chains {
 
@@ -161,6 +162,20 @@ void refuse_repeated_page(const PageEnds& ends, const PageEnds& before,
   }
 }
 
+// What the user can do about a page the server refused: the credentials
+// hint every request to the server gives, else what the status suggests.
+std::string_view page_hint(long status) {
+  const std::string_view remedy =
+      search::ServerError{.status = status}.remedy();
+  if (!remedy.empty()) return remedy;
+  if (status == 404) return "check the core's name at the end of the URL";
+  if (status == 400) {
+    return "is it a core of search-analytics events? Solr's message above "
+           "names what it refused, such as a missing _time field";
+  }
+  return "Solr's log tells more";
+}
+
 }  // namespace
 
 chainSearch::chainSearch(search::Core& core, int64_t start_time)
@@ -233,18 +248,8 @@ std::string chainSearch::unanswered_page(int attempts) const {
            "check that Solr runs there and holds that core)";
   }
   const long status = analytics.last_error->status;
-  const char* hint = "Solr's log tells more";
-  if (status == 404) {
-    hint = "check the core's name at the end of the URL";
-  } else if (status == 400) {
-    hint =
-        "is it a core of search-analytics events? Solr's message above "
-        "names what it refused, such as a missing _time field";
-  } else if (status == 401 || status == 403) {
-    hint = "check the user and password, in the URL or the netrc file";
-  }
   return server_at(analytics) + " answered " + std::to_string(status) + page +
-         hint + ")";
+         std::string(page_hint(status)) + ")";
 }
 
 // A pass that keeps a state also asks for the unique key, by which the
