@@ -7,11 +7,6 @@
 namespace base {
 namespace {
 
-bool reorders_text(char32_t c) {
-  return c == 0x200E || c == 0x200F || c == 0x2028 || c == 0x2029 ||
-         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-}
-
 // Appends `c` as it may be shown.
 void append_visible(char32_t c, std::string_view bytes, std::string* out) {
   char buf[16];
@@ -35,8 +30,7 @@ void append_visible(char32_t c, std::string_view bytes, std::string* out) {
     std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned>(c));
     *out += buf;
   } else if (reorders_text(c)) {
-    std::snprintf(buf, sizeof buf, "\\u{%04x}", static_cast<unsigned>(c));
-    *out += buf;
+    append_written_out(c, out);
   } else if (c == 0xFFFD && bytes != "\xef\xbf\xbd") {
     *out += "\xef\xbf\xbd";
   } else {
@@ -45,6 +39,18 @@ void append_visible(char32_t c, std::string_view bytes, std::string* out) {
 }
 
 }  // namespace
+
+bool reorders_text(char32_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || c == 0x2028 ||
+         c == 0x2029 || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069);
+}
+
+void append_written_out(char32_t c, std::string* out) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "\\u{%04x}", static_cast<unsigned>(c));
+  *out += buf;
+}
 
 std::string visible_text(std::string_view text, size_t max_chars) {
   std::string out;

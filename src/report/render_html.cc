@@ -9,6 +9,7 @@
 #include "base/replace_file.h"
 #include "base/thousands.h"
 #include "base/utf8.h"
+#include "base/visible_text.h"
 #include "report/page_template.h"
 
 namespace report {
@@ -27,25 +28,17 @@ constexpr int kBarHeight = 14;
 constexpr int kTopSpace = 20;  // room for a limit's label
 constexpr size_t kLabelChars = 34;
 
-// Whether `c` reorders the text around it: the marks, embeddings,
-// overrides and isolates of the bidirectional algorithm.
-bool is_bidi_control(char32_t c) {
-  return c == 0x061C || c == 0x200E || c == 0x200F ||
-         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-}
-
 // Text as valid UTF-8, so that a stray byte of an event cannot break the
-// page, with its bidirectional controls written out ("\u{202e}"), so that a
-// search term cannot show "gnp.exe" as "exe.png"; the template escapes it.
+// page, with what reorders text written out ("\u{202e}") as on the
+// terminal, so that a search term cannot show "gnp.exe" as "exe.png"; the
+// template escapes it.
 data text(std::string_view s) {
   std::string out;
   for (size_t at = 0; at < s.size();) {
     const base::Utf8Char c = base::decode_utf8_or_fffd(s, at);
     const std::string_view bytes = s.substr(at, static_cast<size_t>(c.len));
-    if (is_bidi_control(c.cp)) {
-      char buf[16];
-      std::snprintf(buf, sizeof buf, "\\u{%04x}", static_cast<unsigned>(c.cp));
-      out += buf;
+    if (base::reorders_text(c.cp)) {
+      base::append_written_out(c.cp, &out);
     } else {
       base::append_utf8_or_fffd(bytes, &out);
     }

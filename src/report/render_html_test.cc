@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/visible_text.h"
 #include "support/temp_dir.h"
 
 namespace report {
@@ -98,6 +99,36 @@ TEST(RenderHtml, BidirectionalControlsAreWrittenOut) {
   EXPECT_NE(html.find("\\u{202e}gnp.exe \\u{2066}x\\u{2069} \\u{200f}\\u{061c} "
                       "\xC3\xA9"),
             std::string::npos);
+}
+
+// One set of characters is written out on the terminal and in the report:
+// each that reorders text, and none of its neighbours.
+TEST(RenderHtml, WritesOutWhatTheTerminalWritesOut) {
+  const struct {
+    const char* ch;       // UTF-8
+    const char* written;  // empty: shown as it is
+  } cases[] = {
+      {"\u061C", "\\u{061c}"}, {"\u200E", "\\u{200e}"}, {"\u200F", "\\u{200f}"},
+      {"\u2028", "\\u{2028}"}, {"\u2029", "\\u{2029}"}, {"\u202A", "\\u{202a}"},
+      {"\u202B", "\\u{202b}"}, {"\u202C", "\\u{202c}"}, {"\u202D", "\\u{202d}"},
+      {"\u202E", "\\u{202e}"}, {"\u2066", "\\u{2066}"}, {"\u2067", "\\u{2067}"},
+      {"\u2068", "\\u{2068}"}, {"\u2069", "\\u{2069}"}, {"\u061B", ""},
+      {"\u061D", ""},          {"\u200D", ""},          {"\u2010", ""},
+      {"\u2027", ""},          {"\u202F", ""},          {"\u2065", ""},
+      {"\u206A", ""},          {"\u00E9", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written[0] ? c.written : c.ch);
+    const std::string in = std::string("a") + c.ch + "b";
+    const std::string shown =
+        std::string("a") + (c.written[0] ? c.written : c.ch) + "b";
+    EXPECT_EQ(shown, base::visible_text(in, 200));
+    const std::string html = render_html({.title = in, .subtitle = ""});
+    EXPECT_NE(html.find("<h1>" + shown + "</h1>"), std::string::npos);
+    if (c.written[0]) {
+      EXPECT_EQ(html.find(c.ch), std::string::npos);
+    }
+  }
 }
 
 TEST(RenderHtml, TablesAreCutAndStateTheirTotal) {
