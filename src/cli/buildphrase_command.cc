@@ -7,6 +7,7 @@
 
 #include "base/file_roles.h"
 #include "base/thousands.h"
+#include "base/zookeeper_limit.h"
 #include "cli/dry_run.h"
 #include "cli/option_values.h"
 #include "cli/progress_printer.h"
@@ -16,10 +17,6 @@
 
 namespace cli {
 namespace {
-
-// ZooKeeper's default limit on one file, which SolrCloud keeps its
-// configuration in.
-constexpr uint64_t kZooKeeperFileLimit = uint64_t{1} << 20;
 
 const Option kMinCount = {.name = "--min-count",
                           .value_name = "N",
@@ -159,7 +156,7 @@ void buildphrase(const Invocation& args, const RunContext& run) {
     print_list_changes(r, args.params[1], args.params[2], options.scores_file,
                        run.out);
   }
-  if (progress && r.synonym_list_size > kZooKeeperFileLimit) {
+  if (progress && r.synonym_list_size > base::kZooKeeperFileLimit) {
     progress->line("warning: " + args.params[1] +
                    (options.dry_run ? " would hold " : " holds ") +
                    base::group_thousands(r.synonym_list_size) +

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "base/thousands.h"
+#include "base/zookeeper_limit.h"
 #include "stats/association.h"
 
 namespace phrases {
@@ -125,12 +126,13 @@ Section size_section(const BuildFigures& f) {
   Chart bytes{.title =
                   "List sizes in bytes, against the 1 MiB ZooKeeper "
                   "takes per file",
-              .limit = static_cast<double>(kListByteLimit),
+              .limit = static_cast<double>(base::kZooKeeperFileLimit),
               .limit_label = "1 MiB"};
-  bytes.bars = {{f.synonym_list, static_cast<double>(f.synonym_bytes),
-                 count(f.synonym_bytes), f.synonym_bytes > kListByteLimit},
-                {f.phrase_list, static_cast<double>(f.phrase_bytes),
-                 count(f.phrase_bytes), f.phrase_bytes > kListByteLimit}};
+  bytes.bars = {
+      {f.synonym_list, static_cast<double>(f.synonym_bytes),
+       count(f.synonym_bytes), f.synonym_bytes > base::kZooKeeperFileLimit},
+      {f.phrase_list, static_cast<double>(f.phrase_bytes),
+       count(f.phrase_bytes), f.phrase_bytes > base::kZooKeeperFileLimit}};
   Chart rules{.title = "Synonym rules, against 10,000",
               .bars = {{f.synonym_list, static_cast<double>(f.synonym_rules),
                         count(f.synonym_rules), f.synonym_rules > kRuleLimit}},

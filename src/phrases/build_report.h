@@ -30,8 +30,6 @@ struct BuildFigures {
 
 // The rules a synonym set or managed resource takes comfortably.
 inline constexpr uint64_t kRuleLimit = 10'000;
-// ZooKeeper's default limit on one file.
-inline constexpr uint64_t kListByteLimit = uint64_t{1} << 20;
 // Review: pairs of at most this count among the best this many are flagged.
 inline constexpr uint64_t kReviewCount = 2;
 inline constexpr size_t kReviewRank = 1000;

@@ -36,9 +36,6 @@ std::string compact_json(const ManagedMap& map);
 // more, plus room for the resource's own fields.
 size_t stored_size_estimate(size_t compact_bytes);
 
-// The most a ZooKeeper node takes by default (jute.maxbuffer 0xfffff).
-inline constexpr size_t kZooKeeperNodeLimit = 1048575;
-
 }  // namespace publish
 
 #endif  // SRC_PUBLISH_MANAGED_MAP_H_

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/zookeeper_limit.h"
+
 namespace publish {
 namespace {
 
@@ -36,8 +38,8 @@ TEST(ManagedMap, MergesAsAPutDoes) {
 TEST(ManagedMap, EstimatesTheStoredFormAboveWhatSolrWrites) {
   // 997,465 compact bytes were stored as 1,125,652 pretty-printed ones.
   EXPECT_GT(stored_size_estimate(997465), 1125652u);
-  EXPECT_GT(stored_size_estimate(997465), kZooKeeperNodeLimit);
-  EXPECT_LT(stored_size_estimate(800000), kZooKeeperNodeLimit);
+  EXPECT_GT(stored_size_estimate(997465), base::kZooKeeperNodeLimit);
+  EXPECT_LT(stored_size_estimate(800000), base::kZooKeeperNodeLimit);
 }
 
 }  // namespace

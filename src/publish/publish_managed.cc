@@ -10,6 +10,7 @@
 
 #include "base/thousands.h"
 #include "base/visible_text.h"
+#include "base/zookeeper_limit.h"
 #include "http/client.h"
 #include "http/http.h"
 #include "search/json_answer.h"
@@ -102,12 +103,12 @@ void refuse_if_too_large(const ManagedMap& result, const std::string& url,
                          const std::string& fewer_rules_option) {
   const size_t compact = compact_json(result).size();
   const size_t stored = stored_size_estimate(compact);
-  if (stored <= kZooKeeperNodeLimit) return;
+  if (stored <= base::kZooKeeperNodeLimit) return;
   throw std::runtime_error(
       http::mask_password(url) + ": the managed map would hold " +
       base::group_thousands(compact) + " bytes of JSON, stored as about " +
       base::group_thousands(stored) + ", more than the " +
-      base::group_thousands(kZooKeeperNodeLimit) +
+      base::group_thousands(base::kZooKeeperNodeLimit) +
       " bytes ZooKeeper keeps in one node: SolrCloud would drop it without "
       "an error. Nothing was sent; publish fewer rules" +
       (fewer_rules_option.empty() ? "" : " (" + fewer_rules_option + ")") +

@@ -11,10 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "base/zookeeper_limit.h"
+
 namespace publish {
 
-// Leaves room under ZooKeeper's 1,048,576 bytes for its own framing.
+// Leaves room under ZooKeeper's node limit for its own framing.
 inline constexpr int64_t kDefaultPartBytes = 1'000'000;
+static_assert(static_cast<uint64_t>(kDefaultPartBytes) <
+              base::kZooKeeperNodeLimit);
 
 // `text` cut into consecutive parts of at most `max_bytes` bytes each, only
 // after a line end (LF; a CR before it stays with its line). Comment and
