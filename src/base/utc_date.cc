@@ -2,13 +2,14 @@
 
 #include <cstdio>
 
+#include "base/time_units.h"
+
 namespace base {
 
 // The proleptic Gregorian calendar by whole 400-year eras, in 64 bits, so
 // that every instant a time window can give has a date.
 std::string utc_date(int64_t ms) {
-  constexpr int64_t kDayMs = 86400000;
-  int64_t days = ms / kDayMs - (ms % kDayMs < 0 ? 1 : 0);
+  int64_t days = day_of(ms);
   days += 719468;  // from 0000-03-01
   const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
   const int64_t day_of_era = days - era * 146097;

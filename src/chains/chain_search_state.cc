@@ -9,13 +9,13 @@
 #include <string_view>
 #include <utility>
 
+#include "base/time_units.h"
 #include "chains/bands.h"
 #include "chains/chain_search.h"
 
 namespace chains {
 namespace {
 
-constexpr int64_t kDayMs = 24 * 60 * 60 * 1000;
 // A weight below this, on no day still kept, is dropped.
 constexpr double kLeastWeight = 0.01;
 
@@ -26,12 +26,7 @@ uint64_t pair_key(uint64_t article, uint64_t term) {
 // 0.5^(ms / half-life).
 double decay(int64_t ms, double half_life_days) {
   return std::exp2(-static_cast<double>(ms) /
-                   (half_life_days * static_cast<double>(kDayMs)));
-}
-
-// Days since the Unix epoch, earlier times too.
-int64_t day_of(int64_t time_ms) {
-  return time_ms / kDayMs - (time_ms % kDayMs < 0 ? 1 : 0);
+                   (half_life_days * static_cast<double>(base::kDayMs)));
 }
 
 ArticleState article_state(const std::string& key, const TermCounts& counts) {
@@ -261,7 +256,7 @@ double chainSearch::weight(const std::string& article, uint32_t term) const {
 
 void chainSearch::tally_day(int64_t time, uint32_t ssid, uint32_t article,
                             bool ended) {
-  DayTally& tally = days_[day_of(time)];
+  DayTally& tally = days_[base::day_of(time)];
   if (setup.options.half_life_days) {
     const double w = decay(weight_time - time, *setup.options.half_life_days);
     for (const uint32_t t : distinct_) weights_[pair_key(article, t)] += w;
@@ -281,7 +276,7 @@ void chainSearch::tally_day(int64_t time, uint32_t ssid, uint32_t article,
 void chainSearch::drop_days_before(int64_t time) {
   bool dropped = false;
   for (auto it = days_.begin();
-       it != days_.end() && (it->first + 1) * kDayMs <= time;
+       it != days_.end() && (it->first + 1) * base::kDayMs <= time;
        it = days_.erase(it)) {
     dropped = true;
     if (setup.options.half_life_days) continue;  // weights fade instead

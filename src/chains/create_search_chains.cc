@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "base/replace_file.h"
+#include "base/time_units.h"
 #include "chains/bands.h"
 #include "chains/chain_search.h"
 #include "chains/chain_state.h"
@@ -17,8 +18,6 @@
 
 namespace chains {
 namespace {
-
-constexpr int64_t kDayMs = 24 * 60 * 60 * 1000;
 
 // Reading every event can take long; a file that cannot be written should
 // fail the run before the first request, not after the last.
@@ -95,7 +94,7 @@ void tell_dropped_terms(int64_t dropped, const Progress& progress) {
 int64_t earliest_time(int64_t now_ms, int64_t days) {
   int64_t span = 0;
   int64_t start = 0;
-  if (__builtin_mul_overflow(days, kDayMs, &span) ||
+  if (__builtin_mul_overflow(days, base::kDayMs, &span) ||
       __builtin_sub_overflow(now_ms, span, &start)) {
     throw std::runtime_error("time window of " + std::to_string(days) +
                              " days is out of range");

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 
+#include "base/time_units.h"
 #include "chains/chain_state.h"
 #include "chains/elevate.h"
 #include "chains/entry_scores.h"
@@ -35,7 +36,7 @@ struct StateFile {
   std::string path;
   // Events newer than now minus this are left to the next run: events
   // that reach the core late, by up to this much, are not passed over.
-  int64_t lag_ms = kDefaultLagMinutes * 60 * 1000;
+  int64_t lag_ms = kDefaultLagMinutes * base::kMinuteMs;
   // A new state, whatever the file holds.
   bool from_scratch = false;
   // What names `from_scratch` (an option), for the way to a new state that

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/numbers.h"
+#include "base/time_units.h"
 
 namespace cli {
 namespace {
@@ -14,8 +15,6 @@ std::optional<int64_t> in_range(std::string_view value, int64_t least,
   if (!n || *n < least || *n > most) return std::nullopt;
   return n;
 }
-
-constexpr int64_t kMinuteMs = 60000;
 
 }  // namespace
 
@@ -96,17 +95,19 @@ std::string_view read_jobs(std::string_view value, int& into) {
 
 std::string_view read_minutes_as_ms(std::string_view value,
                                     std::optional<int64_t>& into) {
-  const std::optional<int64_t> n = in_range(value, 1, INT64_MAX / kMinuteMs);
+  const std::optional<int64_t> n =
+      in_range(value, 1, INT64_MAX / base::kMinuteMs);
   if (!n) return "a whole number of minutes from 1 on";
-  into = *n * kMinuteMs;
+  into = *n * base::kMinuteMs;
   return "";
 }
 
 std::string_view read_minutes_from_zero_as_ms(std::string_view value,
                                               std::optional<int64_t>& into) {
-  const std::optional<int64_t> n = in_range(value, 0, INT64_MAX / kMinuteMs);
+  const std::optional<int64_t> n =
+      in_range(value, 0, INT64_MAX / base::kMinuteMs);
   if (!n) return "a whole number of minutes from 0 on";
-  into = *n * kMinuteMs;
+  into = *n * base::kMinuteMs;
   return "";
 }
 
