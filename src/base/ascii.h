@@ -1,5 +1,6 @@
-// ASCII character tests, among them a fast scan over runs of ASCII letters,
-// the bulk of every corpus.
+// ASCII character tests, case mapping and hexadecimal digits, among them a
+// fast scan over runs of ASCII letters, the bulk of every corpus. All of
+// them are inline, for the loops over every byte of a corpus.
 
 #ifndef SRC_BASE_ASCII_H_
 #define SRC_BASE_ASCII_H_
@@ -11,14 +12,16 @@
 
 namespace base {
 
-inline bool is_ascii_letter(char c) {
+constexpr bool is_ascii_letter(char c) {
   return static_cast<unsigned char>((c | 0x20) - 'a') < 26;
 }
 
-inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_ascii_upper(char c) { return c >= 'A' && c <= 'Z'; }
+
+constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The white space of C's isspace in the "C" locale: " \t\n\r\v\f".
-inline bool is_ascii_space(char c) {
+constexpr bool is_ascii_space(char c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
@@ -30,16 +33,27 @@ inline std::string_view trim_ascii_space(std::string_view s) {
 }
 
 // The value of a hexadecimal digit of either case, or -1.
-inline int hex_value(char c) {
+constexpr int hex_value(char c) {
   if (is_ascii_digit(c)) return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
 
-inline char ascii_lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+constexpr char ascii_lower(char c) {
+  return is_ascii_upper(c) ? static_cast<char>(c - 'A' + 'a') : c;
 }
+
+constexpr char ascii_upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The hexadecimal digit of the low four bits of `v`, lower-case ("a".."f"),
+// as JSON escapes and ids are written.
+constexpr char hex_digit(uint64_t v) { return "0123456789abcdef"[v & 0xF]; }
+
+// The same digit upper-case ("A".."F"), as percent-escapes are written.
+constexpr char upper_hex_digit(uint64_t v) { return ascii_upper(hex_digit(v)); }
 
 // Equal without regard to ASCII case (header names, enclitics).
 inline bool iequals(std::string_view a, std::string_view b) {

@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/ascii.h"
 #include "base/same_file.h"
 
 namespace base {
@@ -57,7 +58,7 @@ std::string holder_pid(int fd) {
   char buf[32];
   const ssize_t got = ::pread(fd, buf, sizeof buf - 1, 0);
   std::string pid;
-  for (ssize_t i = 0; i < got && buf[i] >= '0' && buf[i] <= '9'; ++i) {
+  for (ssize_t i = 0; i < got && is_ascii_digit(buf[i]); ++i) {
     pid += buf[i];
   }
   return pid;

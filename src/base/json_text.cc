@@ -1,18 +1,18 @@
 #include "base/json_text.h"
 
+#include "base/ascii.h"
 #include "base/utf8.h"
 
 namespace base {
 namespace {
 
 void append_u(char32_t unit, std::string* out) {
-  static constexpr char kHex[] = "0123456789abcdef";
   const char buf[6] = {'\\',
                        'u',
-                       kHex[(unit >> 12) & 0xF],
-                       kHex[(unit >> 8) & 0xF],
-                       kHex[(unit >> 4) & 0xF],
-                       kHex[unit & 0xF]};
+                       hex_digit(unit >> 12),
+                       hex_digit(unit >> 8),
+                       hex_digit(unit >> 4),
+                       hex_digit(unit)};
   out->append(buf, sizeof buf);
 }
 

@@ -31,7 +31,7 @@ constexpr std::array<uint8_t, 128> make_ascii_classes() {
   std::array<uint8_t, 128> t{};
   for (int c = 0; c < 128; ++c) {
     uint8_t k = kMarked;
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+    if (base::is_ascii_letter(static_cast<char>(c))) {
       k = kLetter;
     } else if (c == ' ') {
       k = kSpace;

@@ -1,9 +1,9 @@
 #include "phrases/sentence_splitter.h"
 
-#include <cctype>
 #include <cstring>
 #include <stdexcept>
 
+#include "base/ascii.h"
 #include "base/read_file.h"
 #include "base/text_lines.h"
 #include "base/utf8.h"
@@ -44,9 +44,7 @@ bool is_closer(char c) {
 std::string word_type(std::string_view w) {
   while (!w.empty() && is_opener(w.front())) w.remove_prefix(1);
   std::string t(w);
-  for (char& c : t) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : t) c = base::ascii_lower(c);
   return t;
 }
 
@@ -118,17 +116,17 @@ class Splitter {
   bool next_is_capitalised(size_t end) const {
     std::string_view w = next_word(end);
     while (!w.empty() && is_opener(w.front())) w.remove_prefix(1);
-    return !w.empty() && w.front() >= 'A' && w.front() <= 'Z';
+    return !w.empty() && base::is_ascii_upper(w.front());
   }
 
   bool full_stop_ends(size_t mark, size_t end) const {
     size_t from = mark;
     while (from > 0 && !is_space_at(text_, from - 1)) --from;
     const std::string type = word_type(text_.substr(from, mark - from));
-    const bool abbreviation =
-        type.size() == 1 ? std::isalpha(static_cast<unsigned char>(type[0]))
-                         : (type.find('.') != std::string::npos ||
-                            model_.abbreviations.count(type) != 0);
+    const bool abbreviation = type.size() == 1
+                                  ? base::is_ascii_letter(type[0])
+                                  : (type.find('.') != std::string::npos ||
+                                     model_.abbreviations.count(type) != 0);
     if (!abbreviation) return true;
     return next_is_capitalised(end) &&
            model_.sentence_starters.count(word_type(next_word(end))) != 0;

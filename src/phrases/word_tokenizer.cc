@@ -276,8 +276,8 @@ void WordTokenizer::split_word(std::string_view word, bool last_in_sentence) {
 constexpr uint64_t packed_lower(std::string_view word) {
   uint64_t key = uint64_t{word.size()} << 56;
   for (size_t i = 0; i < word.size(); ++i) {
-    const auto c = static_cast<unsigned char>(word[i]);
-    key |= uint64_t{c >= 'A' && c <= 'Z' ? c + 32u : c} << (8 * i);
+    const auto c = static_cast<unsigned char>(base::ascii_lower(word[i]));
+    key |= uint64_t{c} << (8 * i);
   }
   return key;
 }

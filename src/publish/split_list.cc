@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/ascii.h"
 #include "base/file_roles.h"
 #include "base/read_file.h"
 #include "base/replace_file.h"
@@ -89,8 +90,7 @@ size_t part_number(const std::string& name, const std::string& base) {
   }
   const std::string digits = name.substr(
       base.size() + 1, name.size() - base.size() - 1 - suffix.size());
-  if (!std::all_of(digits.begin(), digits.end(),
-                   [](char c) { return c >= '0' && c <= '9'; })) {
+  if (!std::all_of(digits.begin(), digits.end(), base::is_ascii_digit)) {
     return 0;
   }
   return digits.size() > 9 ? 0 : std::stoul(digits);
