@@ -42,5 +42,37 @@ TEST(AppendPercentEncoded, EscapesWhatTheRuleRefusesInUpperCaseHex) {
   }
 }
 
+TEST(PercentDecoding, ReadsAnEscapeOnlyWhereTwoHexDigitsFollow) {
+  const struct {
+    std::string_view text;
+    size_t at;
+    int byte;  // -1: no escape there
+  } cases[] = {
+      {"%41", 0, 'A'},  {"%2f", 0, '/'},  {"%2F", 0, '/'},  {"%c3%a9", 3, 0xA9},
+      {"%C3", 0, 0xC3}, {"%00", 0, 0},    {"%ff", 0, 0xFF}, {"a%7E", 1, '~'},
+      {"%4", 0, -1},    {"%", 0, -1},     {"%G1", 0, -1},   {"%1g", 0, -1},
+      {"%%41", 0, -1},  {"%%41", 1, 'A'}, {"x41", 0, -1},   {"%41", 1, -1},
+      {"% 41", 0, -1},  {"%+1", 0, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.at));
+    EXPECT_EQ(c.byte >= 0, escape_at(c.text, c.at));
+    if (c.byte >= 0) {
+      EXPECT_EQ(c.byte, static_cast<unsigned char>(escaped_byte(c.text, c.at)));
+    }
+  }
+}
+
+// The unreserved characters of RFC 3986, and nothing else.
+TEST(PercentDecoding, UnreservedAreLettersDigitsAndFourMarks) {
+  const std::string_view unreserved =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    SCOPED_TRACE(b);
+    EXPECT_EQ(unreserved.find(c) != std::string_view::npos, is_unreserved(c));
+  }
+}
+
 }  // namespace
 }  // namespace base

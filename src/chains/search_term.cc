@@ -2,17 +2,12 @@
 
 #include <algorithm>
 
-#include "base/ascii.h"
 #include "base/lower_case.h"
+#include "base/percent_encode.h"
 #include "base/utf8.h"
 
 namespace chains {
 namespace {
-
-bool escape_at(std::string_view s, size_t i) {
-  return i + 2 < s.size() && s[i] == '%' && base::hex_value(s[i + 1]) >= 0 &&
-         base::hex_value(s[i + 2]) >= 0;
-}
 
 // Appends the bytes of the run of escapes at `term[*i]` and moves `*i` past
 // it. The run is read as UTF-8 as a whole, since one character may span
@@ -20,9 +15,8 @@ bool escape_at(std::string_view s, size_t i) {
 // ill-formed part replaced by U+FFFD.
 void append_escapes(std::string_view term, size_t* i, std::string* out) {
   const size_t from = out->size();
-  for (; escape_at(term, *i); *i += 3) {
-    out->push_back(static_cast<char>(base::hex_value(term[*i + 1]) * 16 +
-                                     base::hex_value(term[*i + 2])));
+  for (; base::escape_at(term, *i); *i += 3) {
+    out->push_back(base::escaped_byte(term, *i));
   }
   const std::string_view run = std::string_view(*out).substr(from);
   if (base::find_invalid_utf8(run) == std::string_view::npos) return;
@@ -39,7 +33,7 @@ void filter_search_term(std::string_view term, std::string* out) {
     const size_t percent = std::min(term.find('%', i), term.size());
     out->append(term.substr(i, percent - i));
     i = percent;
-    if (escape_at(term, i)) {
+    if (base::escape_at(term, i)) {
       append_escapes(term, &i, out);
     } else if (i < term.size()) {
       out->push_back(term[i++]);

@@ -27,10 +27,7 @@ bool needs_encoding(unsigned char c) {
 
 // A '%' stays only where it starts an escape the URI already holds.
 bool may_stand(std::string_view uri, size_t i) {
-  if (uri[i] == '%') {
-    return i + 2 < uri.size() && base::hex_value(uri[i + 1]) >= 0 &&
-           base::hex_value(uri[i + 2]) >= 0;
-  }
+  if (uri[i] == '%') return base::escape_at(uri, i);
   return !needs_encoding(static_cast<unsigned char>(uri[i]));
 }
 
@@ -45,9 +42,7 @@ std::string encode_unsafe_uri_chars(const std::string& uri) {
 
 std::string encode_component(std::string_view text) {
   const base::KeepByte unreserved = [](std::string_view t, size_t i) {
-    const char c = t[i];
-    return base::is_ascii_letter(c) || base::is_ascii_digit(c) || c == '-' ||
-           c == '.' || c == '_' || c == '~';
+    return base::is_unreserved(t[i]);
   };
   std::string out;
   base::append_percent_encoded(text, unreserved, &out);
