@@ -13,4 +13,11 @@ std::string group_thousands(uint64_t n) {
   return out;
 }
 
+std::string counted(uint64_t n, const char* one, const char* many) {
+  std::string out = group_thousands(n);
+  out += ' ';
+  out += plural(n, one, many);
+  return out;
+}
+
 }  // namespace base

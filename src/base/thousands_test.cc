@@ -27,5 +27,24 @@ TEST(GroupThousands, PutsACommaBetweenGroupsOfThreeDigits) {
   }
 }
 
+TEST(Counted, NamesOneThingInTheSingularAndAnyOtherCountInThePlural) {
+  const struct {
+    uint64_t n;
+    const char* out;
+  } cases[] = {
+      {0, "0 terms"},
+      {1, "1 term"},
+      {2, "2 terms"},
+      {1001, "1,001 terms"},
+      {UINT64_MAX, "18,446,744,073,709,551,615 terms"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.n);
+    EXPECT_EQ(c.out, counted(c.n, "term", "terms"));
+  }
+  EXPECT_STREQ("entry leads", plural(1, "entry leads", "entries lead"));
+  EXPECT_STREQ("entries lead", plural(0, "entry leads", "entries lead"));
+}
+
 }  // namespace
 }  // namespace base

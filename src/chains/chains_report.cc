@@ -65,7 +65,7 @@ Section events_section(const chainSearch& pass, const ChainsFigures& f) {
     const bool longest = i == PassCounts::kLongest;
     lengths.bars.push_back({.label = std::to_string(i) +
                                      (longest ? " or more" : "") +
-                                     (i == 1 ? " term" : " terms"),
+                                     base::plural(i, " term", " terms"),
                             .value = static_cast<double>(c.lengths[i])});
   }
   if (!lengths.bars.empty()) s.charts.push_back(lengths);

@@ -141,17 +141,15 @@ void write_elevate_file(const ElevateOptions& options,
                   options.id_template);
   base::replace_file(options.file, xml.text, "elevate file");
   if (xml.skipped > 0 && progress.warning) {
-    progress.warning(base::group_thousands(xml.skipped) +
-                     (xml.skipped == 1 ? " term" : " terms") + " left out of " +
-                     options.file +
+    progress.warning(base::counted(xml.skipped, "term", "terms") +
+                     " left out of " + options.file +
                      ": XML 1.0 cannot hold the term or its document id "
                      "(a control character, U+FFFE, U+FFFF or bytes that "
                      "are not UTF-8)");
   }
   if (progress.summary) {
     progress.summary("wrote " + options.file + " (" +
-                     base::group_thousands(xml.terms) +
-                     (xml.terms == 1 ? " best bet)" : " best bets)"));
+                     base::counted(xml.terms, "best bet", "best bets") + ")");
   }
 }
 

@@ -9,6 +9,7 @@
 #include "base/json_text.h"
 #include "base/read_file.h"
 #include "base/replace_file.h"
+#include "base/thousands.h"
 #include "chains/article_key.h"
 #include "chains/bands.h"
 #include "chains/json_object.h"
@@ -350,7 +351,7 @@ void refuse_unchecked(const UncheckedKeys& unchecked) {
       unchecked.stopped.empty() || unchecked.first.ends_with(unchecked.stopped);
   throw std::runtime_error(
       std::to_string(unchecked.count) +
-      (unchecked.count == 1 ? " article key" : " article keys") +
+      base::plural(unchecked.count, " article key", " article keys") +
       " could not be checked (first: " + unchecked.first +
       (told ? "" : "; then " + unchecked.stopped) +
       "); they stay as they were, nothing is cached for them, and the next "
@@ -408,11 +409,11 @@ void warn_of_cycles(const KeyTally& tally, const std::string& cache_file,
 void warn_of_left_out(const LeftOutEntries& left_out,
                       const std::string& cache_file, const Progress& progress) {
   if (left_out.count == 0 || !progress.warning) return;
-  progress.warning("redirect cache '" + cache_file +
-                   "': " + std::to_string(left_out.count) +
-                   (left_out.count == 1 ? " entry leads" : " entries lead") +
-                   " to no usable article key (first: " + left_out.first +
-                   "); left out, and their keys are asked about again");
+  progress.warning(
+      "redirect cache '" + cache_file + "': " + std::to_string(left_out.count) +
+      base::plural(left_out.count, " entry leads", " entries lead") +
+      " to no usable article key (first: " + left_out.first +
+      "); left out, and their keys are asked about again");
 }
 
 }  // namespace

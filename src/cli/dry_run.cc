@@ -22,7 +22,7 @@ std::string shown(std::string_view key) { return base::visible_text(key, 200); }
 // "1 line", "12 lines", "no line".
 std::string counted(size_t n, const char* one, const char* many) {
   if (n == 0) return std::string("no ") + one;
-  return base::group_thousands(n) + " " + (n == 1 ? one : many);
+  return base::counted(n, one, many);
 }
 
 void print_head(const char* verb, size_t total, const std::string& path,

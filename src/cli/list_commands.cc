@@ -173,7 +173,7 @@ void split_list(const Invocation& args, const RunContext& run) {
     run.warn("'" + stale +
              "' is left from an earlier, longer split (this one wrote " +
              std::to_string(r.parts.size()) +
-             (r.parts.size() == 1 ? " part" : " parts") +
+             base::plural(r.parts.size(), " part", " parts") +
              "): delete it if nothing names it");
   }
   run.out << publish::synonyms_attribute(r.parts) << '\n';
@@ -227,9 +227,8 @@ void write_es_sets(const std::vector<publish::SynonymRule>& rules,
     base::replace_file(o.out_file, text, "--out file");
   }
   if (repeats > 0) {
-    run.warn(base::group_thousands(repeats) +
-             (repeats == 1 ? " rule repeats" : " rules repeat") +
-             " an earlier line and " + (repeats == 1 ? "was" : "were") +
+    run.warn(base::counted(repeats, "rule repeats", "rules repeat") +
+             " an earlier line and " + base::plural(repeats, "was", "were") +
              " left out");
   }
   if (run.progress) {
@@ -328,8 +327,8 @@ void check_list(const Invocation& args, const RunContext& run) {
   for (const std::string& flag : o.fail_on) {
     const auto at = summary.counts.find(flag);
     if (at == summary.counts.end() || at->second == 0) continue;
-    hits += (hits.empty() ? "" : ", ") + base::group_thousands(at->second) +
-            (at->second == 1 ? " rule" : " rules") + " flagged " + flag;
+    hits += (hits.empty() ? "" : ", ") +
+            base::counted(at->second, "rule", "rules") + " flagged " + flag;
   }
   if (!hits.empty()) {
     throw std::runtime_error(hits + ", which " + std::string(kFailOn.name) +

@@ -170,12 +170,12 @@ Table review_table(const Collocations& coll, const BuildFigures& f) {
     if (!word && !thin) continue;
     ++table.total;
     if (table.rows.size() == report::kMaxRows) continue;
-    table.rows.push_back({count(i + 1), pair_text(coll, c) + "," + joined,
-                          word
-                              ? "the joined form is a word of the corpus"
-                              : "a high score from " + count(c.count) +
-                                    (c.count == 1 ? " sighting" : " sightings"),
-                          count(c.count), decimal(c.score)});
+    table.rows.push_back(
+        {count(i + 1), pair_text(coll, c) + "," + joined,
+         word ? "the joined form is a word of the corpus"
+              : "a high score from " +
+                    base::counted(c.count, "sighting", "sightings"),
+         count(c.count), decimal(c.score)});
   }
   return table;
 }
