@@ -61,4 +61,27 @@ void append_json_string(std::string_view text, std::string* out) {
   out->push_back('"');
 }
 
+JsonObjectWriter::JsonObjectWriter(std::string* out, JsonSpacing spacing)
+    : out_(out), spacing_(spacing) {
+  out_->push_back('{');
+}
+
+std::string* JsonObjectWriter::member(std::string_view key) {
+  if (!first_) out_->append(json_comma(spacing_));
+  first_ = false;
+  append_json_string(key, out_);
+  out_->append(spacing_ == JsonSpacing::kSpaced ? ": " : ":");
+  return out_;
+}
+
+void JsonObjectWriter::string(std::string_view key, std::string_view value) {
+  append_json_string(value, member(key));
+}
+
+void JsonObjectWriter::boolean(std::string_view key, bool value) {
+  member(key)->append(value ? "true" : "false");
+}
+
+void JsonObjectWriter::close() { out_->push_back('}'); }
+
 }  // namespace base

@@ -53,5 +53,78 @@ TEST(JsonText, WritesObjectsAndArraysOnOneLine) {
   EXPECT_EQ(R"({"a": ["x", "y"], "b": []})", out);
 }
 
+// Every kind of member, spaced and compact: ", " and ": " exactly where the
+// array writer puts them, and nothing between a key and a value written by
+// the caller.
+TEST(JsonObjectWriter, WritesMembersWithTheSpacingAsked) {
+  using Write = void (*)(JsonObjectWriter&, JsonSpacing);
+  const struct {
+    const char* name;
+    Write write;
+    std::string spaced;
+    std::string compact;
+  } cases[] = {
+      {"empty", [](JsonObjectWriter&, JsonSpacing) {}, "{}", "{}"},
+      {"one string",
+       [](JsonObjectWriter& o, JsonSpacing) { o.string("k", "v"); },
+       R"({"k": "v"})", R"({"k":"v"})"},
+      {"numbers",
+       [](JsonObjectWriter& o, JsonSpacing) {
+         o.number("a", int64_t{-3});
+         o.number("b", UINT64_MAX);
+         o.number("c", uint32_t{7});
+       },
+       R"({"a": -3, "b": 18446744073709551615, "c": 7})",
+       R"({"a":-3,"b":18446744073709551615,"c":7})"},
+      {"booleans",
+       [](JsonObjectWriter& o, JsonSpacing) {
+         o.boolean("t", true);
+         o.boolean("f", false);
+       },
+       R"({"t": true, "f": false})", R"({"t":true,"f":false})"},
+      {"escaped key and value",
+       [](JsonObjectWriter& o, JsonSpacing) {
+         o.string("caf\xc3\xa9 \"q\"", "a\tb");
+       },
+       R"({"caf\u00e9 \"q\"": "a\tb"})", R"({"caf\u00e9 \"q\"":"a\tb"})"},
+      {"values written by the caller",
+       [](JsonObjectWriter& o, JsonSpacing spacing) {
+         o.member("raw")->append("null");
+         const std::vector<int> items = {1, 2};
+         append_json_array(
+             items, [](int i, std::string* t) { t->append(std::to_string(i)); },
+             o.member("list"), spacing);
+         JsonObjectWriter inner(o.member("inner"), spacing);
+         inner.number("x", 1);
+         inner.close();
+         o.string("last", "");
+       },
+       R"({"raw": null, "list": [1, 2], "inner": {"x": 1}, "last": ""})",
+       R"({"raw":null,"list":[1,2],"inner":{"x":1},"last":""})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const JsonSpacing spacing :
+         {JsonSpacing::kSpaced, JsonSpacing::kCompact}) {
+      std::string out = "x=";
+      JsonObjectWriter o(&out, spacing);
+      c.write(o, spacing);
+      o.close();
+      EXPECT_EQ("x=" + (spacing == JsonSpacing::kSpaced ? c.spaced : c.compact),
+                out);
+    }
+  }
+}
+
+TEST(JsonText, WritesCompactArraysForBodiesSent) {
+  const std::vector<std::string> items = {"a", "b", "c"};
+  std::string out;
+  append_json_array(
+      items,
+      [](const std::string& i, std::string* o) { append_json_string(i, o); },
+      &out, JsonSpacing::kCompact);
+  EXPECT_EQ(R"(["a","b","c"])", out);
+}
+
 }  // namespace
 }  // namespace base

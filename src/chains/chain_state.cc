@@ -40,74 +40,72 @@ void append_tuple(const Tuple& t, std::string* out) {
 }
 
 void append_article(const ArticleState& a, std::string* out) {
-  out->append("{\"key\": ");
-  base::append_json_string(a.key, out);
-  out->append(", \"ends\": " + std::to_string(a.ends) +
-              ", \"first_place\": " + std::to_string(a.first_place) +
-              ", \"last_place\": " + std::to_string(a.last_place) +
-              ", \"terms\": ");
+  base::JsonObjectWriter o(out);
+  o.string("key", a.key);
+  o.number("ends", a.ends);
+  o.number("first_place", a.first_place);
+  o.number("last_place", a.last_place);
   base::append_json_array(
       a.terms,
-      [](const PlacedCount& c, std::string* o) {
-        append_tuple(std::array<int64_t, 3>{c.term, c.count, c.place}, o);
+      [](const PlacedCount& c, std::string* t) {
+        append_tuple(std::array<int64_t, 3>{c.term, c.count, c.place}, t);
       },
-      out);
-  out->push_back('}');
+      o.member("terms"));
+  o.close();
 }
 
 void append_visitor(const VisitorState& v, std::string* out) {
-  out->append("{\"ssid\": ");
-  base::append_json_string(v.ssid, out);
-  out->append(", \"chain\": ");
-  append_tuple(v.chain, out);
-  out->append(", \"hit\": ");
-  append_optional(v.hit, out);
-  out->append(", \"last\": ");
-  append_optional(v.last, out);
-  out->push_back('}');
+  base::JsonObjectWriter o(out);
+  o.string("ssid", v.ssid);
+  append_tuple(v.chain, o.member("chain"));
+  append_optional(v.hit, o.member("hit"));
+  append_optional(v.last, o.member("last"));
+  o.close();
 }
 
 void append_day(const DayCounts& d, std::string* out) {
   const auto tuple = [](const auto& t, std::string* o) { append_tuple(t, o); };
-  out->append("{\"day\": " + std::to_string(d.day) + ", \"counts\": ");
-  base::append_json_array(d.counts, tuple, out);
-  out->append(", \"ends\": ");
-  base::append_json_array(d.ends, tuple, out);
-  out->append(", \"counted\": ");
-  base::append_json_array(d.counted, tuple, out);
-  out->push_back('}');
+  base::JsonObjectWriter o(out);
+  o.number("day", d.day);
+  base::append_json_array(d.counts, tuple, o.member("counts"));
+  base::append_json_array(d.ends, tuple, o.member("ends"));
+  base::append_json_array(d.counted, tuple, o.member("counted"));
+  o.close();
 }
 
-void append_head(const ChainState& s, std::string* out) {
-  out->append("{\"format\": ");
-  base::append_json_string(kStateFormat, out);
-  out->append(", \"version\": " + std::to_string(kStateVersion) +
-              ", \"core\": ");
-  base::append_json_string(s.core, out);
-  out->append(", \"options\": {\"session_gap_ms\": ");
-  append_optional(s.options.session_gap_ms, out);
-  out->append(std::string(", \"count_visitors\": ") +
-              (s.options.count_visitors ? "true" : "false") +
-              ", \"count_article_visitors\": " +
-              (s.options.count_article_visitors ? "true" : "false") +
-              ", \"half_life_days\": ");
-  if (s.options.half_life_days) {
-    base::append_shortest(out, *s.options.half_life_days);
+void append_options(const StateOptions& options, std::string* out) {
+  base::JsonObjectWriter o(out);
+  append_optional(options.session_gap_ms, o.member("session_gap_ms"));
+  o.boolean("count_visitors", options.count_visitors);
+  o.boolean("count_article_visitors", options.count_article_visitors);
+  std::string* half_life = o.member("half_life_days");
+  if (options.half_life_days) {
+    base::append_shortest(half_life, *options.half_life_days);
   } else {
-    out->append("null");
+    half_life->append("null");
   }
-  out->append(", \"max_term_bytes\": " +
-              std::to_string(s.options.max_term_bytes) + ", \"days\": ");
-  append_optional(s.options.days, out);
-  out->append("}, \"checkpoint\": ");
-  if (!s.checkpoint) {
+  o.number("max_term_bytes", options.max_term_bytes);
+  append_optional(options.days, o.member("days"));
+  o.close();
+}
+
+void append_checkpoint(const std::optional<Checkpoint>& c, std::string* out) {
+  if (!c) {
     out->append("null");
     return;
   }
-  out->append("{\"time\": " + std::to_string(s.checkpoint->time) +
-              ", \"key_field\": ");
-  base::append_json_string(s.checkpoint->key_field, out);
-  out->append(", \"key\": " + s.checkpoint->key_json + "}");
+  base::JsonObjectWriter o(out);
+  o.number("time", c->time);
+  o.string("key_field", c->key_field);
+  o.member("key")->append(c->key_json);  // JSON already
+  o.close();
+}
+
+void append_weight(const Weight& w, std::string* out) {
+  out->append("[" + std::to_string(w.article) + ", " + std::to_string(w.term) +
+              ", ");
+  base::append_shortest(out, w.weight);
+  out->push_back(']');
 }
 
 // Reads the parts of a state file, each fault named with the file and
@@ -354,29 +352,21 @@ std::string state_core(std::string_view url) {
 
 std::string chain_state_json(const ChainState& s) {
   std::string out;
-  append_head(s, &out);
-  out.append(", \"terms\": ");
-  base::append_json_string_array(s.terms, &out);
-  out.append(", \"articles\": ");
-  base::append_json_string_array(s.articles, &out);
-  out.append(", \"counts\": ");
-  base::append_json_array(s.counts, append_article, &out);
-  out.append(", \"visitors\": ");
-  base::append_json_array(s.visitors, append_visitor, &out);
-  out.append(", \"days\": ");
-  base::append_json_array(s.days, append_day, &out);
-  out.append(", \"weight_time\": " + std::to_string(s.weight_time) +
-             ", \"weights\": ");
-  base::append_json_array(
-      s.weights,
-      [](const Weight& w, std::string* o) {
-        o->append("[" + std::to_string(w.article) + ", " +
-                  std::to_string(w.term) + ", ");
-        base::append_shortest(o, w.weight);
-        o->push_back(']');
-      },
-      &out);
-  out.append("}\n");
+  base::JsonObjectWriter o(&out);
+  o.string("format", kStateFormat);
+  o.number("version", kStateVersion);
+  o.string("core", s.core);
+  append_options(s.options, o.member("options"));
+  append_checkpoint(s.checkpoint, o.member("checkpoint"));
+  base::append_json_string_array(s.terms, o.member("terms"));
+  base::append_json_string_array(s.articles, o.member("articles"));
+  base::append_json_array(s.counts, append_article, o.member("counts"));
+  base::append_json_array(s.visitors, append_visitor, o.member("visitors"));
+  base::append_json_array(s.days, append_day, o.member("days"));
+  o.number("weight_time", s.weight_time);
+  base::append_json_array(s.weights, append_weight, o.member("weights"));
+  o.close();
+  out.push_back('\n');
   return out;
 }
 

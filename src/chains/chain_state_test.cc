@@ -312,6 +312,70 @@ TEST(ChainState, RefusesAFileThatIsNoStateOfThisVersion) {
   }
 }
 
+// The file's text pinned whole, every field filled and left empty: a state
+// file outlives the build that wrote it, and the next build must read it.
+TEST(ChainState, WritesTheFileTextEveryBuildReads) {
+  ChainState s;
+  s.core = "http://h:8983/solr/c";
+  s.options = {.session_gap_ms = 1800000,
+               .count_visitors = true,
+               .half_life_days = 7.5,
+               .max_term_bytes = 200,
+               .days = 30};
+  s.checkpoint = Checkpoint{1700000000000, "id", R"("e\"1")"};
+  s.terms = {"backup", "caf\xc3\xa9", "tab\there"};
+  s.articles = {"p=1", "p=2"};
+  s.counts = {{"p=1", 3, 1, 2, {{0, 2, 1}, {1, 1, 2}}}, {"p=2", 0, 0, 0, {}}};
+  s.visitors = {{"s\"1", {0, 1}, 0u, 1700000000000},
+                {"s2", {}, std::nullopt, std::nullopt}};
+  s.days = {{19675,
+             {{0, 0, 2}, {1, 1, 1}},
+             {{0, 1}},
+             {{0, 0, 1}, {1, 0, UINT32_MAX}}},
+            {19676, {}, {}, {}}};
+  s.weight_time = 1700000000000;
+  s.weights = {{0, 1, 0.5}, {1, 0, 1.0 / 3}};
+  const struct {
+    const char* name;
+    ChainState state;
+    std::string text;
+  } cases[] = {
+      {"every field", s,
+       R"({"format": "search-vocab chain state", "version": 2, )"
+       R"("core": "http://h:8983/solr/c", "options": {"session_gap_ms": )"
+       R"(1800000, "count_visitors": true, "count_article_visitors": false, )"
+       R"("half_life_days": 7.5, "max_term_bytes": 200, "days": 30}, )"
+       R"("checkpoint": {"time": 1700000000000, "key_field": "id", )"
+       R"("key": "e\"1"}, "terms": ["backup", "caf\u00e9", "tab\there"], )"
+       R"("articles": ["p=1", "p=2"], "counts": [{"key": "p=1", "ends": 3, )"
+       R"("first_place": 1, "last_place": 2, "terms": [[0, 2, 1], )"
+       R"([1, 1, 2]]}, {"key": "p=2", "ends": 0, "first_place": 0, )"
+       R"("last_place": 0, "terms": []}], "visitors": [{"ssid": "s\"1", )"
+       R"("chain": [0, 1], "hit": 0, "last": 1700000000000}, )"
+       R"({"ssid": "s2", "chain": [], "hit": null, "last": null}], )"
+       R"("days": [{"day": 19675, "counts": [[0, 0, 2], [1, 1, 1]], )"
+       R"("ends": [[0, 1]], "counted": [[0, 0, 1], [1, 0, 4294967295]]}, )"
+       R"({"day": 19676, "counts": [], "ends": [], "counted": []}], )"
+       R"("weight_time": 1700000000000, "weights": [[0, 1, 0.5], )"
+       R"([1, 0, 0.3333333333333333]]})"
+       "\n"},
+      {"nothing set", ChainState{},
+       R"({"format": "search-vocab chain state", "version": 2, "core": "", )"
+       R"("options": {"session_gap_ms": null, "count_visitors": false, )"
+       R"("count_article_visitors": false, "half_life_days": null, )"
+       R"("max_term_bytes": 1000, "days": null}, "checkpoint": null, )"
+       R"("terms": [], "articles": [], "counts": [], "visitors": [], )"
+       R"("days": [], "weight_time": 0, "weights": []})"
+       "\n"},
+  };
+  testsupport::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.text, chain_state_json(c.state));
+    EXPECT_EQ(c.state, read_chain_state(write_text(dir, c.text)));
+  }
+}
+
 TEST(ChainState, NamesWhatDiffersFromTheRunThatMadeIt) {
   ChainState made;
   made.core = "http://h/solr/a";

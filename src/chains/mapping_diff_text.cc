@@ -17,46 +17,30 @@ std::string shown(std::string_view text) {
   return base::visible_text(text, SIZE_MAX);
 }
 
-std::string counted(size_t n, std::string_view one, std::string_view many) {
-  return base::group_thousands(n) + " " + std::string(n == 1 ? one : many);
-}
-
-void append_member(std::string_view name, std::string_view value,
-                   std::string* out) {
-  base::append_json_string(name, out);
-  out->append(": ");
-  base::append_json_string(value, out);
-}
-
 void append_band_term(const std::pair<std::string, std::string>& entry,
                       std::string* out) {
-  out->push_back('{');
-  append_member("band", entry.first, out);
-  out->append(", ");
-  append_member("term", entry.second, out);
-  out->push_back('}');
+  base::JsonObjectWriter o(out);
+  o.string("band", entry.first);
+  o.string("term", entry.second);
+  o.close();
 }
 
 void append_move(const TermMove& move, std::string* out) {
-  out->push_back('{');
-  append_member("term", move.term, out);
-  out->append(", ");
-  append_member("from", move.from_band, out);
-  out->append(", ");
-  append_member("to", move.to_band, out);
-  out->push_back('}');
+  base::JsonObjectWriter o(out);
+  o.string("term", move.term);
+  o.string("from", move.from_band);
+  o.string("to", move.to_band);
+  o.close();
 }
 
 void append_article(const ArticleChange& change, std::string* out) {
-  out->push_back('{');
-  append_member("article", change.article, out);
-  out->append(", \"added\": ");
-  base::append_json_array(change.added, append_band_term, out);
-  out->append(", \"removed\": ");
-  base::append_json_array(change.removed, append_band_term, out);
-  out->append(", \"moved\": ");
-  base::append_json_array(change.moved, append_move, out);
-  out->push_back('}');
+  base::JsonObjectWriter o(out);
+  o.string("article", change.article);
+  base::append_json_array(change.added, append_band_term, o.member("added"));
+  base::append_json_array(change.removed, append_band_term,
+                          o.member("removed"));
+  base::append_json_array(change.moved, append_move, o.member("moved"));
+  o.close();
 }
 
 }  // namespace
@@ -80,18 +64,20 @@ std::string diff_lines(const MappingDiff& diff) {
 }
 
 std::string diff_summary(const MappingDiff& diff) {
-  return counted(diff.articles.size(), "article", "articles") +
-         " changed: " + counted(diff.added, "term", "terms") + " added, " +
-         base::group_thousands(diff.removed) + " removed, " +
+  return base::counted(diff.articles.size(), "article", "articles") +
+         " changed: " + base::counted(diff.added, "term", "terms") +
+         " added, " + base::group_thousands(diff.removed) + " removed, " +
          base::group_thousands(diff.moved) + " moved";
 }
 
 std::string diff_json(const MappingDiff& diff) {
-  std::string out = "{\"articles\": ";
-  base::append_json_array(diff.articles, append_article, &out);
-  out += ", \"added\": " + std::to_string(diff.added) +
-         ", \"removed\": " + std::to_string(diff.removed) +
-         ", \"moved\": " + std::to_string(diff.moved) + "}";
+  std::string out;
+  base::JsonObjectWriter o(&out);
+  base::append_json_array(diff.articles, append_article, o.member("articles"));
+  o.number("added", diff.added);
+  o.number("removed", diff.removed);
+  o.number("moved", diff.moved);
+  o.close();
   return out;
 }
 

@@ -1,11 +1,35 @@
 #include "publish/es_sets.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <unordered_set>
 
+#include "base/ascii.h"
 #include "base/json_text.h"
 
 namespace publish {
+namespace {
+
+constexpr base::JsonSpacing kCompact = base::JsonSpacing::kCompact;
+
+void append_rule(const SynonymRule* rule, std::string* out) {
+  base::JsonObjectWriter o(out, kCompact);
+  o.string("id", rule_id(rule->text));
+  o.string("synonyms", rule->text);
+  o.close();
+}
+
+std::string set_body(std::span<const SynonymRule* const> rules) {
+  std::string body;
+  base::JsonObjectWriter o(&body, kCompact);
+  base::append_json_array(rules, append_rule, o.member("synonyms_set"),
+                          kCompact);
+  o.close();
+  return body;
+}
+
+}  // namespace
 
 // FNV-1a, 64 bits: fixed by its definition, so ids never change with the
 // platform or the build.
@@ -15,36 +39,32 @@ std::string rule_id(std::string_view text) {
     h ^= static_cast<unsigned char>(c);
     h *= 0x100000001B3ull;
   }
-  static constexpr char kDigits[] = "0123456789abcdef";
   std::string id(16, '0');
-  for (int i = 15; i >= 0; --i, h >>= 4)
-    id[static_cast<size_t>(i)] = kDigits[h & 15];
+  for (int i = 15; i >= 0; --i, h >>= 4) {
+    id[static_cast<size_t>(i)] = base::hex_digit(h);
+  }
   return id;
 }
 
 std::vector<std::string> es_set_bodies(const std::vector<SynonymRule>& rules,
                                        size_t max_rules, size_t* repeats) {
-  std::vector<std::string> bodies;
+  std::vector<const SynonymRule*> kept;
   std::unordered_set<std::string_view> seen;
-  std::string body;
-  size_t in_body = 0;
   *repeats = 0;
   for (const SynonymRule& rule : rules) {
-    if (!seen.insert(rule.text).second) {
+    if (seen.insert(rule.text).second) {
+      kept.push_back(&rule);
+    } else {
       ++*repeats;
-      continue;
-    }
-    body += in_body == 0 ? "{\"synonyms_set\":[" : ",";
-    body += "{\"id\":\"" + rule_id(rule.text) + "\",\"synonyms\":";
-    base::append_json_string(rule.text, &body);
-    body += "}";
-    if (++in_body == max_rules) {
-      bodies.push_back(body + "]}");
-      body.clear();
-      in_body = 0;
     }
   }
-  if (in_body > 0) bodies.push_back(body + "]}");
+  // 0 sets no bound.
+  const size_t per_body = max_rules == 0 ? kept.size() : max_rules;
+  std::vector<std::string> bodies;
+  for (size_t from = 0; from < kept.size(); from += per_body) {
+    const size_t n = std::min(per_body, kept.size() - from);
+    bodies.push_back(set_body(std::span(kept).subspan(from, n)));
+  }
   return bodies;
 }
 
