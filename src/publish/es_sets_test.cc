@@ -70,5 +70,25 @@ TEST(EsSets, GiveEachRuleTheSameIdEveryRunAndARepeatNone) {
             bodies[0]);
 }
 
+// FNV-1a over the text's bytes taken as unsigned: any byte beyond ASCII
+// (every byte of "é", "€", an emoji) would change the id if taken as
+// signed. "a" and "foobar" are the reference vectors of the hash.
+TEST(EsSets, IdsAreFnv1aOverTheUnsignedBytes) {
+  const struct {
+    const char* text;
+    const char* id;
+  } cases[] = {
+      {"a", "af63dc4c8601ec8c"},
+      {"foobar", "85944171f73967e8"},
+      {"caf\xC3\xA9,cafe", "d4b805ee65de09ea"},
+      {"\xE2\x82\xAC => euro", "e37bf9ba038117e3"},
+      {"\xF0\x9F\x98\x80,smile", "2ba7155c2fd86300"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.id, rule_id(c.text));
+  }
+}
+
 }  // namespace
 }  // namespace publish
