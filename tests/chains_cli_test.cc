@@ -13,30 +13,9 @@
 #include <vector>
 
 #include "support/as_nobody.h"
-#include "support/fake_docs_site.h"
-#include "support/fake_solr.h"
-#include "support/run_binary.h"
-#include "support/temp_dir.h"
+#include "support/binary_test.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-using testsupport::event;
-using testsupport::FakeDocsSite;
-using testsupport::FakeSolr;
-using testsupport::read_file;
-using testsupport::run_binary;
-using testsupport::RunResult;
-using testsupport::TempDir;
-using testsupport::write_file;
-
-const fs::path kBinary = SEARCH_VOCAB_BIN;
-
-int64_t now_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
 
 // Three chains at p=1 with "backup", two of them with "restore".
 std::vector<std::string> sample_events() {

@@ -9,20 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "support/binary_test.h"
 #include "support/closed_port.h"
-#include "support/run_binary.h"
-#include "support/temp_dir.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-using testsupport::read_file;
-using testsupport::run_binary;
-using testsupport::RunResult;
-using testsupport::TempDir;
-using testsupport::write_file;
-
-const fs::path kBinary = SEARCH_VOCAB_BIN;
 
 // The binary run with `variable` ("NAME=value") in its environment.
 RunResult run_with(const std::string& variable,

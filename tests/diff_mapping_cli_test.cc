@@ -9,18 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "support/run_binary.h"
-#include "support/temp_dir.h"
+#include "support/binary_test.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-using testsupport::run_binary;
-using testsupport::RunResult;
-using testsupport::TempDir;
-using testsupport::write_file;
-
-const fs::path kBinary = SEARCH_VOCAB_BIN;
 
 const std::string kTwoBands =
     R"({"conceptTermsLowFreq": {"p=1": ["install guide", "agent"]}, )"

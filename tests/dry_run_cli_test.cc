@@ -18,24 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "support/fake_docs_site.h"
-#include "support/fake_solr.h"
-#include "support/run_binary.h"
-#include "support/temp_dir.h"
+#include "support/binary_test.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-using testsupport::event;
-using testsupport::FakeDocsSite;
-using testsupport::FakeSolr;
-using testsupport::read_file;
-using testsupport::run_binary;
-using testsupport::RunResult;
-using testsupport::TempDir;
-using testsupport::write_file;
-
-const fs::path kBinary = SEARCH_VOCAB_BIN;
 
 struct FileState {
   std::string bytes;
@@ -190,12 +175,6 @@ TEST(DryRun, BuildphraseFailsWhereTheRealRunWould) {
     EXPECT_EQ(runs.real.err, runs.dry.err);
     EXPECT_EQ("", runs.dry.out);
   }
-}
-
-int64_t now_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
 }
 
 // `n` chains that end with a click on `article`, each searching `term`.

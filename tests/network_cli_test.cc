@@ -15,27 +15,12 @@
 #include <thread>
 #include <vector>
 
+#include "support/binary_test.h"
 #include "support/closed_port.h"
-#include "support/fake_docs_site.h"
-#include "support/fake_solr.h"
 #include "support/loopback_server.h"
-#include "support/run_binary.h"
 #include "support/silent_port.h"
-#include "support/temp_dir.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-using testsupport::event;
-using testsupport::FakeDocsSite;
-using testsupport::FakeSolr;
-using testsupport::read_file;
-using testsupport::run_binary;
-using testsupport::RunResult;
-using testsupport::TempDir;
-using testsupport::write_file;
-
-const fs::path kBinary = SEARCH_VOCAB_BIN;
 
 std::vector<std::string> one_chain() {
   return {event("s", 1, 2, "backup", "0"),

@@ -8,17 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "support/fake_docs_site.h"
-#include "support/fake_solr.h"
-#include "support/run_binary.h"
-#include "support/temp_dir.h"
+#include "support/binary_test.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-using testsupport::event;
-using testsupport::TempDir;
-using testsupport::write_file;
 
 // Runs the binary in `dir` under a pseudo-terminal (util-linux `script`),
 // which merges standard output and standard error.

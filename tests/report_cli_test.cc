@@ -11,24 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "support/fake_docs_site.h"
-#include "support/fake_solr.h"
-#include "support/run_binary.h"
-#include "support/temp_dir.h"
+#include "support/binary_test.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using testsupport::event;
-using testsupport::FakeDocsSite;
-using testsupport::FakeSolr;
-using testsupport::read_file;
-using testsupport::run_binary;
-using testsupport::RunResult;
-using testsupport::TempDir;
-using testsupport::write_file;
-
-const fs::path kBinary = SEARCH_VOCAB_BIN;
 constexpr const char* kHostile = "<script>alert(1)</script>";
 
 // "1,439" for 1439, as the page shows figures.
