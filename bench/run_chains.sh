@@ -20,10 +20,9 @@ BUILD_DIR=build-bench bash scripts/build.sh -DBUILD_TESTING=OFF
 bash scripts/solr.sh build
 bin=$PWD/build-bench/bin/search-vocab
 work=$(mktemp -d)
-solr_pid=
+. bench/solr_env.sh
 cleanup() {
-  # Solr ends by the signal: its status is no failure of the benchmark.
-  [ -n "$solr_pid" ] && kill "$solr_pid" 2>/dev/null && { wait "$solr_pid" 2>/dev/null || true; }
+  solr_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -32,13 +31,8 @@ data=bench/data/events-$events-$ssids
 [ -d "$data" ] || python3 bench/make_events.py "$events" "$ssids" "$data"
 
 cp -r tests/solr/solrhome "$work/home"
-env -u ZK_HOST java -Xmx2g -Dharness.watchStdin=false \
-  -cp "tests/solr/target/solr-harness-1.0.jar:$(cat tests/solr/target/classpath.txt)" \
-  harness.SolrLauncher 0 "$work/home" "$work/ready" >"$work/solr.out" 2>"$work/solr.err" &
-solr_pid=$!
-for _ in $(seq 600); do [ -f "$work/ready" ] && break; sleep 0.5; done
-[ -f "$work/ready" ] || { cat "$work/solr.err" >&2; exit 1; }
-core=$(awk '{print $2}' "$work/ready")/analytics
+solr_start "$work" 2g
+core=$(solr_url "$work")/analytics
 echo "Solr at $core; indexing $events events"
 for f in "$data"/events-*.json; do
   curl -sS -f -o /dev/null -H 'Content-Type: application/json' \

@@ -23,10 +23,9 @@ BUILD_DIR=build-bench bash scripts/build.sh -DBUILD_TESTING=OFF
 bash scripts/solr.sh build
 bin=$PWD/build-bench/bin/search-vocab
 work=$(mktemp -d)
-solr_pid=
+. bench/solr_env.sh
 cleanup() {
-  # Solr ends by the signal: its status is no failure of the benchmark.
-  [ -n "$solr_pid" ] && kill "$solr_pid" 2>/dev/null && { wait "$solr_pid" 2>/dev/null || true; }
+  solr_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -38,13 +37,8 @@ start=$((now - 600000 - step * events))
 python3 bench/make_events.py "$events" "$ssids" "$work/events" "$start" "$step"
 
 cp -r tests/solr/solrhome "$work/home"
-env -u ZK_HOST java -Xmx2g -Dharness.watchStdin=false \
-  -cp "tests/solr/target/solr-harness-1.0.jar:$(cat tests/solr/target/classpath.txt)" \
-  harness.SolrLauncher 0 "$work/home" "$work/ready" >"$work/solr.out" 2>"$work/solr.err" &
-solr_pid=$!
-for _ in $(seq 600); do [ -f "$work/ready" ] && break; sleep 0.5; done
-[ -f "$work/ready" ] || { cat "$work/solr.err" >&2; exit 1; }
-core=$(awk '{print $2}' "$work/ready")/analytics
+solr_start "$work" 2g
+core=$(solr_url "$work")/analytics
 echo "Solr at $core; indexing $days+1 days of $per_day events"
 for f in "$work"/events/events-*.json; do
   curl -sS -f -o /dev/null -H 'Content-Type: application/json' \

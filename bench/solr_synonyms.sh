@@ -19,39 +19,27 @@ BUILD_DIR=build-bench TARGET=search-vocab bash scripts/build.sh \
 bash scripts/solr.sh build
 bin=$PWD/build-bench/bin/search-vocab
 work=$(mktemp -d)
-solr_pid=
+. bench/solr_env.sh
 cleanup() {
-  if [ -n "$solr_pid" ]; then
-    kill "$solr_pid" 2>/dev/null || true
-    wait "$solr_pid" 2>/dev/null || true
-  fi
+  solr_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 # Prints "seconds heap_mb" for Solr started with the synonym list $1.
 measure_solr() {
-  rm -rf "$work/home" "$work/ready"
+  rm -rf "$work/home"
   cp -r tests/solr/solrhome "$work/home"
   cp "$1" "$work/home/synonyms/conf/synonyms.txt"
   local start end
   start=$(date +%s.%N)
-  env -u ZK_HOST java -Xmx1g -Dharness.watchStdin=false \
-    -cp "tests/solr/target/solr-harness-1.0.jar:$(cat tests/solr/target/classpath.txt)" \
-    harness.SolrLauncher 0 "$work/home" "$work/ready" >"$work/solr.out" 2>"$work/solr.err" &
-  solr_pid=$!
-  while [ ! -f "$work/ready" ]; do
-    kill -0 "$solr_pid" 2>/dev/null || { tail "$work/solr.err" >&2; exit 1; }
-    sleep 0.1
-  done
+  solr_start "$work" 1g 0
   end=$(date +%s.%N)
   local before_kb after_kb
   before_kb=$(heap_used_kb)
   jcmd "$solr_pid" GC.run >/dev/null
   after_kb=$(heap_used_kb)
-  kill "$solr_pid"
-  wait "$solr_pid" 2>/dev/null || true
-  solr_pid=
+  solr_stop
   awk -v s="$start" -v e="$end" -v b="$before_kb" -v a="$after_kb" \
     'BEGIN { printf "%.1f %.0f %.0f\n", e - s, b / 1024, a / 1024 }'
 }
