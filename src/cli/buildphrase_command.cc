@@ -1,6 +1,5 @@
 #include "cli/buildphrase_command.h"
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
