@@ -11,19 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "support/run_binary.h"
-#include "support/temp_dir.h"
+#include "support/binary_test.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-using testsupport::read_file;
-using testsupport::run_binary;
-using testsupport::RunResult;
-using testsupport::TempDir;
-using testsupport::write_file;
-
-const fs::path kBinary = SEARCH_VOCAB_BIN;
 
 // strace on the PATH; empty when there is none.
 fs::path find_strace() {

@@ -10,17 +10,10 @@
 #include <optional>
 #include <string>
 
-#include "support/run_binary.h"
+#include "support/binary_test.h"
 #include "support/solr_server.h"
-#include "support/temp_dir.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-using testsupport::read_file;
-using testsupport::RunResult;
-using testsupport::TempDir;
-using testsupport::write_file;
 
 // One Solr for the whole run: starting it takes seconds.
 class AuthSolrEnvironment : public testing::Environment {
