@@ -94,11 +94,12 @@ void append_json_array(const List& items, F write_item, std::string* out,
 
 // Appends `items` as a JSON array of strings.
 template <typename List>
-void append_json_string_array(const List& items, std::string* out) {
+void append_json_string_array(const List& items, std::string* out,
+                              JsonSpacing spacing = JsonSpacing::kSpaced) {
   append_json_array(
       items,
       [](const auto& item, std::string* o) { append_json_string(item, o); },
-      out);
+      out, spacing);
 }
 
 }  // namespace base

@@ -51,18 +51,13 @@ void merge_into(const ManagedMap& from, ManagedMap* into) {
 }
 
 std::string compact_json(const ManagedMap& map) {
-  std::string out = "{";
+  constexpr base::JsonSpacing kCompact = base::JsonSpacing::kCompact;
+  std::string out;
+  base::JsonObjectWriter o(&out, kCompact);
   for (const auto& [key, values] : map) {
-    if (out.size() > 1) out.push_back(',');
-    base::append_json_string(key, &out);
-    out += ":[";
-    for (size_t i = 0; i < values.size(); ++i) {
-      if (i > 0) out.push_back(',');
-      base::append_json_string(values[i], &out);
-    }
-    out.push_back(']');
+    base::append_json_string_array(values, o.member(key), kCompact);
   }
-  out.push_back('}');
+  o.close();
   return out;
 }
 
