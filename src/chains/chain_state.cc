@@ -13,6 +13,7 @@
 #include "base/numbers.h"
 #include "base/read_file.h"
 #include "base/replace_file.h"
+#include "base/time_units.h"
 
 namespace chains {
 namespace {
@@ -456,7 +457,7 @@ constexpr ShapingOption kShapingOptions[] = {
     {StateField::kSessionGap, same<&StateOptions::session_gap_ms>,
      [](const StateOptions& o) -> std::optional<std::string> {
        if (!o.session_gap_ms) return std::nullopt;
-       return std::to_string(*o.session_gap_ms / 60000);  // in minutes
+       return std::to_string(*o.session_gap_ms / base::kMinuteMs);
      }},
     {StateField::kCountVisitors, same<&StateOptions::count_visitors>,
      [](const StateOptions& o) { return switch_on(o.count_visitors); }},
