@@ -1,5 +1,7 @@
 #include "cli/chains_words.h"
 
+#include "base/thousands.h"
+
 namespace cli {
 namespace {
 
@@ -59,10 +61,10 @@ std::string state_refusal_words(const std::string& path,
 
 std::string dropped_terms_words(int64_t count, int64_t max_bytes,
                                 std::string_view option) {
-  const bool one = count == 1;
-  return std::to_string(count) + (one ? " search term" : " search terms") +
+  return std::to_string(count) +
+         base::plural(count, " search term", " search terms") +
          " longer than " + std::to_string(max_bytes) +
-         (one ? " bytes was" : " bytes were") + " dropped (" +
+         base::plural(count, " bytes was", " bytes were") + " dropped (" +
          std::string(option) + ")";
 }
 
