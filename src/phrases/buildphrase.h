@@ -77,9 +77,10 @@ struct BuildResult {
 // before either list is opened. Before either list is opened, the table
 // is checked to be replaceable; the table is written before either list is
 // appended to. The caller sees to it that the lists, the table and the
-// report are files of their own (see `base::files_apart_error`). With `skip_existing` both lists are read
-// before they are opened, and a line end is added before the first appended
-// line when a list's last line has none.
+// report are files of their own (see `base::files_apart_error`). With
+// `skip_existing` both lists are read before they are opened, and a line
+// end is added before the first appended line when a list's last line has
+// none.
 BuildResult findandfile(std::string_view string, const std::string& fsyn,
                         const std::string& fphrase,
                         const std::vector<std::string>& stop,
