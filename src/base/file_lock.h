@@ -12,7 +12,7 @@
 namespace base {
 
 // How long a lock may be waited for: until `at`, when set; `origin` names
-// what set it ("--max-time 60").
+// what set it (`--max-time 60`).
 struct WaitLimit {
   std::optional<std::chrono::steady_clock::time_point> at;
   std::string origin;

@@ -10,7 +10,7 @@
 
 namespace base {
 
-// One file of a run: the name it was given by ("DEST", "--scores") and its
+// One file of a run: the name it was given by (`DEST`, `--scores`) and its
 // path; an empty path is a file the run does not have.
 struct FileRole {
   std::string_view name;

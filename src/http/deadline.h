@@ -11,7 +11,7 @@ namespace http {
 
 struct Deadline {
   std::chrono::steady_clock::time_point at;
-  // What set it ("--max-time 60"), named when a request fails for it.
+  // What set it (`--max-time 60`), named when a request fails for it.
   std::string origin;
 };
 
