@@ -83,35 +83,57 @@ std::optional<std::string> flag_on(const CLI::Option& cli, bool& on) {
   return std::nullopt;
 }
 
+// Whether `value` is one of the command's options as it is written, alone
+// or with "=VALUE": the value of an option given without one, which took
+// the next word of the line, as CLI11 lets it.
+bool is_option_word(const Command& command, std::string_view value) {
+  if (value == "-h" || value == "--help") return true;
+  for (const Option& o : command.options) {
+    for (const std::string_view name : {o.name, o.short_name}) {
+      if (name.empty() || !value.starts_with(name)) continue;
+      if (value.size() == name.size() || value[name.size()] == '=') {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 // Every value given is read in turn, so the last one stays. A value its
 // option refuses is the usage error to report, before a missing argument,
 // which such a value may have taken the place of.
 void collect_options(
+    const Command& command,
     const std::vector<std::pair<const Option*, CLI::Option*>>& options,
     ParsedArgs& parsed) {
   CommandOptions& into = parsed.invocation.options;
   bool bad_value = false;
+  // "--top takes a whole number of 0 or more, not 'x'".
   const auto refuse = [&](const Option& option, std::string_view wanted,
-                          const std::string& value) {
+                          std::string_view given) {
     if (bad_value) return;
     bad_value = true;
     parsed.error = std::string(option.name) + " takes " + std::string(wanted) +
-                   ", not '" + value + "'";
+                   ", not " + std::string(given);
   };
   for (const auto& [option, cli] : options) {
     if (cli->count() == 0) continue;
     if (option->value_name.empty()) {
       bool on = true;
       if (auto bad = flag_on(*cli, on)) {
-        refuse(*option, "no value, or true or false", *bad);
+        refuse(*option, "no value, or true or false", "'" + *bad + "'");
       } else if (on) {
         option->set("", into);
       }
       continue;
     }
     for (const std::string& value : cli->results()) {
+      if (is_option_word(command, value)) {
+        refuse(*option, option->value_name, "the option '" + value + "'");
+        continue;
+      }
       const std::string_view wanted = option->set(value, into);
-      if (!wanted.empty()) refuse(*option, wanted, value);
+      if (!wanted.empty()) refuse(*option, wanted, "'" + value + "'");
     }
   }
 }
@@ -160,7 +182,7 @@ ParsedArgs parse_args(const Command& command,
   } catch (const CLI::ParseError& e) {
     // The options read before the fault count, as below: an option without
     // its value at the end of the line must not hide --data-dir.
-    collect_options(options, parsed);
+    collect_options(command, options, parsed);
     parsed.error = e.what();
     return parsed;
   }
@@ -168,7 +190,7 @@ ParsedArgs parse_args(const Command& command,
   // comes before any usage error is reported, needs --data-dir.
   const std::string unknown = unknown_option(app.remaining());
   collect_params(command, params, parsed);
-  collect_options(options, parsed);
+  collect_options(command, options, parsed);
   if (!unknown.empty()) parsed.error = unknown;
   return parsed;
 }

@@ -111,6 +111,18 @@ TEST(ParseArgs, ReadsOptionsBeforeThePositionalArguments) {
       {{"--cursor", "--jobs", "1", "--", "a", "b"},
        "a|b [--cursor=] [--jobs=1]"},
       {{"--level", "low", "a", "b"}, "a|b [--level=low]"},
+      // An option given without its value takes the next word: when that
+      // is an option of the command, the value is missing.
+      {{"--level", "--cursor", "a", "b"},
+       "error: --level takes L, not the option '--cursor'"},
+      {{"--level", "--min-count=3", "a", "b"},
+       "error: --level takes L, not the option '--min-count=3'"},
+      {{"--level", "-j", "a", "b"},
+       "error: --level takes L, not the option '-j'"},
+      {{"a", "b", "--level", "--help"},
+       "error: --level takes L, not the option '--help'"},
+      {{"--level", "--cursorx", "a", "b"},
+       "error: --level takes low or high, not '--cursorx'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

@@ -16,6 +16,18 @@ std::optional<int64_t> in_range(std::string_view value, int64_t least,
   return n;
 }
 
+// A whole number of minutes from `least` on whose milliseconds fit in 64
+// bits, stored in milliseconds; else `wanted`.
+std::string_view read_minutes(std::string_view value, int64_t least,
+                              std::string_view wanted,
+                              std::optional<int64_t>& into) {
+  const std::optional<int64_t> n =
+      in_range(value, least, INT64_MAX / base::kMinuteMs);
+  if (!n) return wanted;
+  into = *n * base::kMinuteMs;
+  return "";
+}
+
 }  // namespace
 
 std::string_view read_count(std::string_view value, uint64_t& into) {
@@ -95,20 +107,12 @@ std::string_view read_jobs(std::string_view value, int& into) {
 
 std::string_view read_minutes_as_ms(std::string_view value,
                                     std::optional<int64_t>& into) {
-  const std::optional<int64_t> n =
-      in_range(value, 1, INT64_MAX / base::kMinuteMs);
-  if (!n) return "a whole number of minutes from 1 on";
-  into = *n * base::kMinuteMs;
-  return "";
+  return read_minutes(value, 1, "a whole number of minutes from 1 on", into);
 }
 
 std::string_view read_minutes_from_zero_as_ms(std::string_view value,
                                               std::optional<int64_t>& into) {
-  const std::optional<int64_t> n =
-      in_range(value, 0, INT64_MAX / base::kMinuteMs);
-  if (!n) return "a whole number of minutes from 0 on";
-  into = *n * base::kMinuteMs;
-  return "";
+  return read_minutes(value, 0, "a whole number of minutes from 0 on", into);
 }
 
 std::string_view turn_on(bool& flag) {
