@@ -476,7 +476,7 @@ TEST(CreateSearchChains, SaysExactlyHowTheServerFailed) {
        "search-vocab: error: the search server at " +
            masked(wrong_core) +
            " answered 404 for the page at position 0; nothing was written "
-           "(check the core's name at the end of the URL)\n"},
+           "(check the core's name in the URL)\n"},
       {"a core without _time, asked once", with_password(no_time),
        "search-vocab: warning: search server answered 400: sort param field "
        "can't be found: _time\n"

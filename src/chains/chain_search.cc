@@ -164,12 +164,10 @@ void refuse_repeated_page(const PageEnds& ends, const PageEnds& before,
 
 // What the user can do about a page the server refused: the credentials
 // hint every request to the server gives, else what the status suggests.
-std::string_view page_hint(long status) {
-  const std::string_view remedy =
-      search::ServerError{.status = status}.remedy();
+std::string_view page_hint(const search::ServerError& error) {
+  const std::string_view remedy = error.remedy();
   if (!remedy.empty()) return remedy;
-  if (status == 404) return "check the core's name at the end of the URL";
-  if (status == 400) {
+  if (error.status == 400) {
     return "is it a core of search-analytics events? Solr's message above "
            "names what it refused, such as a missing _time field";
   }
@@ -249,7 +247,7 @@ std::string chainSearch::unanswered_page(int attempts) const {
   }
   const long status = analytics.last_error->status;
   return server_at(analytics) + " answered " + std::to_string(status) + page +
-         std::string(page_hint(status)) + ")";
+         std::string(page_hint(*analytics.last_error)) + ")";
 }
 
 // A pass that keeps a state also asks for the unique key, by which the

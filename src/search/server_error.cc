@@ -32,6 +32,7 @@ std::string_view ServerError::remedy() const {
   if (status >= 300 && status < 400) {
     return "a redirect: give the URL it leads to";
   }
+  if (status == 404 && !from_solr) return "check the core's name in the URL";
   return "";
 }
 
@@ -42,6 +43,7 @@ ServerError read_server_error(long status, std::string_view body) {
   std::string_view msg;
   if (parser.parse(padded)["error"]["msg"].get(msg) == simdjson::SUCCESS) {
     error.message = base::visible_text(msg, kMessageChars);
+    error.from_solr = true;
   } else {
     error.message = base::visible_text(body, kBodyChars);
   }

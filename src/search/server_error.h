@@ -16,6 +16,9 @@ struct ServerError {
   // "error"."msg" of a JSON body, else the body's first 200 characters;
   // empty when the body holds nothing.
   std::string message = {};
+  // Whether the body was Solr's own JSON error: a core answered. A 404
+  // without it comes from the web server: no core by that name.
+  bool from_solr = false;
 
   // Whether asking again may change the answer: every status but a 4xx
   // other than 408 (time-out) and 429 (too many requests), which say that
@@ -25,9 +28,10 @@ struct ServerError {
   // "search server answered 400: sort param field can't be found: _time".
   std::string describe() const;
 
-  // What the user can do about it where the status alone says so: "check
+  // What the user can do about it where the answer alone says so: "check
   // the user and password, in the URL or netrc" for 401 and 403, "a
-  // redirect: give the URL it leads to" for a redirect; empty otherwise.
+  // redirect: give the URL it leads to" for a redirect, "check the core's
+  // name in the URL" for a 404 that no core sent; empty otherwise.
   std::string_view remedy() const;
 };
 

@@ -37,6 +37,29 @@ TEST(ServerError, TellsTheServersOwnWordsSafely) {
   }
 }
 
+// A 404 that Solr itself sent names what the core lacks; one without
+// Solr's words comes from the web server in front of the cores.
+TEST(ServerError, SaysWhatToDoWhereTheAnswerAloneTells) {
+  const struct {
+    long status;
+    std::string body;
+    std::string remedy;
+  } cases[] = {
+      {401, "", "check the user and password, in the URL or netrc"},
+      {403, "{}", "check the user and password, in the URL or netrc"},
+      {301, "", "a redirect: give the URL it leads to"},
+      {404, "<html>Not Found</html>", "check the core's name in the URL"},
+      {404, "", "check the core's name in the URL"},
+      {404, R"({"error":{"msg":"No such field type [t]","code":404}})", ""},
+      {400, "<html>Bad Request</html>", ""},
+      {500, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.status) + " " + c.body);
+    EXPECT_EQ(c.remedy, read_server_error(c.status, c.body).remedy());
+  }
+}
+
 TEST(ServerError, IsWorthAskingAgainOnlyWhenTheRequestMayPass) {
   for (long status : {400L, 401L, 403L, 404L, 405L, 410L, 499L}) {
     EXPECT_FALSE(ServerError{.status = status}.may_pass()) << status;
