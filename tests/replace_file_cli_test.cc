@@ -3,9 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -37,28 +38,70 @@ std::string without_leak_check() {
 }
 
 // A file name of the trace, its random ending ("p.txt.tmp-Ab3xYz") made
-// the same in every run ("p.txt.tmp-*").
+// the same in every run ("p.txt.tmp-*"). Read by hand: GCC 12 warns inside
+// std::regex at -O1, where the sanitized build compiles.
 std::string name_of(const std::string& path) {
-  static const std::regex temporary(R"(\.tmp-[A-Za-z0-9]{6}$)");
-  return std::regex_replace(fs::path(path).filename().string(), temporary,
-                            ".tmp-*");
+  std::string name = fs::path(path).filename().string();
+  const size_t at = name.rfind(".tmp-");
+  const auto alnum = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0;
+  };
+  if (at != std::string::npos && name.size() - at == 11 &&
+      std::all_of(name.begin() + at + 5, name.end(), alnum)) {
+    name.replace(at, std::string::npos, ".tmp-*");
+  }
+  return name;
+}
+
+// Whether `line` holds a call of `name` ("fsync(", "rename(") that is not
+// the end of a longer name; where its arguments start, or npos.
+size_t call_of(std::string_view line, std::string_view name) {
+  for (size_t at = line.find(name); at != std::string_view::npos;
+       at = line.find(name, at + 1)) {
+    const bool word_start =
+        at == 0 || !(std::isalnum(static_cast<unsigned char>(line[at - 1])) ||
+                     line[at - 1] == '_');
+    if (word_start) return at + name.size();
+  }
+  return std::string_view::npos;
+}
+
+// The texts between double quotes in `line`, in order.
+std::vector<std::string> quoted_texts(std::string_view line) {
+  std::vector<std::string> texts;
+  for (size_t open = line.find('"'); open != std::string_view::npos;) {
+    const size_t close = line.find('"', open + 1);
+    if (close == std::string_view::npos) break;
+    texts.emplace_back(line.substr(open + 1, close - open - 1));
+    open = line.find('"', close + 1);
+  }
+  return texts;
 }
 
 // The successful fsync, fdatasync and rename calls of an strace output made
 // with -y, one a line: "fsync NAME" and "rename FROM TO".
 std::string syncs_and_renames(const std::string& trace) {
-  static const std::regex sync(
-      R"re(\b(?:fsync|fdatasync)\(\d+<([^>]*)>\) += 0)re");
-  static const std::regex rename(
-      R"re(\brename(?:at2?)?\([^"]*"([^"]*)"[^"]*"([^"]*)".*\) += 0)re");
   std::string calls;
   std::istringstream lines(trace);
   for (std::string line; std::getline(lines, line);) {
-    std::smatch m;
-    if (std::regex_search(line, m, sync)) {
-      calls += "fsync " + name_of(m[1]) + "\n";
-    } else if (std::regex_search(line, m, rename)) {
-      calls += "rename " + name_of(m[1]) + " " + name_of(m[2]) + "\n";
+    if (!std::string_view(line).ends_with(" = 0")) continue;
+    size_t args = call_of(line, "fsync(");
+    if (args == std::string::npos) args = call_of(line, "fdatasync(");
+    if (args != std::string::npos) {
+      const size_t open = line.find('<', args);
+      const size_t close = line.find('>', open);
+      if (open != std::string::npos && close != std::string::npos) {
+        calls +=
+            "fsync " + name_of(line.substr(open + 1, close - open - 1)) + "\n";
+      }
+      continue;
+    }
+    const bool renames = call_of(line, "rename(") != std::string::npos ||
+                         call_of(line, "renameat(") != std::string::npos ||
+                         call_of(line, "renameat2(") != std::string::npos;
+    const std::vector<std::string> paths = quoted_texts(line);
+    if (renames && paths.size() >= 2) {
+      calls += "rename " + name_of(paths[0]) + " " + name_of(paths[1]) + "\n";
     }
   }
   return calls;
