@@ -1,5 +1,6 @@
 #include "chains/create_search_chains.h"
 
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 
@@ -150,10 +151,19 @@ std::optional<StateMismatch> state_refusal(const StateFile& state,
 
 namespace {
 
+// The run's clock: the one it was given, or the system's.
+int64_t run_now_ms(const ChainRun& run) {
+  if (run.now_ms) return *run.now_ms;
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
 // The pass over the core at `url`, set up as `run` asks and going on from
 // its state, if any; not yet run.
 void set_up_pass(const std::string& url, std::optional<int64_t> time_window,
-                 bool tally_terms, const ChainRun& run, chainSearch* chains) {
+                 int64_t now_ms, bool tally_terms, const ChainRun& run,
+                 chainSearch* chains) {
   chains->setup.options = run.pass;
   chains->setup.options.count_article_visitors = run.scoring.has_value();
   chains->setup.tally_terms = tally_terms;
@@ -161,7 +171,7 @@ void set_up_pass(const std::string& url, std::optional<int64_t> time_window,
   chains->hooks.on_page = run.progress.events;
   chains->hooks.on_warning = run.progress.warning;
   if (run.state) {
-    start_from(*run.state, url, time_window, run.now_ms, chains);
+    start_from(*run.state, url, time_window, now_ms, chains);
     chains->decay_to(*chains->setup.end_time);
   }
 }
@@ -195,11 +205,12 @@ int64_t create_search_chains(const std::string& url,
   // A dry run checks the report as a real run does, and writes none.
   if (run.dry_run) figures.reset();
   if (figures && state) figures->state_file = state->path;
+  const int64_t now_ms = run_now_ms(run);
   const int64_t start_time =
-      time_window ? earliest_time(run.now_ms, *time_window) : 0;
+      time_window ? earliest_time(now_ms, *time_window) : 0;
   search::Core core(url, *run.out, run.network);
   chainSearch chains(core, start_time);
-  set_up_pass(url, time_window, figures.has_value(), run, &chains);
+  set_up_pass(url, time_window, now_ms, figures.has_value(), run, &chains);
   chains.execute();
   if (chains.curPos == 0 && run.when_empty == WhenNoEvents::kKeepDestination) {
     if (figures) {

@@ -87,8 +87,9 @@ struct PlannedOutputs {
 struct ChainRun {
   // Where the pass's messages go ("Searched all current entries", ...).
   std::ostream* out = &std::cout;
-  // The run's clock, read once: milliseconds since the Unix epoch.
-  int64_t now_ms = 0;
+  // The run's clock, read once: milliseconds since the Unix epoch; absent,
+  // the system clock is read when the run starts.
+  std::optional<int64_t> now_ms = std::nullopt;
   Progress progress = {};
   // How the events are read and counted.
   PassOptions pass = {};

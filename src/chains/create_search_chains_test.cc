@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/time_units.h"
 #include "support/fake_solr.h"
 #include "support/temp_dir.h"
 
@@ -77,6 +79,31 @@ TEST(CreateSearchChains, AsksForTheWindowBeforeTheGivenNow) {
     EXPECT_EQ(c.time_filter, requests[0].fq[1]);
     EXPECT_EQ("Searched all current entries\n", out.str());
   }
+}
+
+// Without a given now, the window ends at the system clock when the run
+// starts, not at the epoch.
+TEST(CreateSearchChains, EndsTheWindowAtTheClockWhenGivenNoNow) {
+  testsupport::FakeSolr solr({event("s1", 1, 2, "a", "0")});
+  testsupport::TempDir dir;
+  std::ostringstream out;
+  const auto clock_ms = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  };
+  const int64_t before = clock_ms();
+  create_search_chains(solr.core_url(), dir.file("out.json"), 1, 2, 10,
+                       {.out = &out});
+  const int64_t after = clock_ms();
+  const auto requests = solr.requests();
+  ASSERT_EQ(1u, requests.size());
+  ASSERT_EQ(2u, requests[0].fq.size());
+  const std::string& filter = requests[0].fq[1];
+  ASSERT_EQ(0u, filter.find("_time:[")) << filter;
+  const int64_t start = std::stoll(filter.substr(7));
+  EXPECT_LE(before - base::kDayMs, start) << filter;
+  EXPECT_GE(after - base::kDayMs, start) << filter;
 }
 
 // Reading every event can take long: an elevate file that cannot be written

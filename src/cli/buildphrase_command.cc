@@ -169,7 +169,7 @@ void buildphrase(const Invocation& args, const RunContext& run) {
 }  // namespace
 
 Command buildphrase_command() {
-  return {.word = "buildphrase",
+  return {.word = kBuildphraseWord,
           .summary =
               "append the ranked word pairs of CORPUS to SYNONYMS and "
               "PHRASES",

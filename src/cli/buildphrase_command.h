@@ -4,9 +4,14 @@
 #ifndef SRC_CLI_BUILDPHRASE_COMMAND_H_
 #define SRC_CLI_BUILDPHRASE_COMMAND_H_
 
+#include <string_view>
+
 #include "cli/command.h"
 
 namespace cli {
+
+// The command's word, which other commands' messages name it by.
+inline constexpr std::string_view kBuildphraseWord = "buildphrase";
 
 // The command table's row of buildphrase.
 Command buildphrase_command();

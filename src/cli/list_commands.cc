@@ -272,7 +272,7 @@ void publish_synonyms(const Invocation& args, const RunContext& run) {
   publish::PublishOptions options = args.options.publish;
   options.replace_origin = kReplace.name;
   options.fewer_rules_option =
-      std::string(buildphrase_command().word) + " " + std::string(kTop.name);
+      std::string(kBuildphraseWord) + " " + std::string(kTop.name);
   const publish::PublishReport r = publish::publish_managed(
       *publish::parse_resource_url(args.params[1]), publish::managed_map(rules),
       options, network_options(args, run), [progress](const std::string& s) {
